@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+// Card numbers, the authorization code and room ids draw from one generator.
+class Random
+{
+public:
+    virtual ~Random() = default;
+    // A number drawn uniformly from low to high, both included.
+    virtual int bounded(int low, int high) = 0;
+};
+
+// Deterministic for a given seed; the program seeds it once from the clock and the system's entropy.
+class SeededRandom final : public Random
+{
+public:
+    explicit SeededRandom(std::uint64_t seed);
+    int bounded(int low, int high) override;
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+std::uint64_t freshSeed();

@@ -1,0 +1,194 @@
+#include "Database.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return u"frontdesk-%1"_s.arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString driverError(const QSqlError& error)
+{
+    return error.text().trimmed();
+}
+} // namespace
+
+Database::Database(QString connectionName, SqlDialect dialect)
+    : m_connectionName(std::move(connectionName)), m_dialect(dialect)
+{
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool Database::isPostgresUrl(const QString& location)
+{
+    return location.startsWith(u"postgresql://"_s) || location.startsWith(u"postgres://"_s);
+}
+
+std::unique_ptr<Database> Database::open(const QString& location, QString* error)
+{
+    const QString name = nextConnectionName();
+    if (isPostgresUrl(location)) {
+        const QUrl url(location);
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        db.setHostName(url.host());
+        if (url.port() > 0)
+            db.setPort(url.port());
+        db.setDatabaseName(url.path().mid(1));
+        db.setUserName(url.userName());
+        if (!url.password().isEmpty())
+            db.setPassword(url.password());
+        std::unique_ptr<Database> result(new Database(name, SqlDialect::Postgres));
+        if (!db.open()) {
+            if (error)
+                *error = driverError(db.lastError());
+            return nullptr;
+        }
+        return result;
+    }
+
+    // Opening must never create a missing file: the operator is told and the path reset instead.
+    const QFileInfo info(location);
+    if (!info.isFile() || !info.isReadable()) {
+        if (error)
+            *error = u"database file not found: %1"_s.arg(location);
+        return nullptr;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+    db.setDatabaseName(info.absoluteFilePath());
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    std::unique_ptr<Database> result(new Database(name, SqlDialect::Sqlite));
+    if (!db.open()) {
+        if (error)
+            *error = driverError(db.lastError());
+        return nullptr;
+    }
+    // A file that exists but is not a database only shows itself at the first statement.
+    try {
+        result->exec(u"SELECT count(*) FROM sqlite_master"_s);
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+    return result;
+}
+
+std::unique_ptr<Database> Database::createSqlite(const QString& path, QString* error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = u"%1 already exists"_s.arg(path);
+        return nullptr;
+    }
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = file.errorString();
+            return nullptr;
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return open(path, error);
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QSqlQuery Database::exec(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError((driverError(query.lastError()) + u" in: "_s + sql).toStdString());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw DatabaseError((driverError(query.lastError()) + u" in: "_s + sql).toStdString());
+    return query;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query = exec(sql, values);
+    if (!query.next())
+        return {};
+    return query.value(0);
+}
+
+QVariant Database::timeValue(const QDateTime& time) const
+{
+    if (!time.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    // SQLite compares timestamps as text, so they are stored in one sortable pattern.
+    if (m_dialect == SqlDialect::Sqlite)
+        return time.toString(QString::fromLatin1(kTimestampPattern));
+    return time;
+}
+
+QDateTime Database::toTime(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType() == QMetaType::fromType<QDateTime>())
+        return value.toDateTime();
+    QDateTime t = QDateTime::fromString(value.toString(), QString::fromLatin1(kTimestampPattern));
+    if (!t.isValid())
+        t = QDateTime::fromString(value.toString(), Qt::ISODate);
+    return t;
+}
+
+void Database::begin() const
+{
+    if (!connection().transaction())
+        throw DatabaseError(driverError(connection().lastError()).toStdString());
+}
+
+void Database::commit() const
+{
+    if (!connection().commit())
+        throw DatabaseError(driverError(connection().lastError()).toStdString());
+}
+
+void Database::rollback() const
+{
+    connection().rollback();
+}
+
+Transaction::Transaction(const Database& db) : m_db(db)
+{
+    m_db.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}

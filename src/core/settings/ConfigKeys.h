@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The keys of config.xml; each is a direct child of the root.
+namespace ConfigKeys {
+inline const QString DefaultLang = QStringLiteral("DefaultLang");
+inline const QString LangList = QStringLiteral("LangList");
+inline const QString DateFormat = QStringLiteral("DateFormat");
+inline const QString DbasePth = QStringLiteral("DbasePth");
+inline const QString CheckOutTime = QStringLiteral("CheckOutTime");
+inline const QString HotelNm = QStringLiteral("HotelNm");
+inline const QString DefBuildNm = QStringLiteral("DefBuildNm");
+inline const QString ShowStatus = QStringLiteral("ShowStatus");
+inline const QString AutoCloseRD = QStringLiteral("AutoCloseRD");
+inline const QString AutoCloseShowData = QStringLiteral("AutoCloseShowData");
+inline const QString Ver = QStringLiteral("Ver");
+// Card layer.
+inline const QString Encoder = QStringLiteral("Encoder");
+inline const QString SimStore = QStringLiteral("SimStore");
+inline const QString SimLatencyMs = QStringLiteral("SimLatencyMs");
+inline const QString EncoderLib = QStringLiteral("EncoderLib");
+inline const QString MainKey = QStringLiteral("MainKey");
+inline const QString BackupKey = QStringLiteral("BackupKey");
+} // namespace ConfigKeys

@@ -1,0 +1,56 @@
+#include "Installation.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+Installation::Installation(QString home) : m_home(QDir(home).absolutePath()) {}
+
+Installation Installation::fromArguments(const QStringList& arguments, const QString& executableFolder)
+{
+    const QString home = argumentValue(arguments, u"--home"_s);
+    return Installation(home.isEmpty() ? executableFolder : home);
+}
+
+QString Installation::configFile() const
+{
+    return m_home + u"/config.xml"_s;
+}
+
+QString Installation::langFolder() const
+{
+    return m_home + u"/Lang"_s;
+}
+
+QString Installation::langFile(const QString& languageName) const
+{
+    return langFolder() + u'/' + languageName + u".xml"_s;
+}
+
+QString Installation::defaultDatabasePath() const
+{
+    return m_home + u"/db/dabase.db"_s;
+}
+
+QString Installation::aboutImage() const
+{
+    return m_home + u"/about.jpg"_s;
+}
+
+QString Installation::templateFile(const QString& name) const
+{
+    return m_home + u'/' + name;
+}
+
+QString Installation::defaultCardStore() const
+{
+    return m_home + u"/cards"_s;
+}
+
+QString argumentValue(const QStringList& arguments, const QString& name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0 || at + 1 >= arguments.size())
+        return {};
+    return arguments.at(at + 1);
+}

@@ -1,0 +1,111 @@
+#include "TMyXml.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+std::unique_ptr<TMyXml> TMyXml::Create(const QString& fullPath, bool isLang)
+{
+    QFile file(fullPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QDomDocument document;
+    if (!document.setContent(&file) || document.documentElement().isNull())
+        return nullptr;
+    return std::unique_ptr<TMyXml>(new TMyXml(std::move(document), fullPath, isLang));
+}
+
+TMyXml::TMyXml(QDomDocument document, QString fullPath, bool isLang)
+    : m_document(std::move(document)), m_xmlFile(std::move(fullPath)), m_isLangFile(isLang)
+{
+}
+
+QDomElement TMyXml::FindNode(const QString& aParentNode, const QString& aNodeName, bool createSection)
+{
+    QDomElement root = m_document.documentElement();
+    QDomElement parent = root;
+    if (!aParentNode.isEmpty()) {
+        // Only the first section of a name counts, as sections are matched in document order.
+        parent = root.firstChildElement(aParentNode);
+        if (parent.isNull()) {
+            if (!createSection)
+                return {};
+            parent = root.appendChild(m_document.createElement(aParentNode)).toElement();
+        }
+    }
+    QDomElement node = parent.firstChildElement(aNodeName);
+    if (node.isNull()) {
+        // A missing key reads as empty; the empty element is written out by the next save.
+        node = parent.appendChild(m_document.createElement(aNodeName)).toElement();
+    }
+    return node;
+}
+
+QString TMyXml::GetXmlText(const QString& aParentNode, const QString& aNodeName)
+{
+    return FindNode(aParentNode, aNodeName, false).text().trimmed();
+}
+
+bool TMyXml::SetXmlText(const QString& aParentNode, const QString& aNodeName, const QString& value)
+{
+    QDomElement node = FindNode(aParentNode, aNodeName, true);
+    while (!node.firstChild().isNull())
+        node.removeChild(node.firstChild());
+    const QString trimmed = value.trimmed();
+    if (!trimmed.isEmpty())
+        node.appendChild(m_document.createTextNode(trimmed));
+    return save();
+}
+
+QStringList TMyXml::GetXmlList(const QString& aParentNode, const QString& aNodeName)
+{
+    QStringList items;
+    const QDomElement node = FindNode(aParentNode, aNodeName, false);
+    for (QDomElement child = node.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        items.append(child.text());
+    return items;
+}
+
+bool TMyXml::DelXmlList(const QString& aParentNode, const QString& aNodeName)
+{
+    QDomElement node = FindNode(aParentNode, aNodeName, true);
+    while (!node.lastChild().isNull())
+        node.removeChild(node.lastChild());
+    return save();
+}
+
+bool TMyXml::AddXmlList(const QString& aParentNode, const QString& aNodeName, const QStringList& items)
+{
+    QDomElement node = FindNode(aParentNode, aNodeName, true);
+    for (const QString& item : items) {
+        QDomElement child = m_document.createElement(u"Item"_s);
+        child.appendChild(m_document.createTextNode(item));
+        node.appendChild(child);
+    }
+    return save();
+}
+
+QString TMyXml::text(TextKey key)
+{
+    return GetXmlText(QString::fromLatin1(key.section), QString::fromLatin1(key.key));
+}
+
+QStringList TMyXml::list(TextKey key)
+{
+    return GetXmlList(QString::fromLatin1(key.section), QString::fromLatin1(key.key));
+}
+
+bool TMyXml::save()
+{
+    // The file is always written as UTF-8, so its declaration must say so whatever it said before.
+    const QDomNode first = m_document.firstChild();
+    if (first.isProcessingInstruction() && first.nodeName() == u"xml"_s)
+        m_document.replaceChild(
+            m_document.createProcessingInstruction(u"xml"_s, u"version=\"1.0\" encoding=\"UTF-8\""_s), first);
+    QSaveFile file(m_xmlFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(m_document.toByteArray(2));
+    return file.commit();
+}

@@ -1,0 +1,156 @@
+#include "RecordingMessages.h"
+#include "core/settings/ConfigKeys.h"
+#include "core/settings/XmlStores.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class XmlStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.path() + u'/' + name; }
+};
+} // namespace
+
+TEST_F(XmlStoreTest, MissingKeyReadsEmptyAndIsWrittenByTheNextSave)
+{
+    writeFile(path(u"l.xml"_s), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><Message><Msg1>a</Msg1></Message></Root>");
+    auto store = TMyXml::Create(path(u"l.xml"_s), true);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetXmlText(u"Message"_s, u"Msg99"_s), QString());
+    EXPECT_FALSE(readFile(path(u"l.xml"_s)).contains("Msg99"));
+    ASSERT_TRUE(store->SetXmlText(u"Message"_s, u"Msg1"_s, u"b"_s));
+    EXPECT_TRUE(readFile(path(u"l.xml"_s)).contains("<Msg99/>"));
+}
+
+TEST_F(XmlStoreTest, TextsAreTrimmedOnWriteAndReadButListsAreNot)
+{
+    writeFile(path(u"c.xml"_s), "<Config><A>  padded  </A><L><Item>  x </Item><Item>y</Item></L></Config>");
+    auto store = TMyXml::Create(path(u"c.xml"_s), false);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetXmlText({}, u"A"_s), u"padded"_s);
+    EXPECT_EQ(store->GetXmlList({}, u"L"_s), QStringList({u"  x "_s, u"y"_s}));
+    store->SetXmlText({}, u"A"_s, u"  new value \t"_s);
+    EXPECT_TRUE(readFile(path(u"c.xml"_s)).contains("<A>new value</A>"));
+}
+
+TEST_F(XmlStoreTest, OnlyTheFirstOfTwoSectionsOfOneNameIsRead)
+{
+    writeFile(path(u"l.xml"_s), "<R><S><K>first</K></S><S><K>second</K><Only>x</Only></S></R>");
+    auto store = TMyXml::Create(path(u"l.xml"_s), true);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetXmlText(u"S"_s, u"K"_s), u"first"_s);
+    EXPECT_EQ(store->GetXmlText(u"S"_s, u"Only"_s), QString());
+}
+
+TEST_F(XmlStoreTest, SectionAndKeyNamesAreCaseSensitive)
+{
+    writeFile(path(u"l.xml"_s), "<R><Message><MsgNoR>one</MsgNoR><MsgNOR>two</MsgNOR></Message></R>");
+    auto store = TMyXml::Create(path(u"l.xml"_s), true);
+    EXPECT_EQ(store->text(TextKey{"Message", "MsgNoR"}), u"one"_s);
+    EXPECT_EQ(store->text(TextKey{"Message", "MsgNOR"}), u"two"_s);
+}
+
+TEST_F(XmlStoreTest, ListsAreDeletedAndAppendedAsItemElements)
+{
+    writeFile(path(u"c.xml"_s), "<C><LangList><Item>Old</Item><Other>z</Other></LangList></C>");
+    auto store = TMyXml::Create(path(u"c.xml"_s), false);
+    store->DelXmlList({}, u"LangList"_s);
+    store->AddXmlList({}, u"LangList"_s, {u"English"_s, u"Chinese"_s});
+    auto reread = TMyXml::Create(path(u"c.xml"_s), false);
+    EXPECT_EQ(reread->GetXmlList({}, u"LangList"_s), QStringList({u"English"_s, u"Chinese"_s}));
+}
+
+TEST_F(XmlStoreTest, UnreadableOrDamagedFilesAreRefused)
+{
+    writeFile(path(u"bad.xml"_s), "<Config><A>unclosed</Config>");
+    EXPECT_FALSE(TMyXml::Create(path(u"bad.xml"_s), false));
+    EXPECT_FALSE(TMyXml::Create(path(u"missing.xml"_s), false));
+    writeFile(path(u"empty.xml"_s), "");
+    EXPECT_FALSE(TMyXml::Create(path(u"empty.xml"_s), false));
+}
+
+TEST_F(XmlStoreTest, NonLatinTextsSurviveARewrite)
+{
+    writeFile(path(u"l.xml"_s),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><label><ChkFS>\xe4\xb8\x8d\xe8\x83\xbd\xe5\xbc\x80\xe5\x8f\x8d\xe9\x94\x81</ChkFS></label></R>");
+    auto store = TMyXml::Create(path(u"l.xml"_s), true);
+    store->SetXmlText(u"label"_s, u"lb1"_s, u"房间"_s);
+    auto reread = TMyXml::Create(path(u"l.xml"_s), true);
+    EXPECT_EQ(reread->GetXmlText(u"label"_s, u"ChkFS"_s), u"不能开反锁"_s);
+    EXPECT_EQ(reread->GetXmlText(u"label"_s, u"lb1"_s), u"房间"_s);
+}
+
+class LangListTest : public XmlStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        writeFile(path(u"config.xml"_s),
+                  "<Config><DefaultLang>Removed</DefaultLang><LangList><Item>Removed</Item></LangList></Config>");
+        writeFile(path(u"Lang/English.xml"_s), "<R/>");
+        writeFile(path(u"Lang/Chinese.xml"_s), "<R/>");
+        writeFile(path(u"Lang/notes.v2.xml"_s), "<R/>");
+    }
+    RecordingMessages messages;
+};
+
+TEST_F(LangListTest, ListHoldsExactlyTheFilesPresentAndDefaultLangIsFixedUp)
+{
+    XmlStores stores{Installation(dir.path()), messages};
+    ASSERT_TRUE(stores.OpenConfig());
+    ASSERT_TRUE(stores.RefreshLangList());
+    auto reread = TMyXml::Create(path(u"config.xml"_s), false);
+    EXPECT_EQ(reread->GetXmlList({}, ConfigKeys::LangList),
+              QStringList({u"Chinese"_s, u"English"_s, u"notes.v2"_s}));
+    EXPECT_EQ(reread->GetXmlText({}, ConfigKeys::DefaultLang), u"Chinese"_s);
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(LangListTest, SwitchingLanguageSavesItAtOnceAndKeepsTheOldOneWhenTheNewFileIsDamaged)
+{
+    XmlStores stores{Installation(dir.path()), messages};
+    ASSERT_TRUE(stores.OpenConfig());
+    ASSERT_TRUE(stores.RefreshLangList());
+    ASSERT_TRUE(stores.SwitchLanguage(u"English"_s));
+    EXPECT_EQ(TMyXml::Create(path(u"config.xml"_s), false)->GetXmlText({}, ConfigKeys::DefaultLang), u"English"_s);
+
+    writeFile(path(u"Lang/Chinese.xml"_s), "<broken");
+    EXPECT_FALSE(stores.SwitchLanguage(u"Chinese"_s));
+    ASSERT_TRUE(stores.LanguageStore());
+    EXPECT_EQ(stores.LanguageStore()->FXmlFile(), path(u"Lang/English.xml"_s));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, u"Load xml file error!"_s);
+    EXPECT_EQ(messages.entries()[0].caption, u"hint"_s);
+}
+
+TEST_F(LangListTest, NoLanguageFileIsReported)
+{
+    QDir(path(u"Lang"_s)).removeRecursively();
+    XmlStores stores{Installation(dir.path()), messages};
+    ASSERT_TRUE(stores.OpenConfig());
+    EXPECT_FALSE(stores.RefreshLangList());
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, u"Language file was not found!"_s);
+    EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
+}

@@ -1,0 +1,3 @@
+#include "FixedClock.h"
+
+FixedClock::FixedClock(QDateTime now) : m_now(std::move(now)) {}
