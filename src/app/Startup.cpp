@@ -1,0 +1,64 @@
+#include "Startup.h"
+
+#include "core/Clock.h"
+#include "core/Random.h"
+#include "core/db/TDm.h"
+#include "gui/DialogMessages.h"
+#include "gui/Modal.h"
+#include "gui/TFmLogin.h"
+#include "gui/TFmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString instanceLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + u"/Tavrinel.lock"_s;
+}
+} // namespace
+
+int runFrontDesk(QApplication& app)
+{
+    DialogMessages messages;
+    QApplication::setApplicationDisplayName(u"Front Desk"_s);
+    try {
+        QLockFile instance(instanceLockPath());
+        instance.setStaleLockTime(0);
+        if (!instance.tryLock(0)) {
+            messages.show(u"Error"_s, MessageIcon::Error,
+                          u"Please note that the software is already running. Do not open it again."_s);
+            return 1;
+        }
+
+        SystemClock clock;
+        SeededRandom random(freshSeed());
+        TDm dm(Installation::fromArguments(QApplication::arguments(), QApplication::applicationDirPath()),
+               messages, clock, random);
+        if (!dm.DataModuleCreate())
+            return 1;
+
+        {
+            TFmLogin login(dm, {});
+            if (Modal::exec(login) != QDialog::Accepted)
+                return 0;
+        }
+
+        TFmMain main(dm);
+        main.showMaximized();
+        return app.exec();
+    } catch (const std::exception& e) {
+        qWarning("frontdesk: %s", e.what());
+        messages.show(u"Error"_s, MessageIcon::Error, u"Application Terminate."_s);
+        return 1;
+    }
+}

@@ -1,0 +1,94 @@
+#include "TFmLogin.h"
+
+#include "ui_TFmLogin.h"
+
+#include "Images.h"
+#include "core/Messages.h"
+#include "core/db/TDm.h"
+#include "core/ops/Login.h"
+#include "core/settings/ConfigKeys.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
+
+TFmLogin::TFmLogin(TDm& dm, std::function<void()> onLanguageSwitched, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFmLogin>()), m_dm(dm),
+      m_onLanguageSwitched(std::move(onLanguageSwitched))
+{
+    m_ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    const QString about = m_dm.installation().aboutImage();
+    const QPixmap picture = QFileInfo::exists(about) ? QPixmap(about) : QPixmap();
+    m_ui->Image1->setPixmap(picture.isNull() ? Images::logo(m_ui->Image1->minimumSize()) : picture);
+
+    m_ui->ComboLanguage->addItems(m_dm.stores().ConfigStore()->GetXmlList({}, ConfigKeys::LangList));
+    m_ui->ComboLanguage->setCurrentIndex(m_ui->ComboLanguage->findText(m_dm.session().languageName));
+
+    m_ui->EditOperator->installEventFilter(this);
+    m_ui->EditPassword->installEventFilter(this);
+    connect(m_ui->BtnOK, &QPushButton::clicked, this, &TFmLogin::BitBtn1Click);
+    connect(m_ui->BtnClose, &QPushButton::clicked, this, [this] {
+        m_closeRequested = true;
+        reject();
+    });
+    connect(m_ui->ComboLanguage, &QComboBox::activated, this, &TFmLogin::languagePicked);
+    applyTexts();
+    m_ui->EditOperator->setFocus();
+}
+
+TFmLogin::~TFmLogin() = default;
+
+void TFmLogin::applyTexts()
+{
+    setWindowTitle(m_dm.text(TextKey{"Menu", "m12"}));
+    m_ui->BtnOK->setText(m_dm.text(TextKey{"bitbtn", "OK"}));
+    m_ui->BtnClose->setText(m_dm.text(TextKey{"bitbtn", "Close"}));
+    m_ui->lb20->setText(m_dm.text(TextKey{"label", "lb20"}));
+    m_ui->lbPassword->setText(m_dm.text(TextKey{"label", "Password"}));
+    m_ui->lbLanguage->setText(m_dm.text(TextKey{"label", "Language"}));
+}
+
+bool TFmLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_ui->EditOperator)
+                m_ui->EditPassword->setFocus();
+            else
+                BitBtn1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFmLogin::BitBtn1Click()
+{
+    bool ok = false;
+    try {
+        ok = loginOperator(m_dm, m_ui->EditOperator->text(), m_ui->EditPassword->text());
+    } catch (const DatabaseError& e) {
+        qWarning("login: %s", e.what());
+    }
+    if (ok) {
+        accept();
+        return;
+    }
+    m_dm.messages().show(u"Hint"_s, MessageIcon::Error, m_dm.text(TextKey{"Message", "Msg33"}));
+    m_ui->EditOperator->setFocus();
+}
+
+void TFmLogin::languagePicked(int index)
+{
+    const QString name = m_ui->ComboLanguage->itemText(index);
+    if (name.isEmpty() || !m_dm.stores().SwitchLanguage(name))
+        return;
+    m_dm.session().languageName = name;
+    applyTexts();
+    if (m_dm.session().LoginFromMainWindow && m_onLanguageSwitched)
+        m_onLanguageSwitched();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class TDm;
+namespace Ui {
+class TFmLogin;
+}
+
+// The login dialog: operator, password and the language of the whole program.
+class TFmLogin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // onLanguageSwitched runs after another language was picked while the main window exists.
+    TFmLogin(TDm& dm, std::function<void()> onLanguageSwitched, QWidget* parent = nullptr);
+    ~TFmLogin() override;
+
+    // True when the operator pressed Close, which ends the program; closing the frame does not.
+    bool closeRequested() const { return m_closeRequested; }
+
+private:
+    void applyTexts();
+    void BitBtn1Click();
+    void languagePicked(int index);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    std::unique_ptr<Ui::TFmLogin> m_ui;
+    TDm& m_dm;
+    std::function<void()> m_onLanguageSwitched;
+    bool m_closeRequested = false;
+};

@@ -1,0 +1,192 @@
+#include "TFmMain.h"
+
+#include "ui_TFmMain.h"
+
+#include "Images.h"
+#include "Modal.h"
+#include "StatusPanel.h"
+#include "TFmAbout.h"
+#include "TFmLogin.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "core/db/TDm.h"
+#include "core/settings/ConfigKeys.h"
+
+#include <QCloseEvent>
+#include <QTabBar>
+
+using namespace Qt::StringLiterals;
+
+TFmMain::TFmMain(TDm& dm, QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFmMain>()), m_dm(dm)
+{
+    m_ui->setupUi(this);
+    m_ui->PageControl1->tabBar()->hide();
+    m_ui->PageControl1->setDocumentMode(true);
+    showPage(0);
+    m_ui->DateTimePicker1->setDate(m_dm.clock().now().date().addDays(1));
+    m_ui->logo_sys->installEventFilter(this);
+    buildStatusBar();
+    connectMenu();
+    m_cardTypes = CardTypeNames::read(*m_dm.stores().LanguageStore());
+
+    // Windows of later releases: their menu items stay off until the windows exist.
+    for (QAction* later : {m_ui->m13, m_ui->m1, m_ui->m3, m_ui->m4, m_ui->m5, m_ui->m6, m_ui->m7})
+        later->setEnabled(false);
+    for (QWidget* later : {static_cast<QWidget*>(m_ui->BitBtn1), static_cast<QWidget*>(m_ui->SBDuplicate),
+                           static_cast<QWidget*>(m_ui->SBNewCard), static_cast<QWidget*>(m_ui->BitBtn3)})
+        later->setEnabled(false);
+}
+
+TFmMain::~TFmMain() = default;
+
+void TFmMain::buildStatusBar()
+{
+    m_blankPanel = new StatusPanel(150, 8, 3, this);
+    m_encoderPanel = new StatusPanel(350, 8, 3, this);
+    m_writePanel = new StatusPanel(150, 4, 2, this);
+    m_writePanel->setTextStyle(Qt::blue, 10);
+    m_writePanel->setImageIndex(100);
+    m_ui->StatusBar1->addWidget(m_blankPanel);
+    m_ui->StatusBar1->addWidget(m_encoderPanel);
+    m_ui->StatusBar1->addWidget(m_writePanel);
+}
+
+void TFmMain::connectMenu()
+{
+    for (QAction* item : m_ui->MainMenu1->actions())
+        item->setIcon(Images::menuIcon(item->objectName()));
+    connect(m_ui->m2, &QAction::triggered, this, &TFmMain::m2Click);
+    connect(m_ui->m8, &QAction::triggered, this, &TFmMain::m8Click);
+    connect(m_ui->m9, &QAction::triggered, this, &TFmMain::m9Click);
+    connect(m_ui->m10, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, [this] { showPage(0); });
+}
+
+int TFmMain::currentPage() const
+{
+    return m_ui->PageControl1->currentIndex();
+}
+
+void TFmMain::showPage(int page)
+{
+    m_ui->PageControl1->setCurrentIndex(page);
+}
+
+bool TFmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // The logo page leads to the guest page without any permission check.
+    if (watched == m_ui->logo_sys && event->type() == QEvent::MouseButtonDblClick) {
+        showPage(1);
+        return true;
+    }
+    if (watched == m_ui->logo_sys && event->type() == QEvent::Resize)
+        m_ui->logo_sys->setPixmap(Images::logo(m_ui->logo_sys->size()));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Set_MainForm_Caption();
+    const QTime checkOut = QTime::fromString(m_dm.config(ConfigKeys::CheckOutTime), u"H:mm"_s);
+    m_ui->DateTimePicker2->setTime(checkOut.isValid() ? checkOut : QTime(12, 0));
+}
+
+void TFmMain::Set_MainForm_Caption()
+{
+    TDm& dm = m_dm;
+    setWindowTitle(dm.text(TextKey{"System", "comment"}));
+    m_ui->m1->setText(dm.text(TextKey{"Menu", "m1"}));
+    m_ui->m2->setText(dm.text(TextKey{"Menu", "m2"}));
+    m_ui->m3->setText(dm.text(TextKey{"Menu", "m3"}));
+    m_ui->m4->setText(dm.text(TextKey{"Menu", "m4"}));
+    m_ui->m5->setText(dm.text(TextKey{"Menu", "m5"}));
+    m_ui->m6->setText(dm.text(TextKey{"Menu", "m6"}));
+    m_ui->m7->setText(dm.text(TextKey{"Menu", "m7"}));
+    m_ui->m8->setText(dm.text(TextKey{"Menu", "m8"}));
+    m_ui->m9->setText(dm.text(TextKey{"Menu", "m9"}));
+    m_ui->m10->setText(dm.text(TextKey{"Menu", "m10"}));
+    m_ui->m13->setText(dm.text(TextKey{"Menu", "m13"}));
+
+    m_ui->lb0->setText(dm.text(TextKey{"label", "lb0"}));
+    m_ui->lb1->setText(dm.text(TextKey{"label", "lb1"}));
+    m_ui->lb2->setText(dm.text(TextKey{"label", "lb2"}));
+    m_ui->lb3->setText(dm.text(TextKey{"label", "lb3"}));
+    m_ui->lb4->setText(dm.text(TextKey{"label", "lb4"}));
+    m_ui->lb5->setText(dm.text(TextKey{"label", "lb5"}));
+    m_ui->lb10->setText(dm.text(TextKey{"label", "lb10"}));
+    m_ui->chkRoomSta->setText(dm.text(TextKey{"CheckBox", "RoomStaSet"}));
+    m_ui->ChkFS->setText(dm.text(TextKey{"label", "ChkFS"}));
+    m_ui->chkRoomSta->setChecked(dm.config(ConfigKeys::ShowStatus) != u"0"_s);
+
+    m_ui->BitBtn1->setText(dm.text(TextKey{"bitbtn", "NewEncode"}));
+    m_ui->GroupBox1->setTitle(dm.text(TextKey{"GroupBox", "GroupBox1"}));
+    m_ui->RadioButton17->setTitle(dm.text(TextKey{"RadioButton", "RadioButton17"}));
+    m_ui->SBNewCard->setText(dm.text(TextKey{"bitbtn", "Suspend"}));
+    m_ui->SBDuplicate->setText(dm.text(TextKey{"bitbtn", "Duplicate"}));
+    m_ui->BitBtn2->setText(dm.text(TextKey{"bitbtn", "Close"}));
+    m_ui->CheckBox1->setText(dm.text(TextKey{"CheckBox", "CheckBox1"}));
+    m_ui->CheckBox2->setText(dm.text(TextKey{"CheckBox", "CheckBox2"}));
+    m_ui->CheckBox3->setText(dm.text(TextKey{"CheckBox", "CheckBox3"}));
+    m_ui->CheckBox4->setText(dm.text(TextKey{"CheckBox", "CheckBox4"}));
+    m_ui->CheckBox5->setText(dm.text(TextKey{"CheckBox", "CheckBox5"}));
+    m_ui->CheckBox6->setText(dm.text(TextKey{"CheckBox", "CheckBox6"}));
+    m_ui->CheckBox7->setText(dm.text(TextKey{"CheckBox", "CheckBox7"}));
+    m_ui->CheckBox8->setText(dm.text(TextKey{"CheckBox", "CheckBox8"}));
+    m_ui->CheckBox9->setText(dm.text(TextKey{"CheckBox", "CheckBox9"}));
+    m_ui->CheckBox12->setText(dm.text(TextKey{"CheckBox", "CheckBox12"}));
+    m_ui->GroupBox4->setTitle(dm.text(TextKey{"label", "lb46"}));
+    m_ui->CheckBox16->setText(dm.text(TextKey{"CheckBox", "CheckBox16"}));
+    m_ui->CheckBox17->setText(dm.text(TextKey{"CheckBox", "CheckBox17"}));
+    m_ui->CheckBox18->setText(dm.text(TextKey{"CheckBox", "CheckBox18"}));
+
+    m_ui->ChkFS->setVisible(dm.Get_permissionFS(u"F8"_s));
+    m_ui->ChkFS->setChecked(dm.Get_permissionFS(u"F14"_s));
+    m_ui->ChkCK->setText(dm.text(TextKey{"label", "lbck"}));
+    m_ui->BitBtn3->setText(dm.text(TextKey{"Title", "ElevFloorTitle"}));
+    m_ui->BitBtn3->setVisible(dm.Get_permissionFS(u"F13"_s));
+}
+
+void TFmMain::m2Click()
+{
+    if (!m_dm.Get_permission(u"F2"_s))
+        return;
+    showPage(1);
+    m_ui->Edit1->setFocus();
+}
+
+void TFmMain::m8Click()
+{
+    if (!m_dm.messages().askOkCancel(u"Hint"_s, MessageIcon::Question, m_dm.text(TextKey{"Message", "Msg42"})))
+        return;
+    m_dm.session().LoginFromMainWindow = true;
+    showPage(0);
+    TFmLogin login(m_dm, [this] { Set_MainForm_Caption(); }, this);
+    Modal::exec(login);
+    if (login.closeRequested()) {
+        m_closeWithoutAsking = true;
+        close();
+    }
+}
+
+void TFmMain::m9Click()
+{
+    showPage(0);
+    TFmAbout about(m_dm, this);
+    Modal::exec(about);
+}
+
+void TFmMain::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeWithoutAsking &&
+        !m_dm.messages().askOkCancel(u"Hint"_s, MessageIcon::Question, m_dm.text(TextKey{"Message", "Msg41"}))) {
+        event->ignore();
+        return;
+    }
+    m_dm.stores().CloseBoth();
+    event->accept();
+}
