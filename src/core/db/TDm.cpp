@@ -1,6 +1,7 @@
 #include "TDm.h"
 
 #include "core/Messages.h"
+#include "core/db/YesNo.h"
 #include "core/settings/ConfigKeys.h"
 
 #include <QRegularExpression>
@@ -70,7 +71,7 @@ bool TDm::Get_permissionFS(const QString& column)
     try {
         const QVariant value = m_db->scalar(u"SELECT %1 FROM permission WHERE staff_ID=?"_s.arg(column),
                                             {m_session.CurrentStaffID});
-        return value.isValid() && !value.isNull() && value.toBool();
+        return yesNoIsTrue(value);
     } catch (const DatabaseError&) {
         return false;
     }

@@ -1,0 +1,77 @@
+#include "WindowFixture.h"
+#include "core/settings/ConfigKeys.h"
+#include "gui/TFmLogin.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class LoginTest : public WindowFixture
+{
+protected:
+    void type(TFmLogin& dialog, const QString& id, const QString& password)
+    {
+        dialog.findChild<QLineEdit*>(u"EditOperator"_s)->setText(id);
+        dialog.findChild<QLineEdit*>(u"EditPassword"_s)->setText(password);
+    }
+    void press(TFmLogin& dialog, const char* button) { dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click(); }
+};
+} // namespace
+
+TEST_F(LoginTest, BlanksAroundOperatorAndPasswordAreIgnored)
+{
+    TFmLogin dialog(*dm, {});
+    type(dialog, u"  1 "_s, QString::fromLatin1(TestInstallation::kAdminPassword) + u" "_s);
+    press(dialog, "BtnOK");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dm->session().CurrentStaffID, u"1"_s);
+    EXPECT_FALSE(dm->session().CurrentStaffName.isEmpty());
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(LoginTest, AWrongPasswordOrOperatorShowsMsg33AndLeavesTheSessionAsItWas)
+{
+    installation.addOperator(u"7"_s, u"O'Brien"_s, u"right"_s, {});
+    struct Case
+    {
+        const char* id;
+        const char* password;
+    };
+    for (const Case& c : {Case{"7", "wrong"}, Case{"8", "right"}, Case{"", ""}, Case{"7", ""}}) {
+        SCOPED_TRACE(c.id + std::string(" / ") + c.password);
+        messages.clear();
+        logInAs(u"1"_s, u"Before"_s);
+        TFmLogin dialog(*dm, {});
+        type(dialog, QString::fromLatin1(c.id), QString::fromLatin1(c.password));
+        press(dialog, "BtnOK");
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dm->session().CurrentStaffID, u"1"_s);
+        EXPECT_EQ(dm->session().CurrentStaffName, u"Before"_s);
+        ASSERT_EQ(messages.entries().size(), 1);
+        EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg33"}));
+        EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
+    }
+    TFmLogin dialog(*dm, {});
+    type(dialog, u"7"_s, u"right"_s);
+    press(dialog, "BtnOK");
+    EXPECT_EQ(dm->session().CurrentStaffName, u"O'Brien"_s);
+}
+
+TEST_F(LoginTest, APickedLanguageIsSavedAtOnceEvenWhenTheLoginIsThenCancelled)
+{
+    TFmLogin dialog(*dm, {});
+    auto* languages = dialog.findChild<QComboBox*>(u"ComboLanguage"_s);
+    const int chinese = languages->findText(u"Chinese"_s);
+    ASSERT_GE(chinese, 0);
+    const QString englishTitle = dialog.windowTitle();
+    Q_EMIT languages->activated(chinese);
+    EXPECT_EQ(installation.config(ConfigKeys::DefaultLang), u"Chinese"_s);
+    EXPECT_EQ(dialog.windowTitle(), text(TextKey{"Menu", "m12"}));
+    EXPECT_NE(dialog.windowTitle(), englishTitle);
+    press(dialog, "BtnClose");
+    EXPECT_TRUE(dialog.closeRequested());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}

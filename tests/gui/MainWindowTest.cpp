@@ -1,0 +1,165 @@
+#include "WindowFixture.h"
+#include "core/settings/ConfigKeys.h"
+#include "gui/TFmLogin.h"
+#include "gui/TFmMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class MainWindowTest : public WindowFixture
+{
+protected:
+    QAction* item(TFmMain& window, const char* name)
+    {
+        return window.findChild<QAction*>(QString::fromLatin1(name));
+    }
+    template <typename T> T* control(TFmMain& window, const char* name)
+    {
+        return window.findChild<T*>(QString::fromLatin1(name));
+    }
+    // Records the class of every modal window opened and answers it with `result`.
+    void recordModals(int result = QDialog::Rejected)
+    {
+        m_opened.clear();
+        Modal::setHook([this, result](QDialog& dialog) {
+            m_opened.append(QString::fromLatin1(dialog.metaObject()->className()));
+            return result;
+        });
+    }
+    QStringList m_opened;
+};
+} // namespace
+
+TEST_F(MainWindowTest, AnOperatorWithoutPermissionRowIsRefusedGatedItemsButUsesTheFreeOnes)
+{
+    installation.addOperator(u"9"_s, u"Nobody"_s, u"pw"_s, {}, false);
+    logInAs(u"9"_s, u"Nobody"_s);
+    TFmMain window(*dm);
+    window.show();
+    recordModals();
+
+    item(window, "m2")->trigger();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg34"}));
+    EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(window.currentPage(), 0);
+
+    messages.clear();
+    item(window, "m9")->trigger();
+    EXPECT_EQ(m_opened, QStringList{u"TFmAbout"_s});
+    EXPECT_TRUE(messages.entries().isEmpty());
+
+    messages.answerNext(false);
+    window.close();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg41"}));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, PermissionsDecideTheGuestPageOptions)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList permissions;
+        bool fsVisible, fsTicked, elevatorVisible;
+    };
+    const QList<Case> cases = {
+        {"nothing", {}, false, false, false},
+        {"F8 only shows the option unticked", {u"F8"_s}, true, false, false},
+        {"F8 and F14 tick it", {u"F8"_s, u"F14"_s}, true, true, false},
+        {"F13 shows the elevator button", {u"F13"_s}, false, false, true},
+    };
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString staff = QString::number(id++);
+        installation.addOperator(staff, staff, u"pw"_s, c.permissions);
+        logInAs(staff, staff);
+        TFmMain window(*dm);
+        window.Set_MainForm_Caption();
+        EXPECT_EQ(!control<QCheckBox>(window, "ChkFS")->isHidden(), c.fsVisible);
+        EXPECT_EQ(control<QCheckBox>(window, "ChkFS")->isChecked(), c.fsTicked);
+        EXPECT_EQ(!control<QPushButton>(window, "BitBtn3")->isHidden(), c.elevatorVisible);
+    }
+}
+
+TEST_F(MainWindowTest, GuestPageNeedsF2AndTheLogoDoubleClickNeedsNothing)
+{
+    installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s});
+    logInAs(u"2"_s, u"Desk"_s);
+    TFmMain window(*dm);
+    window.show();
+    item(window, "m2")->trigger();
+    EXPECT_EQ(window.currentPage(), 1);
+    EXPECT_TRUE(messages.entries().isEmpty());
+    control<QPushButton>(window, "BitBtn2")->click();
+    EXPECT_EQ(window.currentPage(), 0);
+}
+
+TEST_F(MainWindowTest, OperatorSwitchReplacesTheOperatorOnlyOnASuccessfulLogin)
+{
+    installation.addOperator(u"2"_s, u"Second"_s, u"pw2"_s, {u"F2"_s});
+    logInAs(u"1"_s, u"First"_s);
+    TFmMain window(*dm);
+    window.show();
+
+    // Closing the dialog's frame keeps the operator.
+    recordModals(QDialog::Rejected);
+    item(window, "m8")->trigger();
+    EXPECT_EQ(m_opened, QStringList{u"TFmLogin"_s});
+    EXPECT_TRUE(dm->session().LoginFromMainWindow);
+    EXPECT_EQ(dm->session().CurrentStaffID, u"1"_s);
+    EXPECT_TRUE(window.isVisible());
+
+    // A successful login replaces it.
+    Modal::setHook([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(u"EditOperator"_s)->setText(u"2"_s);
+        dialog.findChild<QLineEdit*>(u"EditPassword"_s)->setText(u"pw2"_s);
+        dialog.findChild<QPushButton*>(u"BtnOK"_s)->click();
+        return dialog.result();
+    });
+    item(window, "m8")->trigger();
+    EXPECT_EQ(dm->session().CurrentStaffID, u"2"_s);
+    EXPECT_EQ(dm->session().CurrentStaffName, u"Second"_s);
+
+    // Cancelling the question does nothing.
+    messages.answerNext(false);
+    recordModals();
+    item(window, "m8")->trigger();
+    EXPECT_TRUE(m_opened.isEmpty());
+
+    // The dialog's Close button ends the program without the exit question.
+    messages.clear();
+    Modal::setHook([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>(u"BtnClose"_s)->click();
+        return dialog.result();
+    });
+    item(window, "m8")->trigger();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg42"}));
+}
+
+TEST_F(MainWindowTest, ALanguagePickedAfterTheOperatorSwitchReappliesTheWindowsTexts)
+{
+    logInAs(u"1"_s, u"First"_s);
+    TFmMain window(*dm);
+    window.show();
+    const QString english = window.windowTitle();
+    Modal::setHook([](QDialog& dialog) {
+        auto* languages = dialog.findChild<QComboBox*>(u"ComboLanguage"_s);
+        Q_EMIT languages->activated(languages->findText(u"Chinese"_s));
+        return int(QDialog::Rejected);
+    });
+    item(window, "m8")->trigger();
+    EXPECT_EQ(window.windowTitle(), text(TextKey{"System", "comment"}));
+    EXPECT_NE(window.windowTitle(), english);
+    EXPECT_EQ(item(window, "m2")->text(), text(TextKey{"Menu", "m2"}));
+}

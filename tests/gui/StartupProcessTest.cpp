@@ -1,0 +1,122 @@
+#include "TestInstallation.h"
+#include "core/settings/ConfigKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Starts the real program on an installation, with messages written to standard error.
+class StartupProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(installation.ok()) << installation.error().toStdString(); }
+
+    void start(QProcess& process)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"FRONTDESK_MESSAGES"_s, u"stderr"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        process.setProcessEnvironment(env);
+        process.start(QString::fromLatin1(FRONTDESK_EXE), {u"--home"_s, installation.home()});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    // Runs the program to its end and returns the message lines it wrote.
+    QStringList runToEnd(int* exitCode = nullptr)
+    {
+        QProcess process;
+        start(process);
+        EXPECT_TRUE(process.waitForFinished(20000)) << "the program did not end";
+        if (exitCode)
+            *exitCode = process.exitCode();
+        return messageLines(process.readAllStandardError());
+    }
+    static QStringList messageLines(const QByteArray& stderrText)
+    {
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(stderrText).split(u'\n'))
+            if (line.startsWith(u"message: "_s))
+                lines.append(line);
+        return lines;
+    }
+    void write(const QString& relative, const QByteArray& content)
+    {
+        QFile file(installation.path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    TestInstallation installation;
+    QTemporaryDir runtime;
+};
+} // namespace
+
+TEST_F(StartupProcessTest, DamagedConfigurationEndsTheStart)
+{
+    write(u"config.xml"_s, "<Config><DateFormat>yyyy-mm-dd</Config>");
+    int code = 0;
+    EXPECT_EQ(runToEnd(&code), QStringList{u"message: hint | error | Load xml file error!"_s});
+    EXPECT_NE(code, 0);
+}
+
+TEST_F(StartupProcessTest, NoLanguageFileEndsTheStart)
+{
+    QDir(installation.path(u"Lang"_s)).removeRecursively();
+    EXPECT_EQ(runToEnd(), QStringList{u"message: hint | error | Language file was not found!"_s});
+}
+
+TEST_F(StartupProcessTest, UnreadableLanguageFileEndsTheStart)
+{
+    installation.setConfig(ConfigKeys::DefaultLang, u"English"_s);
+    write(u"Lang/English.xml"_s, "\x01\x02 not xml");
+    EXPECT_EQ(runToEnd(), QStringList{u"message: hint | error | Load xml file error!"_s});
+}
+
+TEST_F(StartupProcessTest, AMissingDatabaseIsReportedNeverCreatedAndThePathReset)
+{
+    const QString nowhere = installation.path(u"elsewhere/none.db"_s);
+    installation.setConfig(ConfigKeys::DbasePth, nowhere);
+    const QStringList lines = runToEnd();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(u"message: Hint | warning | "_s)) << lines[0].toStdString();
+    EXPECT_FALSE(QFile::exists(nowhere));
+    EXPECT_EQ(installation.config(ConfigKeys::DbasePth), installation.databasePath());
+}
+
+TEST_F(StartupProcessTest, AnEmptyDatabasePathTakesTheDefaultAndWritesItBack)
+{
+    installation.setConfig(ConfigKeys::DbasePth, QString());
+    QProcess first;
+    start(first);
+    // The program waits at the login dialog; by then the path has been written back.
+    for (int i = 0; i < 100 && installation.config(ConfigKeys::DbasePth).isEmpty(); ++i)
+        QThread::msleep(100);
+    EXPECT_EQ(installation.config(ConfigKeys::DbasePth), installation.databasePath());
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST_F(StartupProcessTest, ASecondInstanceIsRefusedAndTheFirstGoesOn)
+{
+    QProcess first;
+    start(first);
+    const QString lock = runtime.path() + u"/Tavrinel.lock"_s;
+    for (int i = 0; i < 100 && !QFile::exists(lock); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(lock));
+
+    int code = 0;
+    EXPECT_EQ(runToEnd(&code),
+              QStringList{
+                  u"message: Error | error | Please note that the software is already running. Do not open it again."_s});
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
