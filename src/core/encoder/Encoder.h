@@ -23,7 +23,8 @@ public:
     virtual std::int16_t anticoll2(int handle, std::uint8_t mode, std::uint32_t* serial) = 0;
     virtual std::int16_t select2(int handle, std::uint32_t serial, std::uint8_t* sak) = 0;
     // key: 12 hexadecimal digits; mode 0 is key A.
-    virtual std::int16_t loadKeyHex(int handle, std::uint8_t mode, std::uint8_t sector, const QByteArray& key) = 0;
+    virtual std::int16_t loadKeyHex(int handle, std::uint8_t mode, std::uint8_t sector,
+                                    const QByteArray& key) = 0;
     virtual std::int16_t authentication(int handle, std::uint8_t mode, std::uint8_t sector) = 0;
     // Reads 16 bytes at a block (sector card) or four pages from a page (page card) as 32 hex digits.
     virtual std::int16_t readHex(int handle, std::uint8_t address, QByteArray* data) = 0;

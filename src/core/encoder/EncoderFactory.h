@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Encoder.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Installation;
+class XmlStores;
+
+// Chooses the backend from the configuration: Encoder "sim" (default) or "lib"; SimStore (default:
+// the installation's card store; a relative path is taken from the installation folder);
+// SimLatencyMs; EncoderLib (the library's path, relative paths as SimStore). An unknown backend gives
+// an encoder that never opens, so the program reports it as an encoder that is not connected.
+std::unique_ptr<Encoder> makeEncoder(const std::function<QString(const QString&)>& config,
+                                     const Installation& installation);
+std::unique_ptr<Encoder> makeEncoder(const XmlStores& stores);
