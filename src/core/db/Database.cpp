@@ -101,12 +101,14 @@ std::unique_ptr<Database> Database::createSqlite(const QString& path, QString* e
     }
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
+        // Created with owner-only permissions from the first moment, and never over a file that
+        // appeared since the check above.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (error)
                 *error = file.errorString();
             return nullptr;
         }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     return open(path, error);
 }

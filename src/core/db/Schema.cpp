@@ -1,0 +1,157 @@
+#include "Schema.h"
+
+#include "Database.h"
+
+#include <QStringList>
+
+#include <iterator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The only type that differs between the engines. SQLite keeps timestamps as text in one sortable
+// pattern (TEXT affinity, so nothing is ever turned into a number); PostgreSQL has a real type.
+QString timestampType(const Database& db)
+{
+    return db.dialect() == SqlDialect::Postgres ? u"timestamp"_s : u"text"_s;
+}
+
+// Version 1: the tables as the windows and the data module use them. Uniqueness is declared only
+// where the system itself keeps a name unique before inserting, so a constraint can only ever turn
+// a hidden duplicate into a visible error.
+void createVersion1(const Database& db)
+{
+    const QString ts = timestampType(db);
+    const QStringList statements = {
+        u"CREATE TABLE building (building_name text NOT NULL, building_addr text NOT NULL)"_s,
+        u"CREATE UNIQUE INDEX building_name_key ON building (building_name)"_s,
+
+        u"CREATE TABLE build (building_addr text NOT NULL)"_s,
+        u"CREATE UNIQUE INDEX build_addr_key ON build (building_addr)"_s,
+
+        u"CREATE TABLE floor (building_name text NOT NULL, floor_name text NOT NULL, "
+        u"floor_addr text NOT NULL)"_s,
+        u"CREATE UNIQUE INDEX floor_name_key ON floor (building_name, floor_name)"_s,
+
+        u"CREATE TABLE room (id text, building_name text NOT NULL, floor_name text NOT NULL, "
+        u"room_name text NOT NULL, subroom text, room_addr text NOT NULL, roomtype text, "
+        u"roomtypeA integer NOT NULL DEFAULT 0, room_sta integer NOT NULL DEFAULT 1, "
+        u"assign_group text NOT NULL DEFAULT 'False', UserName text, UserId text, "
+        u"CheckIn %1, CheckOut %1)"_s.arg(ts),
+        // Room ids are drawn at random from a small range; the settings window keeps them unique,
+        // so the index only speeds the delete by id.
+        u"CREATE INDEX room_id ON room (id)"_s,
+        u"CREATE INDEX room_building_floor ON room (building_name, floor_name)"_s,
+        u"CREATE INDEX room_checkout ON room (CheckOut)"_s,
+
+        u"CREATE TABLE groups (building_name text NOT NULL, group_name text NOT NULL, "
+        u"group_addr text NOT NULL, group_room text)"_s,
+        u"CREATE INDEX groups_building_name ON groups (building_name, group_name)"_s,
+
+        u"CREATE TABLE \"Group\" (group_addr text NOT NULL)"_s,
+        u"CREATE UNIQUE INDEX group_addr_key ON \"Group\" (group_addr)"_s,
+
+        u"CREATE TABLE T_RoomType (RoomType text NOT NULL)"_s,
+        u"CREATE UNIQUE INDEX roomtype_key ON T_RoomType (RoomType)"_s,
+
+        u"CREATE TABLE staff (staff_ID text NOT NULL, staff_name text, staff_code text, "
+        u"staff_passwrd text)"_s,
+        u"CREATE UNIQUE INDEX staff_id_key ON staff (staff_ID)"_s,
+
+        u"CREATE TABLE permission (staff_ID text NOT NULL, staff_Name text, "
+        u"F1 integer NOT NULL DEFAULT 0, F2 integer NOT NULL DEFAULT 0, F3 integer NOT NULL DEFAULT 0, "
+        u"F4 integer NOT NULL DEFAULT 0, F5 integer NOT NULL DEFAULT 0, F6 integer NOT NULL DEFAULT 0, "
+        u"F7 integer NOT NULL DEFAULT 0, F8 integer NOT NULL DEFAULT 0, F9 integer NOT NULL DEFAULT 0, "
+        u"F10 integer NOT NULL DEFAULT 0, F11 integer NOT NULL DEFAULT 0, "
+        u"F12 integer NOT NULL DEFAULT 0, F13 integer NOT NULL DEFAULT 0, "
+        u"F14 integer NOT NULL DEFAULT 0)"_s,
+        u"CREATE INDEX permission_staff ON permission (staff_ID)"_s,
+
+        u"CREATE TABLE syspar (auth_code text NOT NULL)"_s,
+
+        u"CREATE TABLE LossTab (MasterLoss integer NOT NULL DEFAULT 0, "
+        u"EmergLoss integer NOT NULL DEFAULT 0, Enclose integer NOT NULL DEFAULT 0)"_s,
+
+        u"CREATE TABLE blacklist (Black_CardNo text NOT NULL, Staff_ID text, Staff_name text, "
+        u"Black_IssueTm %1, Black_Type text, Black_RoomName text, CheckIn %1, CheckOut %1, "
+        u"building_name text)"_s.arg(ts),
+        u"CREATE INDEX blacklist_cardno ON blacklist (Black_CardNo)"_s,
+        // Serves the listings by type and the periodic removal of guest cards whose stay has ended.
+        u"CREATE INDEX blacklist_type_checkout ON blacklist (Black_Type, CheckOut)"_s,
+        u"CREATE INDEX blacklist_room ON blacklist (Black_RoomName, Black_IssueTm)"_s,
+
+        u"CREATE TABLE IssCardRec (CardType text, CardName text, CardNO text, IssueCardTime %1, "
+        u"Operator text, UserName text, UserID text, CheckIn %1, CheckOut %1)"_s.arg(ts),
+        u"CREATE INDEX isscardrec_time ON IssCardRec (IssueCardTime)"_s,
+        // Every opening record read looks its card's holder up by number.
+        u"CREATE INDEX isscardrec_cardno ON IssCardRec (CardNO)"_s,
+
+        u"CREATE TABLE openings (CardID text, BuildingName text, RoomNo text, CardType text, "
+        u"CardNo text, UserName text, OpeningsTm %1)"_s.arg(ts),
+
+        u"CREATE TABLE AllOpenings (BuildingName text, RoomNo text, CardType text, CardNo text, "
+        u"UserName text, OpeningsTm %1)"_s.arg(ts),
+        u"CREATE INDEX allopenings_time ON AllOpenings (OpeningsTm)"_s,
+    };
+    for (const QString& statement : statements)
+        db.exec(statement);
+}
+
+using Step = void (*)(const Database&);
+// kSteps[v] brings a schema of version v to version v + 1.
+constexpr Step kSteps[] = {&createVersion1};
+static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
+
+bool hasVersionTable(const Database& db)
+{
+    return db.connection().tables().contains(u"schema_version"_s, Qt::CaseInsensitive);
+}
+} // namespace
+
+int schemaVersion(const Database& db)
+{
+    if (!hasVersionTable(db))
+        return 0;
+    const QVariant version = db.scalar(u"SELECT max(version) FROM schema_version"_s);
+    return version.isNull() ? 0 : version.toInt();
+}
+
+void upgradeSchema(const Database& db)
+{
+    int version = schemaVersion(db);
+    if (version > kSchemaVersion)
+        throw DatabaseError(
+            u"the database has schema version %1; this program knows only up to %2"_s.arg(version)
+                .arg(kSchemaVersion)
+                .toStdString());
+    if (version == kSchemaVersion)
+        return;
+    if (!hasVersionTable(db))
+        db.exec(u"CREATE TABLE schema_version (version integer NOT NULL)"_s);
+    for (; version < kSchemaVersion; ++version)
+        kSteps[version](db);
+    db.exec(u"DELETE FROM schema_version"_s);
+    db.exec(u"INSERT INTO schema_version (version) VALUES (?)"_s, {kSchemaVersion});
+}
+
+void createSchema(const Database& db)
+{
+    if (schemaVersion(db) != 0)
+        throw DatabaseError("the database already holds the hotel's tables");
+    upgradeSchema(db);
+}
+
+void insertBaseRows(const Database& db)
+{
+    for (int address = 1; address <= 16; ++address)
+        db.exec(u"INSERT INTO build (building_addr) VALUES (?)"_s, {QString::number(address)});
+    for (int address = 1; address <= 255; ++address)
+        db.exec(u"INSERT INTO \"Group\" (group_addr) VALUES (?)"_s, {QString::number(address)});
+    db.exec(u"INSERT INTO syspar (auth_code) VALUES (?)"_s, {u"ffffff"_s});
+    db.exec(u"INSERT INTO LossTab (MasterLoss, EmergLoss, Enclose) VALUES (0, 0, 0)"_s);
+}
+
+QString naturalOrder(const QString& column)
+{
+    return u"length(%1),%1"_s.arg(column);
+}
