@@ -18,7 +18,8 @@ TFmAbout::TFmAbout(TDm& dm, QWidget* parent) : QDialog(parent), m_ui(std::make_u
     const QString site = dm.text(TextKey{"System", "WebSite"});
     const QString href = site.contains(u"://"_s) ? site : u"https://"_s + site;
     m_ui->LbWebSite->setText(u"<a href=\"%1\">%2</a>"_s.arg(href.toHtmlEscaped(), site.toHtmlEscaped()));
-    m_ui->LbVersion->setText(dm.text(TextKey{"label", "lb26"}) + dm.config(ConfigKeys::Ver));
+    // Texts are trimmed when read, so the separator is added here.
+    m_ui->LbVersion->setText(dm.text(TextKey{"label", "lb26"}) + u": "_s + dm.config(ConfigKeys::Ver));
     m_ui->ContactList->setPlainText(
         dm.stores().LanguageStore()->list(TextKey{"List", "ContactList"}).join(u'\n'));
     m_ui->BtnOK->setText(dm.text(TextKey{"bitbtn", "OK"}));
