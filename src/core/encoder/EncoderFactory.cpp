@@ -37,14 +37,19 @@ QString installationPath(const Installation& installation, const QString& path)
 }
 } // namespace
 
+QString configuredCardStore(const std::function<QString(const QString&)>& config,
+                            const Installation& installation)
+{
+    const QString store = config(ConfigKeys::SimStore).trimmed();
+    return store.isEmpty() ? installation.defaultCardStore() : installationPath(installation, store);
+}
+
 std::unique_ptr<Encoder> makeEncoder(const std::function<QString(const QString&)>& config,
                                      const Installation& installation)
 {
     const QString backend = config(ConfigKeys::Encoder).trimmed().toLower();
     if (backend.isEmpty() || backend == u"sim"_s) {
-        const QString store = config(ConfigKeys::SimStore).trimmed();
-        auto encoder = std::make_unique<SimEncoder>(store.isEmpty() ? installation.defaultCardStore()
-                                                                    : installationPath(installation, store));
+        auto encoder = std::make_unique<SimEncoder>(configuredCardStore(config, installation));
         encoder->setLatencyMs(config(ConfigKeys::SimLatencyMs).trimmed().toInt());
         return encoder;
     }

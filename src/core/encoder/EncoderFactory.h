@@ -14,6 +14,10 @@ class XmlStores;
 // the installation's card store; a relative path is taken from the installation folder);
 // SimLatencyMs; EncoderLib (the library's path, relative paths as SimStore). An unknown backend gives
 // an encoder that never opens, so the program reports it as an encoder that is not connected.
+// The folder of the virtual cards the configuration names (SimStore), else the installation's.
+QString configuredCardStore(const std::function<QString(const QString&)>& config,
+                            const Installation& installation);
+
 std::unique_ptr<Encoder> makeEncoder(const std::function<QString(const QString&)>& config,
                                      const Installation& installation);
 std::unique_ptr<Encoder> makeEncoder(const XmlStores& stores);
