@@ -1,4 +1,5 @@
 #include "core/card/CardCodecs.h"
+#include "QtPrinters.h"
 #include "core/Random.h"
 #include "core/settings/TMyXml.h"
 
