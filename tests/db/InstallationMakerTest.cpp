@@ -242,6 +242,13 @@ TEST_F(InstallationMakerTest, TheDemoHotelIsASmallConsistentHotel)
     }
     EXPECT_EQ(joined, 60);
     EXPECT_GE(suites, 2);
+    // The settings window recognises a suite by the language's suite entry, so the rooms hold it.
+    auto english = TMyXml::Create(home + u"/Lang/English.xml"_s, true);
+    ASSERT_TRUE(english);
+    EXPECT_EQ(db->scalar(u"SELECT count(*) FROM room WHERE roomtype=?"_s,
+                         {english->GetXmlText(u"RadioButton"_s, u"RadioButton17"_s)})
+                  .toInt(),
+              suites);
 
     QSqlQuery group = db->exec(u"SELECT DISTINCT building_name, group_name, group_addr FROM groups"_s);
     ASSERT_TRUE(group.next());
