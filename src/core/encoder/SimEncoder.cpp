@@ -222,8 +222,10 @@ struct SimEncoder::State
 
     // Every call: latency, counting, fault injection, the failed-command rule, the log line and the
     // card taken away after its call.
+    // The log shows what the caller got back: the status, or for dc_init the handle.
     std::int16_t call(const QString& operation, const QString& arguments,
-                      const std::function<std::int16_t()>& body)
+                      const std::function<std::int16_t()>& body,
+                      const std::function<int(std::int16_t)>& shown = {})
     {
         if (latencyMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs));
@@ -233,7 +235,7 @@ struct SimEncoder::State
         // A card drops out of its selected or authenticated state on any failed command.
         if (status != Ok)
             dropSession();
-        writeLog(operation, arguments, status);
+        writeLog(operation, arguments, shown ? shown(status) : status);
         if (removeAfter.removeAll(number) > 0)
             store.remove();
         return status;
@@ -439,16 +441,19 @@ VirtualCardStore& SimEncoder::store()
 int SimEncoder::init(std::int16_t port, int baud)
 {
     State& s = *m_state;
-    int handle = -1;
-    s.call(u"dc_init"_s, QString::number(port) + u' ' + QString::number(baud), [&]() -> std::int16_t {
-        // The store's folder stands for the device: without it there is nothing to open.
-        if (!QFileInfo(s.store.folder()).isDir())
-            return NotOpen;
-        s.open = true;
-        handle = DeviceHandle;
-        return Ok;
-    });
-    return handle;
+    const auto handle = [](std::int16_t status) {
+        return status == Ok ? DeviceHandle : -1;
+    };
+    return handle(s.call(
+        u"dc_init"_s, QString::number(port) + u' ' + QString::number(baud),
+        [&]() -> std::int16_t {
+            // The store's folder stands for the device: without it there is nothing to open.
+            if (!QFileInfo(s.store.folder()).isDir())
+                return NotOpen;
+            s.open = true;
+            return Ok;
+        },
+        handle));
 }
 
 std::int16_t SimEncoder::exit(int handle)

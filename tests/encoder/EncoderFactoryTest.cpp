@@ -1,0 +1,61 @@
+#include "core/encoder/EncoderFactory.h"
+#include "core/encoder/LibEncoder.h"
+#include "core/encoder/SimEncoder.h"
+#include "core/encoder/VirtualCardStore.h"
+#include "core/settings/ConfigKeys.h"
+#include "core/settings/Installation.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+std::unique_ptr<Encoder> make(const QHash<QString, QString>& config, const Installation& installation)
+{
+    return makeEncoder([&config](const QString& key) { return config.value(key); }, installation);
+}
+} // namespace
+
+TEST(EncoderFactoryTest, ChoosesTheBackendFromTheConfiguration)
+{
+    QTemporaryDir home;
+    const Installation installation(home.path());
+
+    auto byDefault = make({}, installation);
+    auto* sim = dynamic_cast<SimEncoder*>(byDefault.get());
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->store().folder(), installation.defaultCardStore());
+
+    auto relative =
+        make({{ConfigKeys::Encoder, u"SIM"_s}, {ConfigKeys::SimStore, u"other/cards"_s}}, installation);
+    sim = dynamic_cast<SimEncoder*>(relative.get());
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->store().folder(), QDir(home.path()).absoluteFilePath(u"other/cards"_s));
+
+    auto lib =
+        make({{ConfigKeys::Encoder, u"lib"_s}, {ConfigKeys::EncoderLib, QStringLiteral(VIRTUAL_ENCODER_LIB)}},
+             installation);
+    EXPECT_NE(dynamic_cast<LibEncoder*>(lib.get()), nullptr);
+
+    // A backend that cannot be had is an encoder that does not open.
+    for (const QHash<QString, QString>& config : {QHash<QString, QString>{{ConfigKeys::Encoder, u"pcsc"_s}},
+                                                  QHash<QString, QString>{{ConfigKeys::Encoder, u"lib"_s}}}) {
+        auto none = make(config, installation);
+        ASSERT_NE(none, nullptr);
+        EXPECT_LT(none->init(100, 115200), 0);
+    }
+}
+
+TEST(EncoderFactoryTest, TheSimBackendTakesItsLatency)
+{
+    QTemporaryDir home;
+    auto encoder = make({{ConfigKeys::SimLatencyMs, u"30"_s}}, Installation(home.path()));
+    QElapsedTimer timer;
+    timer.start();
+    encoder->init(100, 115200);
+    EXPECT_GE(timer.elapsed(), 30);
+}
