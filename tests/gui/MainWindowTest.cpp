@@ -137,6 +137,7 @@ TEST_F(MainWindowTest, OperatorSwitchReplacesTheOperatorOnlyOnASuccessfulLogin)
 
     // The dialog's Close button ends the program without the exit question.
     messages.clear();
+    const QString question = text(TextKey{"Message", "Msg42"});
     Modal::setHook([](QDialog& dialog) {
         dialog.findChild<QPushButton*>(u"BtnClose"_s)->click();
         return dialog.result();
@@ -144,7 +145,7 @@ TEST_F(MainWindowTest, OperatorSwitchReplacesTheOperatorOnlyOnASuccessfulLogin)
     item(window, "m8")->trigger();
     EXPECT_FALSE(window.isVisible());
     ASSERT_EQ(messages.entries().size(), 1);
-    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg42"}));
+    EXPECT_EQ(messages.entries()[0].text, question);
 }
 
 TEST_F(MainWindowTest, ALanguagePickedAfterTheOperatorSwitchReappliesTheWindowsTexts)
