@@ -221,9 +221,9 @@ TEST(CardCodecsTest, DecodeDateIsTheShortDateOfDayMonthYear)
 {
     EXPECT_EQ(DecodeDate(u"311299", false).valueOr({}), u"2099/12/31"_s);
     EXPECT_EQ(DecodeDate(u"311299", true).valueOr({}), u"2100/04/10"_s);
-    EXPECT_EQ(DecodeDate(u"290223", false).ok(), false);
-    EXPECT_EQ(DecodeDate(u"3112", false).ok(), false);
-    EXPECT_EQ(DecodeDate(u"31AB99", false).ok(), false);
+    EXPECT_FALSE(DecodeDate(u"290223", false).ok());
+    EXPECT_FALSE(DecodeDate(u"3112", false).ok());
+    EXPECT_FALSE(DecodeDate(u"31AB99", false).ok());
 }
 
 TEST(CardCodecsTest, StayWrittenAndReadBackGivesTheSameTimes)

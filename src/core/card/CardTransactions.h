@@ -95,14 +95,16 @@ public:
     // "0" usable, "1" no card or not readable, "2" no format tag (not a card of this system).
     QString CheckCard();
     // Clears OldCardNumber, checks the card and, when usable, resets the image to the blank template.
+    // A refusal ends the user action: the caller shows it and writes nothing (see CardCheck).
     CardCheck PrepareCardImage();
     // Reads the main copy into ReadText: "0", "1" (select failed) or "dc_read_hex" (ReadText keeps
     // what was read before the failure). On a sector card holding a guest or staff card (0D, 0E)
     // the backup copy is read too and the smaller of the two texts is kept. With beep, a card whose
     // text does not start with ten "0" digits is greeted with a beep.
     QString ReadCardImage(bool beep);
-    // Run before every write: the check of PrepareCardImage (whose refusal it passes on), then
-    // OldCardNumber := the number of a card of this hotel of a kind that carries one, else empty.
+    // Run before every write: the check of PrepareCardImage, whose refusal it passes on (the caller
+    // stops just the same), then OldCardNumber := the number of a card of this hotel of a kind that
+    // carries one (0A, 84, 0B, 0C, 0D, 0E), else empty.
     CardCheck ReadOldCardNumber();
 
     // The image to blocks 52 to 54 (pages 4 to 15 on a page card): "0", "1" or "dc_write_hex".
