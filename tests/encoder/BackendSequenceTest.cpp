@@ -106,6 +106,22 @@ TEST(LibEncoderTest, ALibraryThatCannotBeUsedNeverOpens)
     }
 }
 
+TEST(LibEncoderTest, ReadsAreUpperCaseHexOrFail)
+{
+    LibEncoder encoder{QStringLiteral(FAKE_ENCODER_LIB)};
+    ASSERT_EQ(encoder.init(100, 115200), 7);
+    QByteArray data = "untouched";
+    EXPECT_EQ(encoder.readHex(7, 1, &data), 0);
+    EXPECT_EQ(data, "ABCDEF0123456789ABCDEF0123456789");
+    data = "untouched";
+    EXPECT_EQ(encoder.readHex(7, 2, &data), LibEncoder::BadReply);
+    EXPECT_EQ(encoder.readHex(7, 3, &data), LibEncoder::BadReply);
+    EXPECT_EQ(data, "untouched");
+    // Keys and data reach the library as zero-terminated texts.
+    EXPECT_EQ(encoder.loadKeyHex(7, 0, 13, "a3c5e7092b4d"), 0);
+    EXPECT_EQ(encoder.writeHex(7, 52, QByteArray(56, '0')), 0);
+}
+
 TEST(LibEncoderTest, TheSharedLibraryNeedsItsStoreFolder)
 {
     qunsetenv("FRONTDESK_SIM_STORE");

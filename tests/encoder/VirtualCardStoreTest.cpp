@@ -29,6 +29,8 @@ TEST_F(VirtualCardStoreTest, HotelReadyClassicCardsCarryTheKeysAndTheFormatTag)
         const QString serial = store.newCard(kind, false, {}, fourK ? u"a1b2c3d4"_s : u"11223344"_s);
         ASSERT_EQ(serial, fourK ? u"A1B2C3D4"_s : u"11223344"_s);
         EXPECT_EQ(QFileInfo(store.cardFile(serial)).size(), fourK ? 4096 : 1024);
+        EXPECT_FALSE(QFileInfo(store.cardFile(serial)).permissions() & (QFile::ReadOther | QFile::ReadGroup))
+            << "the dump holds the hotel's keys";
         EXPECT_EQ(store.kind(serial), kind);
         // Serial, check byte (xor of the serial), SAK and ATQA of the card kind.
         EXPECT_EQ(hexOf(store.block(serial, 0)).left(16), fourK ? "A1B2C3D404180200" : "1122334444080400");

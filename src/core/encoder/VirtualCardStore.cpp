@@ -4,9 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cctype>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,21 @@ QByteArray normalKey(const QByteArray& key)
 QByteArray trailer(const QByteArray& keyA, const QByteArray& keyB)
 {
     return QByteArray::fromHex(keyA + "FF078069" + keyB);
+}
+
+// Replaces a file so that a reader (the program, cardsim, the shared library) sees either the old or
+// the new content, never a torn one. Unlike QSaveFile it does not wait for the disk (fsync costs about
+// 5 ms per block write, and a virtual card needs no protection against power loss). The file is
+// readable by its owner only: card dumps hold the hotel's keys.
+bool replaceFile(const QString& path, const QByteArray& content)
+{
+    QTemporaryFile temp(path + u".XXXXXX"_s);
+    if (!temp.open() || temp.write(content) != content.size() || !temp.flush())
+        return false;
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
 }
 
 const QByteArray TransportKey = "FFFFFFFFFFFF";
@@ -184,7 +200,8 @@ QByteArray VirtualCardStore::makeDump(CardKind kind, const QByteArray& uid, bool
 
 QString VirtualCardStore::newCard(CardKind kind, bool factory, const HotelKeys& keys, const QString& serial)
 {
-    if (!factory && (normalKey(keys.mainKey).isEmpty() || normalKey(keys.backupKey).isEmpty()))
+    if (!factory && isSectorCard(kind) &&
+        (normalKey(keys.mainKey).isEmpty() || normalKey(keys.backupKey).isEmpty()))
         return {};
     const int uidSize = isSectorCard(kind) ? 4 : 7;
     QString chosen = normalSerial(serial);
@@ -226,11 +243,7 @@ bool VirtualCardStore::place(const QString& serial)
     const QString file = cardFile(serial);
     if (file.isEmpty() || !QFile::exists(file))
         return false;
-    QSaveFile out(placedFile());
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(normalSerial(serial).toLatin1() + '\n');
-    return out.commit();
+    return replaceFile(placedFile(), normalSerial(serial).toLatin1() + '\n');
 }
 
 bool VirtualCardStore::remove()
@@ -301,9 +314,5 @@ bool VirtualCardStore::saveRaw(const QString& serial, const QByteArray& dump)
     const QString file = cardFile(serial);
     if (file.isEmpty() || !kindOfDump(file, dump.size()))
         return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(dump);
-    return out.commit();
+    return replaceFile(file, dump);
 }
