@@ -49,7 +49,7 @@ TEST(MifareAccessTest, EveryConditionRoundTripsAndEveryFlippedBitIsInconsistent)
     }
 }
 
-TEST(MifareAccessTest, TheDescribedLockedTrailerBytesAreInconsistent)
+TEST(MifareAccessTest, AccessBytes3E1622AreInconsistent)
 {
     EXPECT_FALSE(MifareAccess::decode(bytes("3E1622")));
 }

@@ -34,9 +34,7 @@ struct FileSignature
 
 FileSignature signatureOf(const QString& path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {true, static_cast<quint64>(st.st_ino), static_cast<qint64>(st.st_size),
@@ -83,8 +81,8 @@ enum class Stage
     Authenticated, // sector card: one sector open
 };
 
-// Lock bits of a page card (page 2, bytes 2 and 3): which page each bit locks, and which lock bits
-// each block-locking bit freezes.
+// Lock bits of a page card (page 2, bytes 2 and 3): bit 3 of the first locks page 3, bits 4-7 pages
+// 4-7, the second byte pages 8-15.
 bool pageLocked(const QByteArray& dump, int page)
 {
     const int lock0 = static_cast<std::uint8_t>(dump.at(10));
@@ -98,6 +96,8 @@ bool pageLocked(const QByteArray& dump, int page)
     return false;
 }
 
+// Lock bits are only ever set; the block-locking bits (0-2 of the first byte) freeze the lock bits of
+// page 3, of pages 4-9 and of pages 10-15.
 void orLockBytes(QByteArray& dump, std::uint8_t new0, std::uint8_t new1)
 {
     const int lock0 = static_cast<std::uint8_t>(dump.at(10));
@@ -220,9 +220,8 @@ struct SimEncoder::State
         return true;
     }
 
-    // Every call: latency, counting, fault injection, the failed-command rule, the log line and the
-    // card taken away after its call.
-    // The log shows what the caller got back: the status, or for dc_init the handle.
+    // Every call: latency, counting, fault injection, the failed-command rule, the log line (what the
+    // caller got back: the status, or for dc_init the handle) and the card taken away after its call.
     std::int16_t call(const QString& operation, const QString& arguments,
                       const std::function<std::int16_t()>& body,
                       const std::function<int(std::int16_t)>& shown = {})
