@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/Random.h"
+#include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
+#include "core/encoder/EncoderFactory.h"
 #include "gui/DialogMessages.h"
 #include "gui/Modal.h"
 #include "gui/TFmLogin.h"
@@ -53,7 +55,10 @@ int runFrontDesk(QApplication& app)
                 return 0;
         }
 
-        TFmMain main(dm);
+        // The card layer lives for the whole run; its hotel code is set when the main window exists.
+        const std::unique_ptr<Encoder> encoder = makeEncoder(dm.stores());
+        CardTransactions cards(*encoder, QString(), CardKeys::fromConfig(dm.stores()));
+        TFmMain main(dm, cards);
         main.showMaximized();
         return app.exec();
     } catch (const std::exception& e) {

@@ -4,21 +4,27 @@
 
 #include "Images.h"
 #include "Modal.h"
+#include "RoomBoardView.h"
 #include "StatusPanel.h"
 #include "TFmAbout.h"
 #include "TFmLogin.h"
+#include "TfrmShowInfo.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
+#include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
+#include "core/ops/RoomBoard.h"
 #include "core/settings/ConfigKeys.h"
 
 #include <QCloseEvent>
+#include <QMenu>
 #include <QTabBar>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
-TFmMain::TFmMain(TDm& dm, QWidget* parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFmMain>()), m_dm(dm)
+TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TFmMain>()), m_dm(dm), m_cards(cards)
 {
     m_ui->setupUi(this);
     m_ui->PageControl1->tabBar()->hide();
@@ -28,10 +34,25 @@ TFmMain::TFmMain(TDm& dm, QWidget* parent)
     m_ui->logo_sys->installEventFilter(this);
     buildStatusBar();
     connectMenu();
+    connectBoard();
+
+    m_showStates = m_dm.config(ConfigKeys::ShowStatus) != u"0"_s;
+    LoadBuilding();
+    m_R_BuildNm = m_dm.config(ConfigKeys::DefBuildNm);
+    if (!m_R_BuildNm.isEmpty())
+        Refresh_RoomSta(m_R_BuildNm, QString());
+    m_dm.replacement().flag = u"00"_s;
+    m_dm.SetAuthCard_Code();
+    m_cards.setHotelCode(m_dm.GetAuthCard_Code());
     m_cardTypes = CardTypeNames::read(*m_dm.stores().LanguageStore());
 
+    m_releaseTimer = new QTimer(this);
+    m_releaseTimer->setInterval(300000);
+    connect(m_releaseTimer, &QTimer::timeout, this, &TFmMain::RefreshRoomSta);
+    m_releaseTimer->start();
+
     // Windows of later releases: their menu items stay off until the windows exist.
-    for (QAction* later : {m_ui->m13, m_ui->m1, m_ui->m3, m_ui->m4, m_ui->m5, m_ui->m6, m_ui->m7})
+    for (QAction* later : {m_ui->m1, m_ui->m3, m_ui->m4, m_ui->m5, m_ui->m6, m_ui->m7})
         later->setEnabled(false);
     for (QWidget* later : {static_cast<QWidget*>(m_ui->BitBtn1), static_cast<QWidget*>(m_ui->SBDuplicate),
                            static_cast<QWidget*>(m_ui->SBNewCard), static_cast<QWidget*>(m_ui->BitBtn3)})
@@ -56,11 +77,150 @@ void TFmMain::connectMenu()
 {
     for (QAction* item : m_ui->MainMenu1->actions())
         item->setIcon(Images::menuIcon(item->objectName()));
+    connect(m_ui->m13, &QAction::triggered, this, [this] { ConnectToEncoder(false); });
     connect(m_ui->m2, &QAction::triggered, this, &TFmMain::m2Click);
     connect(m_ui->m8, &QAction::triggered, this, &TFmMain::m8Click);
     connect(m_ui->m9, &QAction::triggered, this, &TFmMain::m9Click);
     connect(m_ui->m10, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, [this] { showPage(0); });
+}
+
+void TFmMain::connectBoard()
+{
+    m_roomStateMenu = new QMenu(this);
+    m_roomStateItem = m_roomStateMenu->addAction(QIcon(Images::roomImage(0)), QString());
+    m_roomStateItem->setObjectName(u"RoomStaItem"_s);
+    m_roomStateItem->setEnabled(false);
+    connect(m_roomStateItem, &QAction::triggered, this, &TFmMain::roomStateItemClick);
+
+    RoomBoardView* board = m_ui->Room_ListView;
+    connect(board, &RoomBoardView::currentChanged, this, &TFmMain::roomSelected);
+    connect(board, &RoomBoardView::tileClicked, this, &TFmMain::roomClicked);
+    connect(board, &RoomBoardView::contextMenuWanted, this,
+            [this](const QPoint& at) { m_roomStateMenu->popup(at); });
+    connect(m_ui->ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(1); });
+    connect(m_ui->ComboBox2, &QComboBox::activated, this, [this] { ComboBox1Change(2); });
+    connect(m_ui->chkRoomSta, &QCheckBox::clicked, this, &TFmMain::chkRoomStaClick);
+}
+
+QString TFmMain::boardBuilding() const
+{
+    return m_ui->ComboBox1->currentText().trimmed();
+}
+
+QString TFmMain::boardFloor() const
+{
+    return m_ui->ComboBox2->currentText().trimmed();
+}
+
+void TFmMain::LoadBuilding()
+{
+    m_ui->ComboBox1->clear();
+    m_ui->ComboBox1->addItems(m_dm.buildingNames());
+    m_ui->ComboBox1->setCurrentIndex(m_ui->ComboBox1->findText(m_dm.config(ConfigKeys::DefBuildNm)));
+    m_ui->ComboBox2->clear();
+    m_ui->ComboBox2->addItems(m_dm.GetFloorFromBuilding(m_ui->ComboBox1->currentText()));
+    m_ui->ComboBox2->setCurrentIndex(-1);
+}
+
+void TFmMain::ComboBox1Change(int tag)
+{
+    if (tag == 1) {
+        m_R_BuildNm = m_ui->ComboBox1->currentText();
+        m_ui->ComboBox2->clear();
+        m_ui->ComboBox2->addItems(m_dm.GetFloorFromBuilding(m_R_BuildNm));
+        m_ui->ComboBox2->setCurrentIndex(-1);
+        m_dm.stores().setConfig(ConfigKeys::DefBuildNm, m_R_BuildNm);
+        Refresh_RoomSta(m_R_BuildNm, QString());
+    } else {
+        Refresh_RoomSta(m_R_BuildNm, m_ui->ComboBox2->currentText());
+    }
+}
+
+void TFmMain::Refresh_RoomSta(const QString& aBuildNm, const QString& aFloor)
+{
+    RoomBoardRows rows;
+    try {
+        rows = loadRoomBoard(m_dm.db(), aBuildNm, aFloor);
+    } catch (const DatabaseError& e) {
+        qWarning("room board: %s", e.what());
+    }
+    QList<RoomBoardView::Tile> tiles;
+    tiles.reserve(rows.rooms.size());
+    int group = -1;
+    QString previousFloor;
+    for (const RoomTile& room : std::as_const(rows.rooms)) {
+        if (group < 0 || room.floor != previousFloor)
+            ++group;
+        previousFloor = room.floor;
+        tiles.append({room.name, room.roomType, m_showStates ? room.state - 1 : 0, group});
+    }
+    m_ui->Room_ListView->setTiles(std::move(tiles));
+    m_ui->LbRZ->setText(m_dm.text(TextKey{"Message", "MsgFJS"}) + QString::number(rows.rooms.size()) +
+                        u"   "_s + m_dm.text(TextKey{"Message", "MsgRZ"}) + QString::number(rows.occupied) +
+                        u"   "_s + m_dm.text(TextKey{"Message", "MsgKF"}) + QString::number(rows.vacant));
+}
+
+void TFmMain::roomSelected(int index)
+{
+    m_R_ChangeStaRoomNo = index >= 0 ? m_ui->Room_ListView->tiles().at(index).caption : QString();
+    m_roomStateItem->setEnabled(index >= 0);
+}
+
+void TFmMain::roomClicked(int index)
+{
+    const RoomBoardView::Tile& tile = m_ui->Room_ListView->tiles().at(index);
+    if (tile.imageIndex == 0)
+        return;
+    const std::optional<RoomGuest> guest = roomGuest(m_dm.db(), boardBuilding(), tile.caption);
+    if (!guest)
+        return;
+    TfrmShowInfo info(m_dm, *guest, this);
+    Modal::exec(info);
+}
+
+void TFmMain::roomStateItemClick()
+{
+    if (m_R_ChangeStaRoomNo.isEmpty())
+        return;
+    m_dm.Change_RoomSta(boardBuilding(), m_R_ChangeStaRoomNo, 1);
+    Refresh_RoomSta(boardBuilding(), boardFloor());
+}
+
+void TFmMain::chkRoomStaClick()
+{
+    m_showStates = m_ui->chkRoomSta->isChecked();
+    m_dm.stores().setConfig(ConfigKeys::ShowStatus, m_showStates ? u"1"_s : u"0"_s);
+    Refresh_RoomSta(boardBuilding(), boardFloor());
+}
+
+void TFmMain::RefreshRoomSta()
+{
+    try {
+        releaseExpiredStays(m_dm.db(), m_dm.clock().now(), m_cardTypes.guest(), m_showStates);
+    } catch (const DatabaseError& e) {
+        qWarning("release timer: %s", e.what());
+        return;
+    }
+    if (m_showStates)
+        Refresh_RoomSta(boardBuilding(), boardFloor());
+}
+
+void TFmMain::ConnectToEncoder(bool aFirst)
+{
+    const QString connected = m_dm.text(TextKey{"Message", "Msg2"});
+    const QString missing = m_dm.text(TextKey{"Message", "Msg3"});
+    if (!aFirst)
+        m_cards.CloseEncoder();
+    if (m_cards.OpenEncoder()) {
+        m_encoderState = 1;
+        m_encoderPanel->setText(connected);
+        m_cards.EncoderBeep();
+    } else {
+        m_encoderState = 2;
+        m_encoderPanel->setText(missing);
+    }
+    m_encoderPanel->setImageIndex(m_encoderState);
 }
 
 int TFmMain::currentPage() const
@@ -94,6 +254,8 @@ void TFmMain::showEvent(QShowEvent* event)
     Set_MainForm_Caption();
     const QTime checkOut = QTime::fromString(m_dm.config(ConfigKeys::CheckOutTime), u"H:mm"_s);
     m_ui->DateTimePicker2->setTime(checkOut.isValid() ? checkOut : QTime(12, 0));
+    ConnectToEncoder(true);
+    ConnectToEncoder(false);
 }
 
 void TFmMain::Set_MainForm_Caption()
@@ -121,7 +283,9 @@ void TFmMain::Set_MainForm_Caption()
     m_ui->lb10->setText(dm.text(TextKey{"label", "lb10"}));
     m_ui->chkRoomSta->setText(dm.text(TextKey{"CheckBox", "RoomStaSet"}));
     m_ui->ChkFS->setText(dm.text(TextKey{"label", "ChkFS"}));
-    m_ui->chkRoomSta->setChecked(dm.config(ConfigKeys::ShowStatus) != u"0"_s);
+    m_roomStateItem->setText(dm.text(TextKey{"label", "lb45"}));
+    m_showStates = dm.config(ConfigKeys::ShowStatus) != u"0"_s;
+    m_ui->chkRoomSta->setChecked(m_showStates);
 
     m_ui->BitBtn1->setText(dm.text(TextKey{"bitbtn", "NewEncode"}));
     m_ui->GroupBox1->setTitle(dm.text(TextKey{"GroupBox", "GroupBox1"}));

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+class CardTransactions;
+class QMenu;
+class QTimer;
 class StatusPanel;
 class TDm;
 namespace Ui {
@@ -18,11 +21,26 @@ class TFmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TFmMain(TDm& dm, QWidget* parent = nullptr);
+    TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent = nullptr);
     ~TFmMain() override;
 
     // Applies every text of the window and the controls that depend on the operator's permissions.
     void Set_MainForm_Caption();
+    // Fills the building box (DefBuildNm chosen) and the floor box of that building.
+    void LoadBuilding();
+    // Rebuilds the room board for a building and, when not empty, one of its floors.
+    void Refresh_RoomSta(const QString& aBuildNm, const QString& aFloor);
+    // Opens the encoder; without aFirst it is closed first (reconnect).
+    void ConnectToEncoder(bool aFirst);
+    // The release timer's work, every five minutes.
+    void RefreshRoomSta();
+
+    int EncoderState() const { return m_encoderState; }
+    const QString& R_BuildNm() const { return m_R_BuildNm; }
+    const QString& R_ChangeStaRoomNo() const { return m_R_ChangeStaRoomNo; }
+    bool showStates() const { return m_showStates; }
+    QTimer* releaseTimer() const { return m_releaseTimer; }
+    QMenu* roomStateMenu() const { return m_roomStateMenu; }
 
     int currentPage() const;
     const CardTypeNames& cardTypeNames() const { return m_cardTypes; }
@@ -37,6 +55,14 @@ protected:
 private:
     void buildStatusBar();
     void connectMenu();
+    void connectBoard();
+    void ComboBox1Change(int tag);
+    void chkRoomStaClick();
+    void roomSelected(int index);
+    void roomClicked(int index);
+    void roomStateItemClick();
+    QString boardBuilding() const;
+    QString boardFloor() const;
     void showPage(int page);
     void m2Click();
     void m8Click();
@@ -44,7 +70,15 @@ private:
 
     std::unique_ptr<Ui::TFmMain> m_ui;
     TDm& m_dm;
+    CardTransactions& m_cards;
     CardTypeNames m_cardTypes;
+    QString m_R_BuildNm;
+    QString m_R_ChangeStaRoomNo;
+    bool m_showStates = true;
+    int m_encoderState = 0;
+    QTimer* m_releaseTimer = nullptr;
+    QMenu* m_roomStateMenu = nullptr;
+    QAction* m_roomStateItem = nullptr;
     StatusPanel* m_blankPanel = nullptr;
     StatusPanel* m_encoderPanel = nullptr;
     StatusPanel* m_writePanel = nullptr;

@@ -40,7 +40,7 @@ TEST_F(MainWindowTest, AnOperatorWithoutPermissionRowIsRefusedGatedItemsButUsesT
 {
     installation.addOperator(u"9"_s, u"Nobody"_s, u"pw"_s, {}, false);
     logInAs(u"9"_s, u"Nobody"_s);
-    TFmMain window(*dm);
+    TFmMain window(*dm, cards);
     window.show();
     recordModals();
 
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, PermissionsDecideTheGuestPageOptions)
         const QString staff = QString::number(id++);
         installation.addOperator(staff, staff, u"pw"_s, c.permissions);
         logInAs(staff, staff);
-        TFmMain window(*dm);
+        TFmMain window(*dm, cards);
         window.Set_MainForm_Caption();
         EXPECT_EQ(!control<QCheckBox>(window, "ChkFS")->isHidden(), c.fsVisible);
         EXPECT_EQ(control<QCheckBox>(window, "ChkFS")->isChecked(), c.fsTicked);
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, GuestPageNeedsF2AndTheLogoDoubleClickNeedsNothing)
 {
     installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s});
     logInAs(u"2"_s, u"Desk"_s);
-    TFmMain window(*dm);
+    TFmMain window(*dm, cards);
     window.show();
     item(window, "m2")->trigger();
     EXPECT_EQ(window.currentPage(), 1);
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, OperatorSwitchReplacesTheOperatorOnlyOnASuccessfulLogin)
 {
     installation.addOperator(u"2"_s, u"Second"_s, u"pw2"_s, {u"F2"_s});
     logInAs(u"1"_s, u"First"_s);
-    TFmMain window(*dm);
+    TFmMain window(*dm, cards);
     window.show();
 
     // Closing the dialog's frame keeps the operator.
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, OperatorSwitchReplacesTheOperatorOnlyOnASuccessfulLogin)
 TEST_F(MainWindowTest, ALanguagePickedAfterTheOperatorSwitchReappliesTheWindowsTexts)
 {
     logInAs(u"1"_s, u"First"_s);
-    TFmMain window(*dm);
+    TFmMain window(*dm, cards);
     window.show();
     const QString english = window.windowTitle();
     Modal::setHook([](QDialog& dialog) {

@@ -4,7 +4,10 @@
 #include "RecordingMessages.h"
 #include "TestInstallation.h"
 #include "core/Random.h"
+#include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
+#include "core/encoder/SimEncoder.h"
+#include "core/encoder/VirtualCardStore.h"
 #include "gui/Modal.h"
 
 #include <gtest/gtest.h>
@@ -34,4 +37,8 @@ protected:
     FixedClock clock;
     SeededRandom random{1};
     std::unique_ptr<TDm> dm;
+    // The virtual encoder over the installation's card store, and the program's card layer on it.
+    VirtualCardStore cardStore{installation.path(QStringLiteral("cards"))};
+    SimEncoder encoder{installation.path(QStringLiteral("cards"))};
+    CardTransactions cards{encoder, QString()};
 };

@@ -1,0 +1,46 @@
+#include "RoomBoard.h"
+
+#include "core/db/Database.h"
+
+using namespace Qt::StringLiterals;
+
+RoomBoardRows loadRoomBoard(const Database& db, const QString& building, const QString& floor)
+{
+    QSqlQuery query =
+        floor.isEmpty()
+            ? db.exec(u"SELECT room_name, room_sta, floor_name, roomtype FROM room WHERE building_name=? "
+                      u"ORDER BY length(room_name), room_name"_s,
+                      {building})
+            : db.exec(u"SELECT room_name, room_sta, floor_name, roomtype FROM room WHERE building_name=? "
+                      u"AND floor_name=? ORDER BY length(room_name), room_name"_s,
+                      {building, floor});
+    RoomBoardRows rows;
+    while (query.next()) {
+        RoomTile tile{query.value(0).toString(), query.value(3).toString(), query.value(2).toString(),
+                      query.value(1).toInt()};
+        (tile.state == 1 ? rows.vacant : rows.occupied) += 1;
+        rows.rooms.append(std::move(tile));
+    }
+    return rows;
+}
+
+std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, const QString& room)
+{
+    QSqlQuery query = db.exec(u"SELECT room_name, roomtype, UserName, UserId, CheckIn, CheckOut FROM room "
+                              u"WHERE building_name=? AND room_name=?"_s,
+                              {building, room});
+    if (!query.next())
+        return std::nullopt;
+    return RoomGuest{query.value(0).toString(),          query.value(1).toString(),
+                     query.value(2).toString(),          query.value(3).toString(),
+                     Database::toTime(query.value(4)), Database::toTime(query.value(5))};
+}
+
+void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName, bool showStates)
+{
+    const QVariant time = db.timeValue(now);
+    db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND (CheckOut<? OR CheckOut IS NULL)"_s,
+            {guestTypeName, time});
+    if (showStates)
+        db.exec(u"UPDATE room SET room_sta=1 WHERE CheckOut<? AND room_sta<>1"_s, {time});
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Database;
+
+// What the room board shows: the rooms of one building (or one of its floors) in natural order.
+struct RoomTile
+{
+    QString name;
+    QString roomType;
+    QString floor;
+    int state = 1; // 1 vacant; any other value counts as occupied
+};
+
+struct RoomBoardRows
+{
+    QList<RoomTile> rooms;
+    int occupied = 0;
+    int vacant = 0;
+};
+
+// An empty floor means every floor of the building.
+RoomBoardRows loadRoomBoard(const Database& db, const QString& building, const QString& floor);
+
+// The guest of a room, for the room information popup.
+struct RoomGuest
+{
+    QString room, roomType, userName, userId;
+    QDateTime checkIn, checkOut;
+};
+std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, const QString& room);
+
+// The release timer's work: guest cards whose stay has ended (or has no end) leave the register;
+// with room states shown, every room whose check-out has passed becomes vacant.
+void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName, bool showStates);

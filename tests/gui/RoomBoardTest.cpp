@@ -1,0 +1,233 @@
+#include "WindowFixture.h"
+#include "core/settings/ConfigKeys.h"
+#include "gui/RoomBoardView.h"
+#include "gui/StatusPanel.h"
+#include "gui/TFmMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A small hotel: building "B" (address 2) with rooms 101 and 9, 10 on floors 2 and 1, and building
+// "A1" (address 1) with one room.
+class RoomBoardTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        addBuilding(u"B"_s, 2);
+        addBuilding(u"A1"_s, 1);
+        addRoom(u"B"_s, u"2"_s, u"101"_s, 1);
+        addRoom(u"B"_s, u"1"_s, u"10"_s, 2);
+        addRoom(u"B"_s, u"1"_s, u"9"_s, 3);
+        addRoom(u"A1"_s, u"1"_s, u"O'Neil's 1"_s, 1);
+        installation.setConfig(ConfigKeys::DefBuildNm, u"B"_s);
+        dm->stores().OpenConfig();
+        logInAs(u"1"_s, u"Admin"_s);
+    }
+    void addBuilding(const QString& name, int address)
+    {
+        installation.db().exec(u"INSERT INTO building(building_name, building_addr) VALUES(?,?)"_s,
+                               {name, QString::number(address)});
+    }
+    void addRoom(const QString& building, const QString& floor, const QString& room, int state)
+    {
+        Database& db = installation.db();
+        if (!db.scalar(u"SELECT count(*) FROM floor WHERE building_name=? AND floor_name=?"_s, {building, floor})
+                 .toInt())
+            db.exec(u"INSERT INTO floor(building_name, floor_name, floor_addr) VALUES(?,?,?)"_s,
+                    {building, floor, floor});
+        db.exec(u"INSERT INTO room(id, building_name, floor_name, room_name, room_addr, roomtype, room_sta) "
+                u"VALUES(?,?,?,?,?,?,?)"_s,
+                {room, building, floor, room, room.right(2), u"Standard"_s, state});
+    }
+    void setStay(const QString& room, const QDateTime& checkOut)
+    {
+        Database& db = installation.db();
+        db.exec(u"UPDATE room SET UserName=?, UserId=?, CheckIn=?, CheckOut=? WHERE room_name=?"_s,
+                {u"Guest "_s + room, u"ID"_s + room, db.timeValue(checkOut.addDays(-2)), db.timeValue(checkOut),
+                 room});
+    }
+    void addRegisterRow(const QString& cardNo, const QString& type, const QDateTime& checkOut)
+    {
+        Database& db = installation.db();
+        db.exec(u"INSERT INTO blacklist(Black_CardNo, Black_Type, Black_RoomName, building_name, CheckOut) "
+                u"VALUES(?,?,?,?,?)"_s,
+                {cardNo, type, u"10"_s, u"B"_s, db.timeValue(checkOut)});
+    }
+    int roomState(const QString& room)
+    {
+        return installation.db().scalar(u"SELECT room_sta FROM room WHERE room_name=?"_s, {room}).toInt();
+    }
+    QStringList registerCards()
+    {
+        QStringList cards;
+        QSqlQuery q = installation.db().exec(u"SELECT Black_CardNo FROM blacklist ORDER BY Black_CardNo"_s);
+        while (q.next())
+            cards.append(q.value(0).toString());
+        return cards;
+    }
+    static RoomBoardView* board(TFmMain& w) { return w.findChild<RoomBoardView*>(u"Room_ListView"_s); }
+    static QStringList captions(TFmMain& w)
+    {
+        QStringList result;
+        for (const RoomBoardView::Tile& t : board(w)->tiles())
+            result.append(t.caption + u'@' + QString::number(t.group) + u'#' + QString::number(t.imageIndex));
+        return result;
+    }
+    static QString summary(TFmMain& w) { return w.findChild<QLabel*>(u"LbRZ"_s)->text(); }
+};
+} // namespace
+
+TEST_F(RoomBoardTest, RoomsAreInNaturalOrderGroupedWhereTheFloorChangesWithImagesByState)
+{
+    TFmMain window(*dm, cards);
+    // 9 and 10 on floor 1, then 101 on floor 2; state 3 shows the third image and counts as occupied.
+    EXPECT_EQ(captions(window), QStringList({u"9@0#2"_s, u"10@0#1"_s, u"101@1#0"_s}));
+    EXPECT_EQ(summary(window), text(TextKey{"Message", "MsgFJS"}) + u"3   "_s + text(TextKey{"Message", "MsgRZ"}) +
+                                   u"2   "_s + text(TextKey{"Message", "MsgKF"}) + u"1"_s);
+    auto* buildings = window.findChild<QComboBox*>(u"ComboBox1"_s);
+    QStringList names;
+    for (int i = 0; i < buildings->count(); ++i)
+        names.append(buildings->itemText(i));
+    EXPECT_EQ(names, QStringList({u"B"_s, u"A1"_s}));
+    EXPECT_EQ(buildings->currentText(), u"B"_s);
+}
+
+TEST_F(RoomBoardTest, ChoosingABuildingOrFloorRefreshesAndTheBuildingIsRemembered)
+{
+    {
+        TFmMain window(*dm, cards);
+        auto* buildings = window.findChild<QComboBox*>(u"ComboBox1"_s);
+        buildings->setCurrentIndex(buildings->findText(u"A1"_s));
+        Q_EMIT buildings->activated(buildings->currentIndex());
+        EXPECT_EQ(captions(window), QStringList{u"O'Neil's 1@0#0"_s});
+        EXPECT_EQ(window.R_BuildNm(), u"A1"_s);
+        EXPECT_EQ(installation.config(ConfigKeys::DefBuildNm), u"A1"_s);
+
+        buildings->setCurrentIndex(buildings->findText(u"B"_s));
+        Q_EMIT buildings->activated(buildings->currentIndex());
+        auto* floors = window.findChild<QComboBox*>(u"ComboBox2"_s);
+        floors->setCurrentIndex(floors->findText(u"2"_s));
+        Q_EMIT floors->activated(floors->currentIndex());
+        EXPECT_EQ(captions(window), QStringList{u"101@0#0"_s});
+    }
+    TFmMain next(*dm, cards);
+    EXPECT_EQ(next.R_BuildNm(), u"B"_s);
+}
+
+TEST_F(RoomBoardTest, AnOccupiedRoomClickedShowsItsGuestAndAVacantOneNothing)
+{
+    setStay(u"10"_s, clock.now().addDays(1));
+    TFmMain window(*dm, cards);
+    QStringList shown;
+    Modal::setHook([&shown](QDialog& dialog) {
+        for (const char* field : {"EdRoom", "EdUserName", "EdUserId"})
+            shown.append(dialog.findChild<QLineEdit*>(QString::fromLatin1(field))->text());
+        return int(QDialog::Accepted);
+    });
+    RoomBoardView* view = board(window);
+    Q_EMIT view->tileClicked(2); // 101, vacant
+    EXPECT_TRUE(shown.isEmpty());
+    Q_EMIT view->tileClicked(1); // 10, occupied
+    EXPECT_EQ(shown, QStringList({u"10"_s, u"Guest 10"_s, u"ID10"_s}));
+}
+
+TEST_F(RoomBoardTest, TheRoomStateMenuFreesTheSelectedRoom)
+{
+    TFmMain window(*dm, cards);
+    QAction* item = window.roomStateMenu()->actions().first();
+    EXPECT_FALSE(item->isEnabled());
+    board(window)->setCurrentIndex(1);
+    EXPECT_EQ(window.R_ChangeStaRoomNo(), u"10"_s);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(roomState(u"10"_s), 1);
+    EXPECT_EQ(captions(window), QStringList({u"9@0#2"_s, u"10@0#0"_s, u"101@1#0"_s}));
+}
+
+TEST_F(RoomBoardTest, TheReleaseTimerFreesPassedStaysAndPurgesTheRegister)
+{
+    const QString guest = dm->text(TextKey{"Cardtype", "P7"});
+    const QString master = dm->text(TextKey{"Cardtype", "P1"});
+    setStay(u"10"_s, clock.now().addSecs(3600));
+    addRegisterRow(u"111111"_s, guest, clock.now().addSecs(3600));
+    addRegisterRow(u"222222"_s, guest, QDateTime());
+    addRegisterRow(u"333333"_s, master, clock.now().addSecs(-60));
+    TFmMain window(*dm, cards);
+    EXPECT_EQ(window.releaseTimer()->interval(), 300000);
+    EXPECT_TRUE(window.releaseTimer()->isActive());
+
+    window.RefreshRoomSta();
+    EXPECT_EQ(roomState(u"10"_s), 2);
+    EXPECT_EQ(registerCards(), QStringList({u"111111"_s, u"333333"_s}));
+
+    clock.advanceSeconds(3601);
+    window.RefreshRoomSta();
+    EXPECT_EQ(roomState(u"10"_s), 1);
+    EXPECT_EQ(registerCards(), QStringList{u"333333"_s});
+    EXPECT_EQ(captions(window).at(1), u"10@0#0"_s);
+}
+
+TEST_F(RoomBoardTest, WithoutStatesTheBoardShowsNoImagesClicksOpenNothingAndTheTimerOnlyPurges)
+{
+    installation.setConfig(ConfigKeys::ShowStatus, u"0"_s);
+    dm->stores().OpenConfig();
+    const QString guest = dm->text(TextKey{"Cardtype", "P7"});
+    setStay(u"10"_s, clock.now().addSecs(-1));
+    addRegisterRow(u"111111"_s, guest, clock.now().addSecs(-1));
+    TFmMain window(*dm, cards);
+    window.Set_MainForm_Caption();
+    EXPECT_FALSE(window.findChild<QCheckBox*>(u"chkRoomSta"_s)->isChecked());
+    EXPECT_EQ(captions(window), QStringList({u"9@0#0"_s, u"10@0#0"_s, u"101@1#0"_s}));
+    bool opened = false;
+    Modal::setHook([&opened](QDialog&) {
+        opened = true;
+        return 0;
+    });
+    Q_EMIT board(window)->tileClicked(1);
+    EXPECT_FALSE(opened);
+    window.RefreshRoomSta();
+    EXPECT_EQ(roomState(u"10"_s), 2);
+    EXPECT_TRUE(registerCards().isEmpty());
+
+    // Ticking the box shows the states again and remembers it.
+    window.findChild<QCheckBox*>(u"chkRoomSta"_s)->click();
+    EXPECT_EQ(installation.config(ConfigKeys::ShowStatus), u"1"_s);
+    EXPECT_EQ(captions(window), QStringList({u"9@0#2"_s, u"10@0#1"_s, u"101@1#0"_s}));
+}
+
+TEST_F(RoomBoardTest, TheEncoderPanelFollowsTheEncoderAndTheHotelCodeIsGenerated)
+{
+    TFmMain window(*dm, cards);
+    EXPECT_EQ(cards.hotelCode().size(), 6);
+    EXPECT_NE(cards.hotelCode(), u"FFFFFF"_s);
+    EXPECT_NE(cards.hotelCode().at(0), u'0');
+
+    window.show(); // opens, closes and opens the encoder
+    EXPECT_EQ(window.EncoderState(), 1);
+    EXPECT_EQ(window.encoderPanel()->text(), text(TextKey{"Message", "Msg2"}));
+    EXPECT_EQ(window.encoderPanel()->imageIndex(), 1);
+    EXPECT_EQ(encoder.beepCount(), 2);
+
+    const QString store = installation.path(u"cards"_s);
+    QDir(store).removeRecursively();
+    window.findChild<QAction*>(u"m13"_s)->trigger();
+    EXPECT_EQ(window.EncoderState(), 2);
+    EXPECT_EQ(window.encoderPanel()->text(), text(TextKey{"Message", "Msg3"}));
+    EXPECT_EQ(window.encoderPanel()->imageIndex(), 2);
+
+    QDir().mkpath(store);
+    window.findChild<QAction*>(u"m13"_s)->trigger();
+    EXPECT_EQ(window.EncoderState(), 1);
+}
