@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Database;
+
+// One card of the register of cards in circulation (table blacklist), as the blacklist window lists it.
+struct BlackListRow
+{
+    QString building;
+    QString room;
+    QString staffId;
+    QString staffName;
+    QString cardType;
+    QString cardNo;
+    QDateTime issueTime;
+    QDateTime checkIn;  // invalid when null
+    QDateTime checkOut; // invalid when null
+};
+
+// The card-type name the staff card window works with before a kind is chosen: every staff card.
+inline const QString kAnyStaffCard = QStringLiteral("Staff");
+
+// Which cards the window lists, from what its caller set.
+struct BlackListScope
+{
+    QString currentTypeName; // the guest type name, kAnyStaffCard or one staff kind's name
+    QString guestTypeName;
+    QString room;     // guest mode: only this room when not empty
+    QString building; // guest mode: only this building when not empty
+
+    // Guest cards when the caller works with the guest type, staff cards otherwise.
+    bool guestMode() const { return currentTypeName == guestTypeName; }
+};
+
+// The listing when the window is shown. Guest mode: guest cards of the room and building (each only
+// when given), by room and then newest first. Staff mode: cards of the current kind newest first, or
+// for kAnyStaffCard every card that is not a guest card, by kind and then newest first.
+QList<BlackListRow> blackListRows(const Database& db, const BlackListScope& scope);
+
+// The listing while the operator types: rows whose room (guest mode, every building) or holder name
+// (staff mode) starts with `typed`. The typed text followed by "%" is a LIKE pattern, so "_" stands
+// for any one character and "%" for any run; letter case is ignored as the listing always did.
+QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& scope, const QString& typed);

@@ -1,0 +1,150 @@
+#include "TFmBlackList.h"
+
+#include "ui_TFmBlackList.h"
+
+#include "core/Messages.h"
+#include "core/db/TDm.h"
+#include "core/ops/CardTypeNames.h"
+#include "core/settings/DatePattern.h"
+
+#include <QMouseEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+enum Column
+{
+    Building,
+    Room,
+    StaffId,
+    StaffName,
+    CardType,
+    CardNo,
+    IssueTime,
+    CheckIn,
+    CheckOut,
+    ColumnCount
+};
+}
+
+TFmBlackList::TFmBlackList(TDm& dm, const CardTypeNames& names, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFmBlackList>()), m_dm(dm), m_guestTypeName(names.guest())
+{
+    m_ui->setupUi(this);
+    setWindowTitle(dm.text(TextKey{"Title", "BlackList"}));
+    m_ui->DBGrid1->setColumnCount(ColumnCount);
+    m_ui->DBGrid1->setHorizontalHeaderLabels({
+        dm.text(TextKey{"label", "lb0"}),
+        dm.text(TextKey{"label", "lb1"}),
+        dm.text(TextKey{"label", "lb39"}),
+        dm.text(TextKey{"label", "lb20"}),
+        dm.text(TextKey{"label", "lb17"}),
+        dm.text(TextKey{"label", "lb19"}),
+        dm.text(TextKey{"label", "lb18"}),
+        dm.text(TextKey{"label", "lb24"}),
+        dm.text(TextKey{"label", "CheckOut"}),
+    });
+    m_ui->DBGrid1->setColumnWidth(Building, 50);
+    m_ui->lb1->setText(dm.text(TextKey{"label", "lb1"}));
+    m_ui->lb20->setText(dm.text(TextKey{"label", "lb20"}));
+    // The double-click belongs to the whole grid, also where no row is, as it picks "nothing" there.
+    m_ui->DBGrid1->viewport()->installEventFilter(this);
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this, &TFmBlackList::Edit1Change);
+    connect(m_ui->Edit2, &QLineEdit::textChanged, this, &TFmBlackList::Edit2Change);
+}
+
+TFmBlackList::~TFmBlackList() = default;
+
+BlackListScope TFmBlackList::scope() const
+{
+    return BlackListScope{m_dm.replacement().currentCardTypeName, m_guestTypeName, strChange, strChange1};
+}
+
+void TFmBlackList::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFmBlackList::FormShow()
+{
+    const BlackListScope current = scope();
+    m_ui->Panel1->setVisible(current.guestMode());
+    m_ui->Panel2->setVisible(!current.guestMode());
+    showRows([this, current] { return blackListRows(m_dm.db(), current); });
+}
+
+void TFmBlackList::Edit1Change(const QString& typed)
+{
+    showRows([this, typed] { return blackListSearch(m_dm.db(), scope(), typed); });
+}
+
+void TFmBlackList::Edit2Change(const QString& typed)
+{
+    showRows([this, typed] { return blackListSearch(m_dm.db(), scope(), typed); });
+}
+
+void TFmBlackList::showRows(const std::function<QList<BlackListRow>()>& query)
+{
+    QList<BlackListRow> rows;
+    try {
+        rows = query();
+    } catch (const DatabaseError& e) {
+        m_dm.messages().show(u"Error"_s, MessageIcon::Error, QString::fromUtf8(e.what()));
+    }
+    const QString pattern = m_dm.session().datePattern;
+    QTableWidget& grid = *m_ui->DBGrid1;
+    grid.clearContents();
+    grid.setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const BlackListRow& row = rows[r];
+        const QString cells[ColumnCount] = {
+            row.building,
+            row.room,
+            row.staffId,
+            row.staffName,
+            row.cardType,
+            row.cardNo,
+            DatePattern::stamp(row.issueTime, pattern),
+            DatePattern::stamp(row.checkIn, pattern),
+            DatePattern::stamp(row.checkOut, pattern),
+        };
+        for (int c = 0; c < ColumnCount; ++c)
+            grid.setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    if (!rows.isEmpty())
+        grid.selectRow(0);
+}
+
+bool TFmBlackList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        DBGrid1DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFmBlackList::DBGrid1DblClick()
+{
+    const QTableWidgetItem* number = m_ui->DBGrid1->item(m_ui->DBGrid1->currentRow(), CardNo);
+    ReplacementFlow& flow = m_dm.replacement();
+    flow.lostCardNumber = number ? number->text() : QString();
+    if (!flow.lostCardNumber.isEmpty()) {
+        flow.flag = u"01"_s;
+        m_picked = true;
+    }
+    accept();
+}
+
+void TFmBlackList::done(int result)
+{
+    QDialog::done(result);
+    // A flag left over from an earlier pick that was never written must not ride on the next card.
+    if (!m_picked) {
+        m_dm.replacement().flag = u"00"_s;
+        if (onNoPick)
+            onNoPick();
+    }
+}
