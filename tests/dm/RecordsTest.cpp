@@ -76,6 +76,15 @@ TEST_F(RecordsTest, RoomStateChangesOneRoomOrTheRoomsOfAList)
         for (int state : roomStates(u"A"_s))
             EXPECT_EQ(state, 1);
     }
+
+    // A caller makes it part of its own transaction: rolled back, nothing stays changed.
+    db().exec(u"UPDATE room SET room_sta=1"_s);
+    {
+        Transaction transaction(db());
+        dm->Change_RoomSta(u"A"_s, u"101|102|"_s, 2);
+    }
+    for (int state : roomStates(u"A"_s))
+        EXPECT_EQ(state, 1);
 }
 
 TEST_F(RecordsTest, TheRegisterTakesTheCardNumberFromWhereTheKindCarriesIt)

@@ -77,7 +77,8 @@ public:
     QStringList GetRoomNoFromFloor(const QString& building, const QString& floor);
 
     // Sets room_sta of one room ("101") or of a room list ("101|102|"; at most 8 entries, a last entry
-    // without "|" counts too) to `state`, all rooms or none.
+    // without "|" counts too) to `state`. Runs no transaction of its own, so that it can be part of
+    // the caller's.
     void Change_RoomSta(const QString& building, const QString& rooms, int state);
     // Enters the card just composed into the register of cards in circulation: its number is image
     // positions 4-6 for master, emergency and check-out cards (also by the fixed names "Master" and

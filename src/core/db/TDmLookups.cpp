@@ -14,13 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // A card address back to the decimal text the tables hold ("0C" is "12"); empty when it is not
-// hexadecimal or too large for any stored address, so that no row can match.
+// hexadecimal, so that no row can match.
 QString decimalFromHex(const QString& hex)
 {
     const Decoded<std::uint64_t> value = CardCodecs::HexToInt(hex);
-    if (!value || *value > 0xFFFFFFFFu)
-        return {};
-    return QString::number(*value);
+    return value ? QString::number(*value) : QString();
 }
 
 QString firstText(const Database& db, const QString& sql, const QVariantList& values)

@@ -21,11 +21,9 @@ void TDm::Change_RoomSta(const QString& building, const QString& rooms, int stat
             entries.append(entry);
         }
     }
-    Transaction transaction(db());
     for (const QString& room : entries)
         db().exec(u"UPDATE room SET room_sta=? WHERE building_name=? AND room_name=?"_s,
                   {state, building, room});
-    transaction.commit();
 }
 
 void TDm::Pro_BlackList(const CardImage& image, const QString& staffId, const QString& staffName,
