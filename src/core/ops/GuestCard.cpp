@@ -1,0 +1,241 @@
+#include "GuestCard.h"
+
+#include "core/Clock.h"
+#include "core/card/CardCodecs.h"
+#include "core/card/CardTransactions.h"
+#include "core/db/Database.h"
+#include "core/db/TDm.h"
+#include "core/ops/Elevator.h"
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using Status = GuestCardOutcome::Status;
+
+constexpr int MaxRooms = 8;
+const QString Ok = u"0"_s;
+
+// Everything the card's content takes from the database. It does not depend on the card, so it is
+// read before the card is touched: a room or building that is not set up then leaves the card as
+// it was, instead of erased.
+struct Stay
+{
+    QString buildingAddress;
+    QString floorAddress;
+    QStringList roomAddresses;
+    QDateTime checkIn;
+};
+
+GuestCardOutcome refusal(Status status, TextKey message, QString detail = {})
+{
+    GuestCardOutcome out;
+    out.status = status;
+    out.message = message;
+    out.caption = u"Hint"_s;
+    out.icon = MessageIcon::Warning;
+    out.detail = std::move(detail);
+    return out;
+}
+
+// On a card a date-time group holds two-digit years.
+bool storable(const QDateTime& time)
+{
+    return time.isValid() && time.date().year() >= 2000 && time.date().year() <= 2099;
+}
+
+// The check-in of the newest card recorded for this stay (same building, room list and guest type).
+// Rows without a check-in are skipped: the two engines sort nulls at opposite ends.
+QDateTime recordedCheckIn(const Database& db, const QString& building, const QString& rooms,
+                          const QString& type)
+{
+    QSqlQuery query = db.exec(u"SELECT CheckIn FROM blacklist WHERE building_name=? AND Black_RoomName=? AND "
+                              u"Black_Type=? AND CheckIn IS NOT NULL ORDER BY CheckIn DESC LIMIT 1"_s,
+                              {building, rooms, type});
+    return query.next() ? Database::toTime(query.value(0)) : QDateTime();
+}
+
+std::uint8_t subRoomByte(const std::array<bool, 4>& subRoom)
+{
+    int value = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (subRoom[static_cast<std::size_t>(i)])
+            value += 2 << i;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+template <std::size_t N> QList<bool> boxes(const std::array<bool, N>& ticked)
+{
+    return QList<bool>(ticked.begin(), ticked.end());
+}
+} // namespace
+
+QString GuestCardOutcome::text(const TDm& dm) const
+{
+    if (!message.section)
+        return {};
+    const QString t = dm.text(message);
+    if (t.contains(u"%1"_s))
+        return t.arg(detail);
+    return detail.isEmpty() ? t : t + u' ' + detail;
+}
+
+GuestCard::GuestCard(TDm& dm, CardTransactions& cards, CardTypeNames names)
+    : m_dm(dm), m_cards(cards), m_names(std::move(names))
+{}
+
+QStringList GuestCard::roomEntries(const QString& rooms)
+{
+    return rooms.trimmed().split(u'|', Qt::SkipEmptyParts);
+}
+
+GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
+{
+    const bool isNew = request.mode == GuestCardRequest::Mode::New;
+    const QString building = request.building.trimmed();
+    const QString rooms = request.rooms.trimmed();
+    const QString guestName = request.guestName.trimmed();
+    const QString guestId = request.guestId.trimmed();
+    const QString guestType = m_names.guest();
+    const QStringList entries = roomEntries(rooms);
+
+    if (entries.isEmpty())
+        return refusal(Status::NoRoom, TextKey{"Message", "Msg19"});
+    // Positions 32 to 39 hold eight rooms; a ninth would be recorded but never open.
+    if (entries.size() > MaxRooms)
+        return refusal(Status::TooManyRooms, TextKey{"Message", "Msg39"}, u"[%1]"_s.arg(MaxRooms));
+
+    Stay stay;
+    try {
+        const QStringList first = m_dm.GetBildA_FloorAddr_RoomAddr(building, entries.first()).split(u'|');
+        stay.buildingAddress = first.value(0);
+        stay.floorAddress = first.value(1);
+        // The card carries one floor address for all its rooms.
+        const QString floor = m_dm.GetRoomOfFloor(building, entries.first());
+        for (const QString& room : entries) {
+            stay.roomAddresses.append(m_dm.GetRoomAddrFromRoomNo(building, room));
+            if (m_dm.GetRoomOfFloor(building, room) != floor)
+                return refusal(Status::RoomsOnSeveralFloors, TextKey{"Message", "Msg20"});
+        }
+        if (!isNew)
+            stay.checkIn = recordedCheckIn(m_dm.db(), building, rooms, guestType);
+        if (!stay.checkIn.isValid())
+            stay.checkIn = m_dm.clock().now();
+    } catch (const LookupError& e) {
+        GuestCardOutcome out = refusal(Status::LookupFailed, TextKey{"Message", "MsgNotFound"}, e.missing());
+        if (e.kind() == LookupError::Kind::BadAddress)
+            out.message = TextKey{"Message", "MsgBadAddress"};
+        out.lookupError = e;
+        return out;
+    } catch (const DatabaseError& e) {
+        GuestCardOutcome out = refusal(Status::DatabaseFailed, TextKey{"Message", "MsgDbFailed"},
+                                       QString::fromStdString(e.what()));
+        out.caption = u"Error"_s;
+        out.icon = MessageIcon::Error;
+        return out;
+    }
+    const QDateTime shiftedCheckIn = stay.checkIn.addDays(-100);
+    if (!storable(shiftedCheckIn) || !storable(request.checkOut))
+        return refusal(Status::InvalidStay, TextKey{"Message", "Msg17"});
+
+    GuestCardOutcome out;
+    out.checkIn = stay.checkIn;
+    out.caption = u"Hint"_s;
+    if (request.elevator)
+        out.elevatorResult = WriteElevatorFloors(m_cards, *request.elevator);
+
+    // The old number is of no use here; reading it is the check every writer makes first.
+    CardCheck check = m_cards.ReadOldCardNumber();
+    if (check.usable())
+        check = m_cards.PrepareCardImage();
+    if (!check.usable()) {
+        out.status = Status::Refused;
+        out.message = *check.refusal;
+        out.icon = MessageIcon::Warning;
+        out.WriteStatus = m_cards.WriteStatus();
+        return out;
+    }
+
+    out.issueResult = true;
+    out.icon = MessageIcon::Information;
+    out.result = m_cards.WriteLockedCardImage(false);
+    if (out.result != Ok) {
+        out.status = Status::BlankWriteFailed;
+        out.message = TextKey{"Message", "Msg6"};
+        out.WriteStatus = m_cards.WriteStatus();
+        return out;
+    }
+
+    CardImage& image = m_cards.image();
+    out.cardNumber = CardCodecs::MakeCardNumber(image, 9, 11, m_dm.random());
+    CardCodecs::PutHotelCode(image, m_cards.hotelCode());
+    image.put(3, u"0D");
+    image.put(40, request.ChkFS ? u"01" : u"00");
+    image.put(5, stay.buildingAddress);
+    image.put(6, stay.floorAddress);
+    if (request.subRoomShown)
+        image.putByte(8, subRoomByte(request.subRoom));
+    image.put(15, CardCodecs::PackCheckBoxes(boxes(request.vip)));
+    CardCodecs::PutDateTimeGroup(image, 16, shiftedCheckIn);
+    CardCodecs::PutDateTimeGroup(image, 22, request.checkOut);
+    for (qsizetype i = 0; i < stay.roomAddresses.size(); ++i)
+        image.put(32 + static_cast<int>(i), stay.roomAddresses.at(i));
+    image.put(29, CardCodecs::PackCheckBoxes(boxes(request.options)));
+    image.put(4, isNew ? u"01" : u"00");
+
+    // The flag is reset once the card is recorded (Pro_BlackList), not here: a write that fails
+    // must leave the replacement pending, or the next try would no longer bar the lost card.
+    ReplacementFlow& replacement = m_dm.replacement();
+    const ReplacementFlow pending = replacement;
+    if (isNew && replacement.picked()) {
+        const QString lost = replacement.lostCardNumber;
+        for (int i = 0; i < 3; ++i)
+            image.put(12 + i, QStringView(lost).mid(2 * i, 2));
+    }
+
+    image.put(28, CardCodecs::SpanByteSum(image));
+    image.put(41, u"53");
+    CardCodecs::PutCardChecksum(image);
+    image.put(31, request.ChkCK ? u"01" : u"00");
+
+    out.result = m_cards.WriteLockedCardImage(true);
+    out.WriteStatus = m_cards.WriteStatus();
+    if (out.result != Ok) {
+        out.status = Status::WriteFailed;
+        out.message = TextKey{"Message", "Msg6"};
+        return out;
+    }
+    out.cardWritten = true;
+
+    const Database& db = m_dm.db();
+    try {
+        Transaction transaction(db);
+        m_dm.Change_RoomSta(building, rooms, 2);
+        // Each room of the list gets the guest, so that the room popup shows who is in and the
+        // release timer frees every room at check-out, not only single-room stays.
+        for (const QString& room : entries)
+            db.exec(u"UPDATE room SET UserName=?,UserId=?,CheckIn=?,CheckOut=? WHERE building_name=? AND "
+                    u"room_name=?"_s,
+                    {guestName, guestId, db.timeValue(stay.checkIn), db.timeValue(request.checkOut), building,
+                     room});
+        m_dm.Pro_BlackList(image, guestId, guestName, rooms, guestType, stay.checkIn, request.checkOut,
+                           building, m_names);
+        m_dm.InsertIssCardRec(guestType, rooms, out.cardNumber, m_dm.clock().now(), request.checkOut,
+                              stay.checkIn, guestId, guestName, request.operatorName);
+        transaction.commit();
+    } catch (const DatabaseError& e) {
+        replacement = pending;
+        out.status = Status::DatabaseFailed;
+        out.message = TextKey{"Message", "MsgCardNotRecorded"};
+        out.detail = QString::fromStdString(e.what());
+        out.caption = u"Error"_s;
+        out.icon = MessageIcon::Error;
+        return out;
+    }
+
+    out.status = Status::Written;
+    out.message = TextKey{"Message", "Msg5"};
+    return out;
+}

@@ -1,0 +1,113 @@
+#include "TFmShowData.h"
+
+#include "ui_TFmShowData.h"
+
+#include "Modal.h"
+#include "core/Messages.h"
+#include "core/db/Database.h"
+#include "core/db/TDm.h"
+
+#include <QTableWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void fill(QTableWidget* grid, const QString& column, const QStringList& rows)
+{
+    grid->clearContents();
+    grid->setColumnCount(column.isEmpty() ? 0 : 1);
+    if (!column.isEmpty())
+        grid->setHorizontalHeaderLabels({column});
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < rows.size(); ++row)
+        grid->setItem(row, 0, new QTableWidgetItem(rows.at(row)));
+}
+} // namespace
+
+TFmShowData::TFmShowData(TDm& dm, PickerMode mode, PickerTarget& target, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFmShowData>()), m_dm(dm), m_picker(dm, mode, target)
+{
+    m_ui->setupUi(this);
+    setWindowTitle(dm.text(TextKey{"label", "lb38"}));
+    m_ui->CheckBox15->setText(dm.text(TextKey{"CheckBox", "CheckBox15"}));
+    m_ui->CheckBox15->setChecked(m_picker.autoClose());
+    m_ui->Panel1->setVisible(m_picker.showsAutoClose());
+    m_ui->DBGrid1->setVisible(m_picker.showsBuildingGrid());
+
+    try {
+        fill(m_ui->DBGrid1, u"building_name"_s, m_picker.buildingRows());
+    } catch (const DatabaseError& e) {
+        qWarning("picker buildings: %s", e.what());
+    }
+    fillLower();
+    if (m_picker.showsOnlyBuildings()) {
+        m_ui->DBGrid2->hide();
+        resize(width(), m_ui->DBGrid1->maximumHeight() + 35);
+    }
+
+    connect(m_ui->DBGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { DBGrid1CellClick(row); });
+    connect(m_ui->DBGrid2, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { DBGrid2DblClick(row); });
+    connect(m_ui->CheckBox15, &QCheckBox::toggled, this, [this](bool on) { m_picker.setAutoClose(on); });
+}
+
+TFmShowData::~TFmShowData() = default;
+
+void TFmShowData::pick(TDm& dm, PickerMode mode, PickerTarget& target, QWidget* parent)
+{
+    TFmShowData picker(dm, mode, target, parent);
+    Modal::exec(picker);
+}
+
+TFmShowData* TFmShowData::showBeside(TDm& dm, PickerTarget& target, QWidget* parent)
+{
+    auto* picker = new TFmShowData(dm, PickerMode::FunctionRoom, target, parent);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setModal(false);
+    picker->show();
+    return picker;
+}
+
+void TFmShowData::fillLower()
+{
+    fill(m_ui->DBGrid2, m_picker.lowerColumn(), m_picker.lowerRows());
+}
+
+void TFmShowData::DBGrid1CellClick(int row)
+{
+    const QTableWidgetItem* item = m_ui->DBGrid1->item(row, 0);
+    if (!item)
+        return;
+    try {
+        const Picker::Reaction reaction = m_picker.clickBuilding(item->text());
+        fillLower();
+        react(reaction);
+    } catch (const DatabaseError& e) {
+        m_dm.messages().show(
+            u"Error"_s, MessageIcon::Error,
+            m_dm.text(TextKey{"Message", "MsgDbFailed"}).arg(QString::fromStdString(e.what())));
+    }
+}
+
+void TFmShowData::DBGrid2DblClick(int row)
+{
+    const QTableWidgetItem* item = m_ui->DBGrid2->item(row, 0);
+    if (!item)
+        return;
+    try {
+        react(m_picker.pickLower(item->text()));
+    } catch (const DatabaseError& e) {
+        m_dm.messages().show(
+            u"Error"_s, MessageIcon::Error,
+            m_dm.text(TextKey{"Message", "MsgDbFailed"}).arg(QString::fromStdString(e.what())));
+    }
+}
+
+void TFmShowData::react(const Picker::Reaction& reaction)
+{
+    if (reaction.warning)
+        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
+                             m_dm.text(reaction.warning->message) + u' ' + reaction.warning->suffix);
+    if (reaction.close)
+        accept();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/ops/Picker.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class TDm;
+namespace Ui {
+class TFmShowData;
+}
+
+// The room and group picker: the buildings above, and below whatever the mode offers of the clicked
+// building (rooms, floors) or every group. Escape closes it.
+class TFmShowData : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFmShowData(TDm& dm, PickerMode mode, PickerTarget& target, QWidget* parent = nullptr);
+    ~TFmShowData() override;
+
+    // Modes 1 to 4: the picker as a modal window, created for this use.
+    static void pick(TDm& dm, PickerMode mode, PickerTarget& target, QWidget* parent);
+    // Mode 5: the picker stays open beside the function card window, which goes on working; it frees
+    // itself when it closes. `target` must outlive it (the caller is its parent).
+    static TFmShowData* showBeside(TDm& dm, PickerTarget& target, QWidget* parent);
+
+    Picker& picker() { return m_picker; }
+
+private:
+    void DBGrid1CellClick(int row);
+    void DBGrid2DblClick(int row);
+    void react(const Picker::Reaction& reaction);
+    void fillLower();
+
+    std::unique_ptr<Ui::TFmShowData> m_ui;
+    TDm& m_dm;
+    Picker m_picker;
+};

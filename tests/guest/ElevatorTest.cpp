@@ -1,0 +1,116 @@
+#include "core/ops/Elevator.h"
+#include "GuestFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString hexText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+QString zeros(int count)
+{
+    return hexText(QByteArray(count, '\0'));
+}
+
+using ElevatorTest = GuestFixture;
+} // namespace
+
+TEST(ElevatorFloors, TheOwnFloorIsTheRoomWithoutItsLastTwoCharacters)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"1205", u"12"}, {u"305", u"3"}, {u" 1205 ", u"12"}, {u"05", u""}, {u"5", u""}, {u"", u""}};
+    for (const auto& [room, floor] : cases) {
+        SCOPED_TRACE(QString::fromUtf16(room).toStdString());
+        EXPECT_EQ(ElevatorOwnFloor(QString::fromUtf16(room)), QString::fromUtf16(floor));
+    }
+}
+
+TEST(ElevatorFloors, EightFloorsAreAcceptedAscendingAndANinthIsRefused)
+{
+    ElevatorFloorList list;
+    EXPECT_EQ(chooseElevatorFloors({30, 3, 15}, list), FloorChoice::Accepted);
+    EXPECT_EQ(list.floors(), QList<int>({3, 15, 30}));
+
+    EXPECT_EQ(chooseElevatorFloors({64, 9, 8, 7, 6, 5, 2, 1}, list), FloorChoice::Accepted);
+    EXPECT_EQ(list.floors(), QList<int>({1, 2, 5, 6, 7, 8, 9, 64}));
+
+    // The eight collected before the ninth stay, in the window's order; the earlier choice is gone.
+    EXPECT_EQ(chooseElevatorFloors({40, 9, 8, 7, 6, 5, 2, 1, 64}, list), FloorChoice::TooMany);
+    EXPECT_EQ(list.floors(), QList<int>({40, 9, 8, 7, 6, 5, 2, 1}));
+
+    EXPECT_EQ(chooseElevatorFloors({}, list), FloorChoice::Accepted);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_FALSE(list.append(0));
+    EXPECT_FALSE(list.append(65));
+}
+
+TEST_F(ElevatorTest, TheChosenFloorsAreWrittenToSector14BeforeTheGuestCardAndTheListIsEmptied)
+{
+    ElevatorFloorList floors;
+    ASSERT_EQ(chooseElevatorFloors({30, 3, 15}, floors), FloorChoice::Accepted);
+    GuestCardRequest r = request(u"1205"_s);
+    r.elevator = &floors;
+    const GuestCardOutcome out = issue(r);
+    ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
+    EXPECT_EQ(out.elevatorResult, u"0"_s);
+    EXPECT_EQ(hexText(blocks(56)), u"03 15 30 "_s + zeros(45));
+    EXPECT_TRUE(floors.isEmpty());
+    // The guest card itself starts from the blank template again.
+    EXPECT_EQ(hexText(mainCopy().mid(44, 4)), u"01 01 02 05"_s);
+    EXPECT_EQ(hexText(mainCopy().mid(5, 2)), u"01 0C"_s);
+}
+
+TEST_F(ElevatorTest, WithNoFloorChosenTheSectorIsCleared)
+{
+    for (int block = 56; block <= 58; ++block)
+        ASSERT_TRUE(store().setBlock(serial, block, QByteArray(16, '\x42')));
+    ElevatorFloorList floors;
+    GuestCardRequest r = request(u"305"_s);
+    r.elevator = &floors;
+    ASSERT_EQ(issue(r).status, GuestCardOutcome::Status::Written);
+    EXPECT_EQ(hexText(blocks(56)), zeros(48));
+
+    // Without the operator's permission the sector is not touched.
+    for (int block = 56; block <= 58; ++block)
+        ASSERT_TRUE(store().setBlock(serial, block, QByteArray(16, '\x42')));
+    ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
+    EXPECT_EQ(blocks(56), QByteArray(48, '\x42'));
+}
+
+TEST_F(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
+{
+    // Sector 14 with a key other than the factory key.
+    QByteArray trailer = QByteArray::fromHex("112233445566FF078069FFFFFFFFFFFF");
+    ASSERT_TRUE(store().setBlock(serial, 59, trailer));
+    ElevatorFloorList floors;
+    floors.append(4);
+    GuestCardRequest r = request(u"305"_s);
+    r.elevator = &floors;
+    const GuestCardOutcome out = issue(r);
+    EXPECT_EQ(out.elevatorResult, u"1"_s);
+    EXPECT_EQ(out.status, GuestCardOutcome::Status::Written);
+    EXPECT_TRUE(floors.isEmpty());
+    EXPECT_EQ(hexText(blocks(56)), zeros(48));
+}
+
+// Page cards have no elevator sector; the floors must not take the place of the guest card's pages.
+TEST_F(ElevatorTest, APageCardGetsNoFloorsAndHoldsTheGuestCardInPages4To15)
+{
+    serial = placeNew(CardKind::Ultralight);
+    ElevatorFloorList floors;
+    floors.append(9);
+    GuestCardRequest r = request(u"305"_s);
+    r.elevator = &floors;
+    const GuestCardOutcome out = issue(r);
+    ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
+    EXPECT_EQ(out.elevatorResult, u"1"_s);
+    EXPECT_TRUE(floors.isEmpty());
+    QByteArray pages;
+    for (int page = 4; page <= 15; ++page)
+        pages += store().block(serial, page).value_or(QByteArray());
+    EXPECT_EQ(hexText(pages.mid(3, 6)), u"0D 01 01 03 00 00"_s);
+    EXPECT_EQ(hexText(pages.mid(16, 6)), u"15 30 14 31 01 24"_s);
+    EXPECT_EQ(hexText(pages.mid(44, 4)), u"01 01 02 05"_s);
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "FixedClock.h"
+#include "QtPrinters.h"
+#include "RecordingMessages.h"
+#include "TestInstallation.h"
+#include "core/Random.h"
+#include "core/card/CardTransactions.h"
+#include "core/db/Database.h"
+#include "core/db/TDm.h"
+#include "core/db/YesNo.h"
+#include "core/encoder/SimEncoder.h"
+#include "core/encoder/VirtualCardStore.h"
+#include "core/ops/CardTypeNames.h"
+#include "core/ops/GuestCard.h"
+#include "core/settings/TMyXml.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A started data module on a fresh installation with a small hotel whose addresses the tests know,
+// the virtual encoder over the installation's card folder, and a hotel-ready card lying on it.
+//
+// Building "Tower" has address 1. Floor 3 (address 3): room 305 (address 5) and the suite 309
+// (address 9). Floor 1 (address 1): rooms 101, 102, 103 (addresses 10, 11, 12). Floor 12 (address
+// 12): room 1205 (address 5).
+class GuestFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(installation.ok()) << installation.error().toStdString();
+        dm = std::make_unique<TDm>(Installation(installation.home()), messages, clock, random);
+        ASSERT_TRUE(dm->DataModuleCreate()) << messages.texts().join(u'\n').toStdString();
+        dm->SetAuthCard_Code();
+        hotel = dm->GetAuthCard_Code();
+        cards.setHotelCode(hotel);
+        ASSERT_TRUE(cards.OpenEncoder());
+        names = CardTypeNames::read(*dm->stores().LanguageStore());
+
+        addBuilding(u"Tower", u"1");
+        addFloor(u"Tower", u"3", u"3");
+        addRoom(u"Tower", u"3", u"305", u"5");
+        addRoom(u"Tower", u"3", u"309", u"9", true);
+        addFloor(u"Tower", u"1", u"1");
+        addRoom(u"Tower", u"1", u"101", u"10");
+        addRoom(u"Tower", u"1", u"102", u"11");
+        addRoom(u"Tower", u"1", u"103", u"12");
+        addFloor(u"Tower", u"12", u"12");
+        addRoom(u"Tower", u"12", u"1205", u"5");
+        serial = placeNew();
+    }
+
+    Database& db() { return dm->db(); }
+    void addBuilding(QStringView name, QStringView address)
+    {
+        db().exec(QStringLiteral("INSERT INTO building (building_name, building_addr) VALUES (?, ?)"),
+                  {name.toString(), address.toString()});
+    }
+    void addFloor(QStringView building, QStringView floor, QStringView address)
+    {
+        db().exec(
+            QStringLiteral("INSERT INTO floor (building_name, floor_name, floor_addr) VALUES (?, ?, ?)"),
+            {building.toString(), floor.toString(), address.toString()});
+    }
+    void addRoom(QStringView building, QStringView floor, QStringView room, QStringView address,
+                 bool suite = false)
+    {
+        db().exec(
+            QStringLiteral("INSERT INTO room (id, building_name, floor_name, room_name, room_addr, roomtype, "
+                           "roomtypeA) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {room.toString(), building.toString(), floor.toString(), room.toString(), address.toString(),
+             suite ? names.suite : QStringLiteral("Standard"), yesNoValue(suite)});
+    }
+
+    // A hotel-ready card of the kind, lying on the encoder.
+    QString placeNew(CardKind kind = CardKind::Classic1K)
+    {
+        const QString made = store().newCard(kind, false);
+        EXPECT_FALSE(made.isEmpty());
+        EXPECT_TRUE(store().place(made));
+        return made;
+    }
+    VirtualCardStore& store() { return encoder.store(); }
+    // Three blocks of a sector card as the card file holds them: 48 bytes.
+    QByteArray blocks(int first)
+    {
+        QByteArray bytes;
+        for (int b = first; b < first + 3; ++b)
+            bytes += encoder.store().block(serial, b).value_or(QByteArray());
+        return bytes;
+    }
+    QByteArray mainCopy() { return blocks(52); }
+
+    GuestCardRequest request(const QString& rooms) const
+    {
+        GuestCardRequest r;
+        r.building = QStringLiteral("Tower");
+        r.rooms = rooms;
+        r.guestName = QStringLiteral("Ann O'Hara");
+        r.guestId = QStringLiteral("X-123");
+        r.checkOut = QDateTime(QDate(2024, 5, 12), QTime(12, 0));
+        r.operatorName = QStringLiteral("Desk One");
+        return r;
+    }
+    GuestCardOutcome issue(const GuestCardRequest& r)
+    {
+        GuestCard operation(*dm, cards, names);
+        return operation.issue(r);
+    }
+
+    // Every row of the tables a guest card writes to, as text, to compare before and after.
+    QString snapshot()
+    {
+        QString text;
+        for (const char* sql :
+             {"SELECT * FROM room ORDER BY room_name", "SELECT * FROM blacklist ORDER BY Black_CardNo",
+              "SELECT * FROM IssCardRec ORDER BY CardNO"}) {
+            QSqlQuery query = db().exec(QString::fromLatin1(sql));
+            while (query.next()) {
+                for (int c = 0; c < query.record().count(); ++c)
+                    text += query.value(c).toString() + u'|';
+                text += u'\n';
+            }
+            text += u"--\n";
+        }
+        return text;
+    }
+    QVariantList roomRow(const QString& room)
+    {
+        QSqlQuery query =
+            db().exec(QStringLiteral(
+                          "SELECT room_sta, UserName, UserId, CheckIn, CheckOut FROM room WHERE room_name=?"),
+                      {room});
+        if (!query.next())
+            return {};
+        return {query.value(0).toInt(), query.value(1), query.value(2), Database::toTime(query.value(3)),
+                Database::toTime(query.value(4))};
+    }
+
+    TestInstallation installation;
+    RecordingMessages messages;
+    FixedClock clock; // 2024-05-10 14:30:15
+    SeededRandom random{3};
+    std::unique_ptr<TDm> dm;
+    SimEncoder encoder{installation.path(QStringLiteral("cards"))};
+    CardTransactions cards{encoder, QString()};
+    CardTypeNames names;
+    QString hotel;
+    QString serial;
+};
+
+// Written out here rather than taken from the card layer, so that a fault there cannot hide itself:
+// CRC-16/CCITT-FALSE (initial FFFF, polynomial 1021, most significant bit first, no final XOR).
+inline std::uint16_t crcCcittFalse(const QByteArray& bytes)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (char c : bytes) {
+        crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<std::uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
+// The bytes the card checksum and the span byte sum cover: positions 3, 5, 6, 7 and 32 to 39.
+inline QByteArray checksumSpan(const QByteArray& card)
+{
+    QByteArray span;
+    for (int p : {3, 5, 6, 7})
+        span += card.at(p);
+    span += card.mid(32, 8);
+    return span;
+}
