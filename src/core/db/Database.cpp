@@ -161,46 +161,20 @@ QDateTime Database::toTime(const QVariant& value)
     return t;
 }
 
-QString Database::savepoint(int level)
-{
-    return u"frontdesk_nested_%1"_s.arg(level);
-}
-
 void Database::begin() const
 {
-    if (m_transactionDepth > 0)
-        exec(u"SAVEPOINT "_s + savepoint(m_transactionDepth));
-    else if (!connection().transaction())
+    if (!connection().transaction())
         throw DatabaseError(driverError(connection().lastError()).toStdString());
-    ++m_transactionDepth;
 }
 
 void Database::commit() const
 {
-    if (m_transactionDepth > 1) {
-        exec(u"RELEASE SAVEPOINT "_s + savepoint(m_transactionDepth - 1));
-        --m_transactionDepth;
-        return;
-    }
     if (!connection().commit())
         throw DatabaseError(driverError(connection().lastError()).toStdString());
-    m_transactionDepth = 0;
 }
 
 void Database::rollback() const
 {
-    if (m_transactionDepth > 1) {
-        --m_transactionDepth;
-        // Undoes the nested part only; the enclosing transaction decides about the rest.
-        try {
-            exec(u"ROLLBACK TO SAVEPOINT "_s + savepoint(m_transactionDepth));
-            exec(u"RELEASE SAVEPOINT "_s + savepoint(m_transactionDepth));
-        } catch (const DatabaseError& e) {
-            qWarning("rollback to savepoint: %s", e.what());
-        }
-        return;
-    }
-    m_transactionDepth = 0;
     connection().rollback();
 }
 

@@ -45,18 +45,14 @@ public:
     QVariant timeValue(const QDateTime& time) const;
     static QDateTime toTime(const QVariant& value);
 
-    // A begin inside a running transaction opens a savepoint, so that an operation that keeps its own
-    // writes together can also run as part of a caller's larger transaction.
     void begin() const;
     void commit() const;
     void rollback() const;
 
 private:
     Database(QString connectionName, SqlDialect dialect);
-    static QString savepoint(int level);
     QString m_connectionName;
     SqlDialect m_dialect;
-    mutable int m_transactionDepth = 0;
 };
 
 // Rolls back unless committed, so that a failure part-way leaves nothing half-written.
