@@ -1,0 +1,248 @@
+#include "ReadFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString keyOf(const std::optional<TextKey>& key)
+{
+    return key ? QString::fromLatin1(key->key) : u"none"_s;
+}
+
+QString keyOf(const CardResultView& view)
+{
+    return QString::fromLatin1(view.message.key) +
+           (view.succeeded ? u" shown as success"_s : u" shown as failure"_s);
+}
+} // namespace
+
+class ReadCardTest : public ReadFixture
+{
+public:
+    // A guest card of room 309 (Main) and a master card, each in the register with a second card
+    // that must stay there.
+    QString placeGuestCard()
+    {
+        CardImage image =
+            card({{3, "0D"}, {4, "01"}, {5, "01"}, {6, "03"}, {9, "12"}, {10, "34"}, {11, "56"}, {32, "09"}});
+        TestCards::putGroup(image, 16, clock.now().addDays(-100));
+        TestCards::putGroup(image, 22, clock.now().addDays(2));
+        addRegisterRow(u"123456"_s, u"G-1"_s, u"Ann"_s, text(TextKey{"Cardtype", "P7"}), u"309"_s, u"Main"_s);
+        addRegisterRow(u"654321"_s, u"G-2"_s, u"Ben"_s, text(TextKey{"Cardtype", "P7"}), u"309"_s, u"Main"_s);
+        dm->Change_RoomSta(u"Main"_s, u"309"_s, 2);
+        return place(image);
+    }
+    QString placeMasterCard()
+    {
+        addRegisterRow(u"567890"_s, u"S-1"_s, u"Cy"_s, text(TextKey{"Cardtype", "P1"}));
+        dm->Change_RoomSta(u"Main"_s, u"309"_s, 2);
+        return place(card({{3, "0C"}, {4, "56"}, {5, "78"}, {6, "90"}, {7, "04"}}));
+    }
+    // The main copy as the card holds it now.
+    QString mainCopy() const
+    {
+        QString digits;
+        for (int b = 52; b <= 54; ++b)
+            digits += QString::fromLatin1(store.block(serial, b).value_or(QByteArray()).toHex().toUpper());
+        return digits;
+    }
+};
+
+TEST_F(ReadCardTest, ACardThatCannotBeCheckedIsRefusedAndNothingIsListed)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"no card", [&] { store.remove(); }, "Msg44"},
+        {"a factory card", [&] { store.place(store.newCard(CardKind::Classic1K, true)); }, "Msg44"},
+        {"a card without the format tag",
+         [&] {
+             place(card({{3, "0D"}}));
+             setBlock(54, QString());
+         },
+         "Msg35"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        ReadCard reader(*dm, cards);
+        const ReadOutcome read = reader.read();
+        EXPECT_EQ(keyOf(read.refusal), QString::fromLatin1(c.refusal));
+        EXPECT_TRUE(reader.listing().lines.isEmpty());
+        EXPECT_FALSE(reader.clearable());
+    }
+}
+
+TEST_F(ReadCardTest, AReadThatFailsShowsMsg22)
+{
+    place(card({{3, "0C"}, {7, "04"}}));
+    // The check selects and reads block 54 (5 calls); the read then fails on its first block.
+    encoder.failCall(5 + 4 + 1);
+    ReadCard reader(*dm, cards);
+    const ReadOutcome read = reader.read();
+    EXPECT_FALSE(read.refusal.has_value());
+    EXPECT_EQ(keyOf(read.result), u"Msg22 shown as failure"_s);
+    EXPECT_TRUE(reader.listing().lines.isEmpty());
+    EXPECT_FALSE(reader.clearable());
+}
+
+TEST_F(ReadCardTest, ACardOfAnotherHotelShowsMsg25AndNothingElse)
+{
+    place(TestCards::compose(u"918273"_s,
+                             {{3, "0D"}, {5, "01"}, {6, "03"}, {9, "12"}, {10, "34"}, {11, "56"}}));
+    ReadCard reader(*dm, cards);
+    const ReadOutcome read = reader.read();
+    // The read itself succeeded: the success image stands beside the Msg25 text.
+    EXPECT_EQ(keyOf(read.result), u"Msg25 shown as success"_s);
+    EXPECT_TRUE(reader.listing().lines.isEmpty());
+    EXPECT_FALSE(reader.clearable());
+    EXPECT_EQ(reader.clear().result.has_value(), false);
+}
+
+TEST_F(ReadCardTest, ABlankCardSaysSoWithoutErrors)
+{
+    for (const CardKind kind : {CardKind::Classic1K, CardKind::Classic4K, CardKind::Ntag}) {
+        SCOPED_TRACE(VirtualCardStore::kindName(kind).toStdString());
+        serial = store.newCard(kind, false);
+        ASSERT_TRUE(store.place(serial));
+        ReadCard reader(*dm, cards);
+        const ReadOutcome read = reader.read();
+        EXPECT_EQ(keyOf(read.result), u"Msg21 shown as success"_s);
+        EXPECT_EQ(reader.listing().lines,
+                  QStringList({u"Card type:Blank card"_s, u"User ID:"_s, u"User:"_s}));
+        EXPECT_FALSE(reader.listing().failed);
+        EXPECT_FALSE(reader.clearable());
+    }
+}
+
+TEST_F(ReadCardTest, ClearingAGuestCardBlanksItRemovesItsRegisterRowsAndFreesItsRoom)
+{
+    placeGuestCard();
+    ReadCard reader(*dm, cards);
+    EXPECT_EQ(keyOf(reader.read().result), u"Msg21 shown as success"_s);
+    ASSERT_TRUE(reader.clearable());
+    encoder.resetCounters();
+
+    const ClearOutcome cleared = reader.clear();
+    EXPECT_FALSE(cleared.refusal.has_value());
+    ASSERT_TRUE(cleared.result.has_value());
+    EXPECT_EQ(keyOf(*cleared.result), u"Msg23 shown as success"_s);
+    EXPECT_TRUE(cleared.cleared);
+    EXPECT_TRUE(cleared.roomFreed);
+    EXPECT_EQ(encoder.beepCount(), 1);
+    EXPECT_EQ(mainCopy(), QString(88, u'0') + u"01010205"_s);
+    EXPECT_EQ(registerRows(u"123456"_s), 0);
+    EXPECT_EQ(registerRows(u"654321"_s), 1);
+    EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 1);
+    EXPECT_TRUE(reader.listing().lines.isEmpty());
+    EXPECT_FALSE(reader.clearable());
+
+    // Read again, the card lists as blank.
+    EXPECT_EQ(readListing().lines.value(0), u"Card type:Blank card"_s);
+}
+
+TEST_F(ReadCardTest, ClearingAGuestCardOfSeveralRoomsFreesThemAll)
+{
+    CardImage image = card({{3, "0D"},
+                            {5, "01"},
+                            {6, "01"},
+                            {9, "12"},
+                            {10, "34"},
+                            {11, "56"},
+                            {32, "01"},
+                            {33, "02"},
+                            {34, "03"}});
+    TestCards::putGroup(image, 16, clock.now().addDays(-100));
+    TestCards::putGroup(image, 22, clock.now().addDays(2));
+    dm->Change_RoomSta(u"Main"_s, u"101|102|103|104|"_s, 2);
+    place(image);
+    ReadCard reader(*dm, cards);
+    reader.read();
+    EXPECT_TRUE(reader.clear().roomFreed);
+    for (const QString& room : {u"101"_s, u"102"_s, u"103"_s})
+        EXPECT_EQ(roomState(u"Main"_s, room), 1) << room.toStdString();
+    EXPECT_EQ(roomState(u"Main"_s, u"104"_s), 2);
+}
+
+TEST_F(ReadCardTest, ClearingAnotherKindLeavesTheRoomsAlone)
+{
+    placeMasterCard();
+    ReadCard reader(*dm, cards);
+    reader.read();
+    const ClearOutcome cleared = reader.clear();
+    EXPECT_TRUE(cleared.cleared);
+    EXPECT_FALSE(cleared.roomFreed);
+    EXPECT_EQ(registerRows(u"567890"_s), 0);
+    EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 2);
+}
+
+TEST_F(ReadCardTest, ACardThatWasNotWrittenBlankStaysInTheRegister)
+{
+    placeGuestCard();
+    ReadCard reader(*dm, cards);
+    reader.read();
+    // The check (5 calls), then the main copy's select (4) and its first block write.
+    encoder.failCall(5 + 4 + 1);
+    const ClearOutcome failed = reader.clear();
+    ASSERT_TRUE(failed.result.has_value());
+    EXPECT_EQ(keyOf(*failed.result), u"Msg24 shown as failure"_s);
+    EXPECT_FALSE(failed.cleared);
+    EXPECT_FALSE(failed.roomFreed);
+    EXPECT_EQ(registerRows(u"123456"_s), 1);
+    EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 2);
+    // The listing stays, and the operator can try again.
+    EXPECT_TRUE(reader.clearable());
+    EXPECT_TRUE(reader.clear().cleared);
+    EXPECT_EQ(registerRows(u"123456"_s), 0);
+}
+
+TEST_F(ReadCardTest, OnlyTheCardListedIsCleared)
+{
+    placeGuestCard();
+    ReadCard reader(*dm, cards);
+    reader.read();
+
+    // Taken away: Msg44, nothing else.
+    const QString guest = serial;
+    store.remove();
+    EXPECT_EQ(keyOf(reader.clear().refusal), u"Msg44"_s);
+
+    // Another card of the hotel in its place: refused, neither card nor register touched.
+    placeMasterCard();
+    const QString master = mainCopy();
+    EXPECT_EQ(keyOf(reader.clear().refusal), u"MsgOtherCard"_s);
+    EXPECT_EQ(mainCopy(), master);
+    EXPECT_EQ(registerRows(u"123456"_s), 1);
+    EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 2);
+
+    // The card listed back on the encoder: cleared.
+    store.place(guest);
+    serial = guest;
+    EXPECT_TRUE(reader.clear().cleared);
+    EXPECT_EQ(registerRows(u"123456"_s), 0);
+}
+
+TEST_F(ReadCardTest, ACardListedWithAnErrorCanBeCleared)
+{
+    CardImage image = card({{3, "0D"}, {5, "01"}, {6, "03"}, {9, "12"}, {10, "34"}, {11, "56"}, {16, "99"}});
+    addRegisterRow(u"123456"_s, u"G-1"_s, u"Ann"_s, text(TextKey{"Cardtype", "P7"}), u"309"_s, u"Main"_s);
+    place(image);
+    ReadCard reader(*dm, cards);
+    EXPECT_EQ(keyOf(reader.read().result), u"MsgDecodeFail shown as failure"_s);
+    EXPECT_TRUE(reader.listing().failed);
+    EXPECT_TRUE(reader.clearable());
+    EXPECT_TRUE(reader.clear().cleared);
+    EXPECT_EQ(registerRows(u"123456"_s), 0);
+}
+
+TEST_F(ReadCardTest, TheResultBoxFlagAsksForABoxWithEveryResult)
+{
+    placeMasterCard();
+    cards.setResultBoxFlag(true);
+    ReadCard reader(*dm, cards);
+    EXPECT_TRUE(reader.read().result.messageBox);
+    EXPECT_TRUE(reader.clear().result->messageBox);
+}
