@@ -84,6 +84,10 @@ std::unique_ptr<Database> Database::open(const QString& location, QString* error
     // A file that exists but is not a database only shows itself at the first statement.
     try {
         result->exec(u"SELECT count(*) FROM sqlite_master"_s);
+        // Write-ahead logging lets the desk, cardsim and a second desk read while one writes, and
+        // commits with one sync instead of several.
+        result->exec(u"PRAGMA journal_mode=WAL"_s);
+        result->exec(u"PRAGMA synchronous=NORMAL"_s);
     } catch (const DatabaseError& e) {
         if (error)
             *error = QString::fromUtf8(e.what());

@@ -39,8 +39,10 @@ std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, 
 void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName, bool showStates)
 {
     const QVariant time = db.timeValue(now);
+    Transaction transaction(db);
     db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND (CheckOut<? OR CheckOut IS NULL)"_s,
             {guestTypeName, time});
     if (showStates)
         db.exec(u"UPDATE room SET room_sta=1 WHERE CheckOut<? AND room_sta<>1"_s, {time});
+    transaction.commit();
 }
