@@ -32,6 +32,8 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     showPage(0);
     m_ui->DateTimePicker1->setDate(m_dm.clock().now().date().addDays(1));
     m_ui->logo_sys->installEventFilter(this);
+    // The logo is drawn to the page's size; it must never make the page ask for more room.
+    m_ui->logo_sys->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     buildStatusBar();
     connectMenu();
     connectBoard();
