@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Messages.h"
+#include "core/ops/ReadCard.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class CardTransactions;
+class TDm;
+namespace Ui {
+class TFmReadCard;
+}
+
+// The read-card window: reads whatever card lies on the encoder, lists it in plain words and can
+// clear it. Opened modally from the main window's menu item m5.
+class TFmReadCard : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `refreshBoard` shows the room board again after a guest card was cleared and its rooms freed.
+    TFmReadCard(TDm& dm, CardTransactions& cards, std::function<void()> refreshBoard,
+                QWidget* parent = nullptr);
+    ~TFmReadCard() override;
+
+    // Run when the window is first shown: texts, the card on the encoder, the auto-close box.
+    void FormShow();
+    // Reads and lists the card on the encoder.
+    void m5Click();
+    // Clears the card listed.
+    void bitbtn11Click();
+    // Keeps the auto-close box in config.xml (AutoCloseRD).
+    void CheckBox13Click();
+
+    const ReadCard& reader() const { return m_reader; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showResult(const CardResultView& view);
+    void showHint(TextKey message, MessageIcon icon);
+
+    std::unique_ptr<Ui::TFmReadCard> m_ui;
+    TDm& m_dm;
+    CardTransactions& m_cards;
+    std::function<void()> m_refreshBoard;
+    ReadCard m_reader;
+    bool m_shown = false;
+};

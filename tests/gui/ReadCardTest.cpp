@@ -1,0 +1,204 @@
+#include "../read/TestCards.h"
+#include "WindowFixture.h"
+#include "core/db/Database.h"
+#include "core/settings/ConfigKeys.h"
+#include "gui/TFmReadCard.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+template <typename T> T* child(QWidget& window, const char* name)
+{
+    T* widget = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+} // namespace
+
+// The read-card window over a hotel with one occupied suite, 309 of Main (address 1, floor 3, room 09),
+// with the administrator logged in.
+class ReadCardWindowTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        logInAs(u"1"_s, u"Administrator"_s);
+        Database& db = dm->db();
+        db.exec(u"INSERT INTO building (building_name, building_addr) VALUES ('Main', '1')"_s);
+        db.exec(u"INSERT INTO floor (building_name, floor_name, floor_addr) VALUES ('Main', '3', '3')"_s);
+        db.exec(u"INSERT INTO room (id, building_name, floor_name, room_name, room_addr, roomtype, room_sta) "
+                u"VALUES ('1', 'Main', '3', '309', '09', 'Standard', 2)"_s);
+        dm->SetAuthCard_Code();
+        cards.setHotelCode(dm->GetAuthCard_Code());
+        ASSERT_TRUE(cards.OpenEncoder());
+    }
+
+    CardImage card(std::initializer_list<std::pair<int, const char*>> positions) const
+    {
+        return TestCards::compose(cards.hotelCode(), positions);
+    }
+    void placeGuestCard()
+    {
+        CardImage image =
+            card({{3, "0D"}, {5, "01"}, {6, "03"}, {9, "12"}, {10, "34"}, {11, "56"}, {32, "09"}});
+        TestCards::putGroup(image, 16, clock.now().addDays(-100));
+        TestCards::putGroup(image, 22, clock.now().addDays(1));
+        serial = TestCards::place(cardStore, cards, image);
+    }
+    void placeMasterCard()
+    {
+        serial = TestCards::place(cardStore, cards, card({{3, "0C"}, {4, "56"}, {7, "04"}}));
+    }
+
+    // The window as the main window opens it, shown.
+    std::unique_ptr<TFmReadCard> open()
+    {
+        auto window = std::make_unique<TFmReadCard>(*dm, cards, [this] { ++boardRefreshes; });
+        window->show();
+        return window;
+    }
+    QString memo(TFmReadCard& window) { return child<QPlainTextEdit>(window, "Memo1")->toPlainText(); }
+    QString label(TFmReadCard& window) { return child<QLabel>(window, "Label1")->text(); }
+    // "S" when the success image shows, "F" for the failure image, "" for neither.
+    QString image(TFmReadCard& window)
+    {
+        return QString(child<QLabel>(window, "Img_S")->isVisibleTo(&window) ? u"S"_s : QString()) +
+               (child<QLabel>(window, "Img_F")->isVisibleTo(&window) ? u"F"_s : QString());
+    }
+    int roomState() { return dm->db().scalar(u"SELECT room_sta FROM room WHERE room_name='309'"_s).toInt(); }
+
+    QString serial;
+    int boardRefreshes = 0;
+};
+
+TEST_F(ReadCardWindowTest, OpeningListsTheCardOnTheEncoder)
+{
+    placeGuestCard();
+    cards.setResultBoxFlag(true); // left set by the staff card window
+    const auto window = open();
+
+    EXPECT_EQ(window->windowTitle(), text(TextKey{"Menu", "m5"}));
+    EXPECT_EQ(child<QPushButton>(*window, "bitbtn11")->text(), text(TextKey{"bitbtn", "bitbtn11"}));
+    EXPECT_EQ(child<QCheckBox>(*window, "CheckBox13")->text(), text(TextKey{"CheckBox", "CheckBox13"}));
+    EXPECT_EQ(memo(*window), window->reader().listing().lines.join(u'\n'));
+    EXPECT_TRUE(memo(*window).startsWith(u"Card type:Guest card\nCard No.:123456\nBuilding:Main\nFloor:3\n"
+                                         u"Room No.:309\n"_s));
+    EXPECT_EQ(image(*window), u"S"_s);
+    EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg21"}));
+    EXPECT_TRUE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(*window, "CheckBox13")->isChecked());
+    // Opening the window clears the result-box flag, so no box repeats the line.
+    EXPECT_FALSE(cards.resultBoxFlag());
+    EXPECT_TRUE(messages.entries().isEmpty());
+
+    // m5 reads again whatever lies on the encoder now.
+    placeMasterCard();
+    child<QPushButton>(*window, "m5")->click();
+    EXPECT_TRUE(memo(*window).startsWith(u"Card type:Staff card\nCard No.:560000\n"_s));
+}
+
+TEST_F(ReadCardWindowTest, ACardOfAnotherHotelIsNotListedAndCannotBeCleared)
+{
+    TestCards::place(cardStore, cards, TestCards::compose(u"918273"_s, {{3, "0C"}, {7, "04"}}));
+    const auto window = open();
+    EXPECT_EQ(memo(*window), QString());
+    EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg25"}));
+    EXPECT_EQ(image(*window), u"S"_s);
+    EXPECT_FALSE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(ReadCardWindowTest, NoCardOnTheEncoderIsAHint)
+{
+    const auto window = open();
+    EXPECT_EQ(messages.texts(), QStringList{text(TextKey{"Message", "Msg44"})});
+    EXPECT_EQ(messages.entries().value(0).caption, u"Hint"_s);
+    EXPECT_EQ(memo(*window), QString());
+    EXPECT_EQ(image(*window), QString());
+    EXPECT_FALSE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+}
+
+TEST_F(ReadCardWindowTest, ClearingAGuestCardFreesItsRoomRefreshesTheBoardAndClosesWhenAsked)
+{
+    dm->stores().setConfig(ConfigKeys::AutoCloseRD, u"1"_s);
+    placeGuestCard();
+    const auto window = open();
+    ASSERT_TRUE(child<QCheckBox>(*window, "CheckBox13")->isChecked());
+
+    child<QPushButton>(*window, "bitbtn11")->click();
+    EXPECT_EQ(roomState(), 1);
+    EXPECT_EQ(boardRefreshes, 1);
+    EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg23"}));
+    EXPECT_EQ(memo(*window), QString());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+}
+
+TEST_F(ReadCardWindowTest, ClearingAnotherKindLeavesTheBoardAndTheWindowOpen)
+{
+    placeMasterCard();
+    const auto window = open();
+    child<QPushButton>(*window, "bitbtn11")->click();
+    EXPECT_EQ(roomState(), 2);
+    EXPECT_EQ(boardRefreshes, 0);
+    EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg23"}));
+    EXPECT_EQ(image(*window), u"S"_s);
+    EXPECT_EQ(memo(*window), QString());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+}
+
+TEST_F(ReadCardWindowTest, AFailedClearKeepsTheListingAndTheButton)
+{
+    placeGuestCard();
+    const auto window = open();
+    const QString listed = memo(*window);
+    // The check (5 calls), the main copy's select (4), its first block write.
+    encoder.failCall(5 + 4 + 1);
+    child<QPushButton>(*window, "bitbtn11")->click();
+    EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg24"}));
+    EXPECT_EQ(image(*window), u"F"_s);
+    EXPECT_EQ(memo(*window), listed);
+    EXPECT_TRUE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_EQ(roomState(), 2);
+    EXPECT_EQ(boardRefreshes, 0);
+}
+
+TEST_F(ReadCardWindowTest, TheAutoCloseBoxIsKeptInTheConfiguration)
+{
+    placeMasterCard();
+    const auto window = open();
+    QCheckBox* box = child<QCheckBox>(*window, "CheckBox13");
+    box->click();
+    EXPECT_EQ(dm->config(ConfigKeys::AutoCloseRD), u"1"_s);
+    EXPECT_EQ(installation.config(ConfigKeys::AutoCloseRD), u"1"_s);
+    box->click();
+    EXPECT_EQ(installation.config(ConfigKeys::AutoCloseRD), u"0"_s);
+}
+
+TEST_F(ReadCardWindowTest, ACardThatCannotBeDecodedShowsWhereItStopped)
+{
+    TestCards::place(cardStore, cards, card({{3, "0B"}, {6, "25"}, {7, "01"}, {8, "01"}, {10, "24"}}));
+    const auto window = open();
+    EXPECT_EQ(image(*window), u"F"_s);
+    EXPECT_EQ(label(*window), text(TextKey{"Message", "MsgDecodeFail"}));
+    EXPECT_TRUE(memo(*window).endsWith(u"Date:2024/01/01\n"_s + text(TextKey{"Message", "MsgDecodeError"}) +
+                                       u" Time:250000"_s));
+    EXPECT_TRUE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+}
+
+TEST_F(ReadCardWindowTest, AChannelCardWithoutItsBackupSectorWarnsAndListsTheRest)
+{
+    serial = TestCards::place(cardStore, cards, card({{3, "84"}, {16, "11"}, {17, "22"}, {18, "33"}}));
+    TestCards::setBlock(cardStore, serial, 51, u"0123456789ABFF078069FFFFFFFFFFFF"_s);
+    const auto window = open();
+    EXPECT_EQ(messages.texts(), QStringList{text(TextKey{"Message", "Msg44"})});
+    EXPECT_EQ(memo(*window), u"User ID:\nUser:"_s);
+    EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg21"}));
+}
