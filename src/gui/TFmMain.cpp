@@ -8,6 +8,7 @@
 #include "StatusPanel.h"
 #include "TFmAbout.h"
 #include "TFmLogin.h"
+#include "TFmReadCard.h"
 #include "TfrmShowInfo.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
@@ -37,6 +38,7 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     buildStatusBar();
     connectMenu();
     connectBoard();
+    connectGuestPage();
 
     m_showStates = m_dm.config(ConfigKeys::ShowStatus) != u"0"_s;
     LoadBuilding();
@@ -54,10 +56,7 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     m_releaseTimer->start();
 
     // Windows of later releases: their menu items stay off until the windows exist.
-    for (QAction* later : {m_ui->m1, m_ui->m3, m_ui->m4, m_ui->m5, m_ui->m6, m_ui->m7})
-        later->setEnabled(false);
-    for (QWidget* later : {static_cast<QWidget*>(m_ui->BitBtn1), static_cast<QWidget*>(m_ui->SBDuplicate),
-                           static_cast<QWidget*>(m_ui->SBNewCard), static_cast<QWidget*>(m_ui->BitBtn3)})
+    for (QAction* later : {m_ui->m1, m_ui->m3, m_ui->m4, m_ui->m6, m_ui->m7})
         later->setEnabled(false);
 }
 
@@ -81,6 +80,7 @@ void TFmMain::connectMenu()
         item->setIcon(Images::menuIcon(item->objectName()));
     connect(m_ui->m13, &QAction::triggered, this, [this] { ConnectToEncoder(false); });
     connect(m_ui->m2, &QAction::triggered, this, &TFmMain::m2Click);
+    connect(m_ui->m5, &QAction::triggered, this, &TFmMain::m5Click);
     connect(m_ui->m8, &QAction::triggered, this, &TFmMain::m8Click);
     connect(m_ui->m9, &QAction::triggered, this, &TFmMain::m9Click);
     connect(m_ui->m10, &QAction::triggered, this, &QWidget::close);
@@ -323,6 +323,17 @@ void TFmMain::m2Click()
         return;
     showPage(1);
     m_ui->Edit1->setFocus();
+}
+
+void TFmMain::m5Click()
+{
+    if (!m_dm.Get_permission(u"F5"_s))
+        return;
+    TFmReadCard window(
+        m_dm, m_cards,
+        [this] { Refresh_RoomSta(m_ui->ComboBox1->currentText().trimmed(), m_ui->ComboBox2->currentText().trimmed()); },
+        this);
+    Modal::exec(window);
 }
 
 void TFmMain::m8Click()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ops/CardTypeNames.h"
+#include "core/ops/Elevator.h"
+#include "core/ops/GuestCard.h"
 
 #include <QMainWindow>
 
@@ -40,6 +42,15 @@ public:
     const QString& R_ChangeStaRoomNo() const { return m_R_ChangeStaRoomNo; }
     bool showStates() const { return m_showStates; }
     QTimer* releaseTimer() const { return m_releaseTimer; }
+    QTimer* stayTimer() const { return m_stayTimer; }
+    ElevatorFloorList& elevatorFloors() { return m_elevatorFloors; }
+    const GuestCardOutcome& lastIssue() const { return m_lastIssue; }
+
+    // The guest card page.
+    void chooseRoom(const QString& room);
+    void ApplyStayDays();
+    void BitBtn1Click();
+    void SBDuplicateClick();
     QMenu* roomStateMenu() const { return m_roomStateMenu; }
 
     int currentPage() const;
@@ -65,6 +76,15 @@ private:
     QString boardFloor() const;
     void showPage(int page);
     void m2Click();
+    void m5Click();
+    void connectGuestPage();
+    void Edit1Change();
+    void DateTimePicker1Change();
+    void CheckBox12Click();
+    void SBNewCardClick();
+    void writeGuestCard(GuestCardRequest::Mode mode);
+    GuestCardRequest guestCardRequest(GuestCardRequest::Mode mode);
+    void ShowIssueResult(const GuestCardOutcome& outcome);
     void m8Click();
     void m9Click();
 
@@ -77,6 +97,12 @@ private:
     bool m_showStates = true;
     int m_encoderState = 0;
     QTimer* m_releaseTimer = nullptr;
+    QTimer* m_stayTimer = nullptr;
+    QString m_R_FirstF;
+    QString m_R_SecondF;
+    bool m_applyingStay = false;
+    ElevatorFloorList m_elevatorFloors;
+    GuestCardOutcome m_lastIssue;
     QMenu* m_roomStateMenu = nullptr;
     QAction* m_roomStateItem = nullptr;
     StatusPanel* m_blankPanel = nullptr;

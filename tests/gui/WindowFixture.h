@@ -17,6 +17,9 @@
 class WindowFixture : public ::testing::Test
 {
 protected:
+    // With `demo`, the installation holds the demo hotel.
+    explicit WindowFixture(bool demo = false) : installation(demo) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(installation.ok()) << installation.error().toStdString();

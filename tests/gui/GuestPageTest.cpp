@@ -1,0 +1,266 @@
+#include "WindowFixture.h"
+#include "core/settings/ConfigKeys.h"
+#include "gui/RoomBoardView.h"
+#include "gui/StatusPanel.h"
+#include "gui/TFmMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The guest page of the demo hotel (building Main, floors 1 to 4, rooms 101 to 410, suites 309, 310,
+// 409, 410) with a hotel-ready card on the encoder, operated by the administrator.
+class GuestPageTest : public WindowFixture
+{
+protected:
+    GuestPageTest() : WindowFixture(true) {}
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        logInAs(u"1"_s, u"Administrator"_s);
+        window = std::make_unique<TFmMain>(*dm, cards);
+        window->show(); // texts, the check-out time of day, the encoder
+
+        serial = cardStore.newCard(CardKind::Classic1K, false);
+        cardStore.place(serial);
+    }
+    template <typename T> T* control(const char* name)
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    void doubleClick(const QString& room)
+    {
+        RoomBoardView* board = control<RoomBoardView>("Room_ListView");
+        for (int i = 0; i < board->count(); ++i)
+            if (board->tiles().at(i).caption == room) {
+                Q_EMIT board->tileDoubleClicked(i);
+                return;
+            }
+        ADD_FAILURE() << "no room " << room.toStdString();
+    }
+    QString rooms() { return control<QLineEdit>("Edit1")->text(); }
+    // Card position p of the main copy (block 52 onwards) of the card on the encoder.
+    QString position(int p)
+    {
+        const QByteArray raw = cardStore.raw(serial);
+        return QString::fromLatin1(raw.mid(52 * 16 + p, 1).toHex().toUpper());
+    }
+    QVariant scalar(const QString& sql, const QVariantList& values = {})
+    {
+        return installation.db().scalar(sql, values);
+    }
+    void fillGuest(const QString& name, const QString& id, const QString& nights)
+    {
+        control<QLineEdit>("Edit3")->setText(name);
+        control<QLineEdit>("Edit4")->setText(id);
+        control<QLineEdit>("Edit2")->setText(nights);
+    }
+
+    std::unique_ptr<TFmMain> window;
+    QString serial;
+};
+} // namespace
+
+TEST_F(GuestPageTest, DoubleClickedRoomsFillTheListInSingleAndMultiRoomMode)
+{
+    doubleClick(u"101"_s);
+    doubleClick(u"102"_s);
+    EXPECT_EQ(rooms(), u"102"_s);
+
+    control<QCheckBox>("CheckBox12")->click();
+    EXPECT_FALSE(control<QToolButton>("SBNewCard")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>("SBDuplicate")->isEnabled());
+    doubleClick(u"103"_s);
+    doubleClick(u"104"_s);
+    doubleClick(u"103"_s); // already listed
+    EXPECT_EQ(rooms(), u"102|103|104|"_s);
+    EXPECT_TRUE(messages.entries().isEmpty());
+
+    doubleClick(u"201"_s); // another floor
+    EXPECT_EQ(rooms(), u"102|103|104|"_s);
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg20"}));
+}
+
+TEST_F(GuestPageTest, TheSubRoomBoxShowsForASuiteOnly)
+{
+    auto* box = control<QGroupBox>("RadioButton17");
+    doubleClick(u"309"_s);
+    EXPECT_FALSE(box->isHidden());
+    doubleClick(u"308"_s);
+    EXPECT_TRUE(box->isHidden());
+    control<QLineEdit>("Edit1")->setText(u"309|310|"_s);
+    EXPECT_TRUE(box->isHidden());
+}
+
+TEST_F(GuestPageTest, NightsAndCheckOutDateFollowEachOther)
+{
+    auto* nights = control<QLineEdit>("Edit2");
+    auto* date = control<QDateEdit>("DateTimePicker1");
+    const QDate today = clock.now().date();
+    nights->setText(u"2"_s);
+    EXPECT_EQ(date->date(), today.addDays(2));
+    nights->setText(QString());
+    EXPECT_EQ(date->date(), today);
+    nights->setText(u"x"_s);
+    EXPECT_EQ(date->date(), today);
+    date->setDate(today.addDays(3));
+    EXPECT_EQ(nights->text(), u"3"_s);
+    date->setDate(today);
+    EXPECT_EQ(nights->text(), u"0"_s);
+    EXPECT_EQ(window->stayTimer()->interval(), 10000);
+
+    // The timer recomputes the date from today, so a day later the same nights give a later date.
+    nights->setText(u"1"_s);
+    clock.advanceSeconds(86400);
+    window->ApplyStayDays();
+    EXPECT_EQ(date->date(), today.addDays(2));
+}
+
+TEST_F(GuestPageTest, ANewCardIsWrittenRecordedAndShown)
+{
+    doubleClick(u"305"_s);
+    fillGuest(u"Ann O'Hara"_s, u"P-100%"_s, u"2"_s);
+    control<QPushButton>("BitBtn1")->click();
+
+    ASSERT_TRUE(window->lastIssue().ok()) << window->lastIssue().text(*dm).toStdString();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg5"}));
+    EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(window->writePanel()->text(), text(TextKey{"Message", "Msg5"}));
+    EXPECT_EQ(window->writePanel()->imageIndex(), 4);
+
+    EXPECT_EQ(position(3), u"0D"_s);
+    EXPECT_EQ(position(4), u"01"_s);
+    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='305'"_s).toInt(), 2);
+    EXPECT_EQ(scalar(u"SELECT UserName FROM room WHERE building_name='Main' AND room_name='305'"_s).toString(),
+              u"Ann O'Hara"_s);
+    EXPECT_EQ(scalar(u"SELECT Black_CardNo FROM blacklist WHERE Black_RoomName='305'"_s).toString(),
+              window->lastIssue().cardNumber);
+    EXPECT_EQ(scalar(u"SELECT Operator FROM IssCardRec WHERE CardNO=?"_s, {window->lastIssue().cardNumber}).toString(),
+              u"Administrator"_s);
+    const QDateTime checkOut =
+        Database::toTime(scalar(u"SELECT CheckOut FROM room WHERE building_name='Main' AND room_name='305'"_s));
+    EXPECT_EQ(checkOut, QDateTime(clock.now().date().addDays(2), QTime(12, 0)));
+
+    // The board shows the room occupied.
+    RoomBoardView* board = control<RoomBoardView>("Room_ListView");
+    for (const RoomBoardView::Tile& tile : board->tiles()) {
+        if (tile.caption == u"305"_s) {
+            EXPECT_EQ(tile.imageIndex, 1);
+        }
+    }
+}
+
+TEST_F(GuestPageTest, AFailedWriteIsShownAndNothingIsRecorded)
+{
+    cardStore.remove();
+    doubleClick(u"305"_s);
+    control<QPushButton>("BitBtn1")->click();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg44"}));
+    EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM room WHERE room_sta<>1"_s).toInt(), 0);
+
+    messages.clear();
+    control<QLineEdit>("Edit1")->clear();
+    control<QPushButton>("BitBtn1")->click();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg19"}));
+}
+
+TEST_F(GuestPageTest, AReplacementCarriesTheLostNumberOnTheNextNewCardOnly)
+{
+    doubleClick(u"305"_s);
+    fillGuest(u"Lost"_s, u"1"_s, u"1"_s);
+    control<QPushButton>("BitBtn1")->click();
+    const QString lost = window->lastIssue().cardNumber;
+    ASSERT_EQ(lost.size(), 6);
+
+    // Pressing the replacement button lists the room's cards; a double-click picks the lost one.
+    QString listed;
+    Modal::setHook([&listed](QDialog& dialog) {
+        dialog.show();
+        auto* grid = dialog.findChild<QTableView*>(u"DBGrid1"_s);
+        EXPECT_NE(grid, nullptr);
+        if (grid == nullptr || grid->model()->rowCount() == 0)
+            return int(QDialog::Rejected);
+        listed = grid->model()->index(0, 5).data().toString();
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualRect(grid->model()->index(0, 0)).center());
+        return dialog.result();
+    });
+    control<QToolButton>("SBNewCard")->click();
+    EXPECT_EQ(listed, lost);
+    EXPECT_EQ(dm->replacement().flag, u"01"_s);
+    EXPECT_TRUE(control<QCheckBox>("CheckBox9")->isChecked());
+
+    control<QPushButton>("BitBtn1")->click();
+    ASSERT_TRUE(window->lastIssue().ok());
+    EXPECT_EQ(position(12) + position(13) + position(14), lost);
+    EXPECT_EQ(dm->replacement().flag, u"00"_s);
+    EXPECT_FALSE(control<QCheckBox>("CheckBox9")->isChecked());
+    EXPECT_TRUE(control<QToolButton>("SBDuplicate")->isChecked());
+
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(position(12) + position(13) + position(14), u"000000"_s);
+}
+
+TEST_F(GuestPageTest, AReplacementClosedWithoutAPickGoesBackToDuplicateMode)
+{
+    Modal::setHook([](QDialog& dialog) {
+        dialog.reject();
+        return int(QDialog::Rejected);
+    });
+    control<QToolButton>("SBNewCard")->click();
+    EXPECT_TRUE(control<QToolButton>("SBDuplicate")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("CheckBox9")->isChecked());
+    EXPECT_EQ(dm->replacement().flag, u"00"_s);
+}
+
+TEST_F(GuestPageTest, ADuplicateKeepsTheStaysCheckIn)
+{
+    doubleClick(u"305"_s);
+    fillGuest(u"Dup"_s, u"9"_s, u"1"_s);
+    control<QPushButton>("BitBtn1")->click();
+    const QString first = position(16) + position(17) + position(18) + position(19) + position(20) + position(21);
+    const QString firstNumber = window->lastIssue().cardNumber;
+    clock.advanceSeconds(3600);
+    control<QToolButton>("SBDuplicate")->click();
+    ASSERT_TRUE(window->lastIssue().ok());
+    EXPECT_EQ(position(4), u"00"_s);
+    EXPECT_EQ(position(16) + position(17) + position(18) + position(19) + position(20) + position(21), first);
+    EXPECT_NE(window->lastIssue().cardNumber, firstNumber);
+}
+
+TEST_F(GuestPageTest, TheElevatorButtonNeedsARoomAndTheReadCardWindowNeedsF5)
+{
+    ASSERT_FALSE(control<QPushButton>("BitBtn3")->isHidden()); // the administrator holds F13
+    control<QPushButton>("BitBtn3")->click();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg19"}));
+
+    QStringList opened;
+    Modal::setHook([&opened](QDialog& dialog) {
+        opened.append(QString::fromLatin1(dialog.metaObject()->className()));
+        return int(QDialog::Rejected);
+    });
+    control<QLineEdit>("Edit1")->setText(u"1205"_s);
+    control<QPushButton>("BitBtn3")->click();
+    window->findChild<QAction*>(u"m5"_s)->trigger();
+    EXPECT_EQ(opened, QStringList({u"TFmElev"_s, u"TFmReadCard"_s}));
+}
