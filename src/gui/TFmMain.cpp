@@ -71,7 +71,9 @@ void TFmMain::buildStatusBar()
     m_writePanel->setImageIndex(100);
     m_ui->StatusBar1->addWidget(m_blankPanel);
     m_ui->StatusBar1->addWidget(m_encoderPanel);
-    m_ui->StatusBar1->addWidget(m_writePanel);
+    // The outcome of the last write is the panel the receptionist reads; it takes the rest of the bar.
+    m_writePanel->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_ui->StatusBar1->addWidget(m_writePanel, 1);
 }
 
 void TFmMain::connectMenu()
