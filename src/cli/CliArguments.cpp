@@ -1,0 +1,152 @@
+#include "CliArguments.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct CommandShape
+{
+    QString name;
+    QSet<QString> valued;
+    QSet<QString> flags;
+    qsizetype words;
+};
+
+const QList<CommandShape>& commandShapes()
+{
+    static const QList<CommandShape> shapes{
+        {u"guest-card"_s,
+         {u"--building"_s, u"--rooms"_s, u"--name"_s, u"--id"_s, u"--nights"_s, u"--checkout"_s, u"--vip"_s,
+          u"--subroom"_s, u"--floors"_s, u"--replace"_s},
+         {},
+         1},
+        {u"read-card"_s, {}, {}, 0},
+        {u"clear-card"_s, {}, {}, 0},
+        {u"rooms"_s, {u"--building"_s, u"--floor"_s}, {}, 0},
+        {u"blacklist"_s, {u"--type"_s, u"--room"_s}, {}, 0},
+        {u"issue-log"_s, {u"--from"_s, u"--to"_s, u"--type"_s}, {}, 0},
+        {u"init-home"_s, {u"--admin-password"_s}, {u"--demo"_s}, 0},
+    };
+    return shapes;
+}
+
+const CommandShape* shapeOf(const QString& command)
+{
+    for (const CommandShape& shape : commandShapes())
+        if (shape.name == command)
+            return &shape;
+    return nullptr;
+}
+} // namespace
+
+std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QString* error)
+{
+    CliArguments parsed;
+    QSet<QString> seen;
+    QStringList commandOptions; // in order, checked once the command is known
+    QStringList commandValues;
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == u"-h"_s || argument == u"--help"_s) {
+            parsed.help = true;
+            continue;
+        }
+        if (!argument.startsWith(u"--"_s)) {
+            if (parsed.command.isEmpty())
+                parsed.command = argument;
+            else
+                parsed.words.append(argument);
+            continue;
+        }
+        if (seen.contains(argument)) {
+            *error = argument + u" is given twice"_s;
+            return std::nullopt;
+        }
+        seen.insert(argument);
+        if (argument == u"--json"_s) {
+            parsed.json = true;
+            continue;
+        }
+        const CommandShape* shape = shapeOf(parsed.command);
+        const bool globalValued = argument == u"--home"_s || argument == u"--operator"_s;
+        // Flags are known only once the command is; every other option takes a value.
+        const bool flag = shape && shape->flags.contains(argument);
+        if (flag) {
+            commandOptions.append(argument);
+            commandValues.append(QString());
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            *error = argument + u" needs a value"_s;
+            return std::nullopt;
+        }
+        const QString value = arguments.at(++i);
+        if (argument == u"--home"_s)
+            parsed.home = value;
+        else if (argument == u"--operator"_s)
+            parsed.operatorId = value;
+        if (!globalValued) {
+            commandOptions.append(argument);
+            commandValues.append(value);
+        }
+    }
+    if (parsed.help)
+        return parsed;
+
+    if (parsed.command.isEmpty()) {
+        *error = u"no command given"_s;
+        return std::nullopt;
+    }
+    const CommandShape* shape = shapeOf(parsed.command);
+    if (!shape) {
+        *error = u"unknown command "_s + parsed.command;
+        return std::nullopt;
+    }
+    if (parsed.words.size() != shape->words) {
+        *error = shape->words == 0
+                     ? parsed.command + u" takes no further words, not "_s + parsed.words.join(u' ')
+                     : parsed.command + u" needs new or duplicate"_s;
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < commandOptions.size(); ++i) {
+        const QString& option = commandOptions.at(i);
+        if (shape->flags.contains(option)) {
+            parsed.flags.insert(option);
+        } else if (shape->valued.contains(option)) {
+            parsed.options.insert(option, commandValues.at(i));
+        } else {
+            *error = parsed.command + u" does not take "_s + option;
+            return std::nullopt;
+        }
+    }
+    return parsed;
+}
+
+QString cliUsage()
+{
+    return uR"(Usage: frontdesk-cli [--home DIR] [--operator ID] [--json] COMMAND ...
+
+Works on the installation folder DIR (default: the program's folder) with its encoder settings,
+as the operator ID. The password is taken from FRONTDESK_PASSWORD or, on a terminal, asked for.
+
+Commands:
+  guest-card new|duplicate --building B --rooms R[,R...] --name N --id I
+             (--nights K | --checkout "yyyy-MM-dd HH:mm")
+             [--vip 1,2,...] [--subroom A,B,C,D] [--floors F,F,...] [--replace CARDNO]
+                                 writes a guest card on the card on the encoder (permission F2)
+  read-card                      the decoded lines of the card on the encoder (F5)
+  clear-card                     blanks the card and frees its rooms, as the read-card window (F5)
+  rooms [--building B] [--floor F]
+                                 rooms with state, guest and check-out (F2)
+  blacklist [--type NAME] [--room R]
+                                 cards in circulation (F2)
+  issue-log [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--type NAME]
+                                 issued cards, newest first (default: the last 31 days and today)
+  init-home [--demo] [--admin-password P]
+                                 makes a new installation in DIR; no operator needed
+
+Output: plain lines in the installation's language, or one JSON document with --json.
+Exit codes: 0 success, 2 wrong usage, 3 refused (login, permission, a check), 4 card or encoder
+failure, 5 database failure. Every failure is also written to standard error.
+)"_s;
+}

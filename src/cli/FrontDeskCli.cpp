@@ -1,0 +1,178 @@
+#include "FrontDeskCli.h"
+
+#include "PasswordPrompt.h"
+#include "TestSeams.h"
+#include "core/card/CardTransactions.h"
+#include "core/db/TDm.h"
+#include "core/encoder/EncoderFactory.h"
+#include "core/ops/InstallationMaker.h"
+#include "core/ops/Login.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+FrontDeskCli::FrontDeskCli(std::FILE* out, std::FILE* err) : m_out(out), m_err(err), m_messages(err) {}
+
+FrontDeskCli::~FrontDeskCli() = default;
+
+FrontDeskCli::CardLayer::~CardLayer()
+{
+    if (cards && cards->handle() > 0)
+        cards->CloseEncoder();
+}
+
+int FrontDeskCli::run(const QStringList& arguments, const QString& executableFolder)
+{
+    // Known before the arguments are understood, so that even wrong usage answers in JSON.
+    m_json = arguments.contains(u"--json"_s);
+    QString error;
+    const std::optional<CliArguments> parsed = parseCliArguments(arguments, &error);
+    int code = Success;
+    if (!parsed) {
+        code = usage(error);
+    } else if (parsed->help) {
+        const QByteArray text = cliUsage().toUtf8();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), m_out);
+        return Success;
+    } else {
+        m_args = *parsed;
+        try {
+            code = execute(executableFolder);
+        } catch (const std::exception& e) {
+            // What escapes an operation would end the desk with its general report; here it ends
+            // the command, with the reason.
+            code = fail(Unexpected, u"Application Terminate. "_s + QString::fromUtf8(e.what()));
+        }
+    }
+    print(code);
+    return code;
+}
+
+int FrontDeskCli::execute(const QString& executableFolder)
+{
+    if (m_args.command == u"init-home"_s)
+        return initHome(executableFolder);
+
+    const std::unique_ptr<Clock> clock = TestSeams::clock();
+    const std::unique_ptr<Random> random = TestSeams::random();
+    if (!clock || !random)
+        return usage(u"FRONTDESK_TEST_NOW or FRONTDESK_TEST_SEED is malformed"_s);
+    TDm dm(Installation(m_args.home.isEmpty() ? executableFolder : m_args.home), m_messages, *clock, *random);
+    try {
+        return dispatch(dm);
+    } catch (const DatabaseError& e) {
+        QString text = dm.text(TextKey{"Message", "MsgDbFailed"});
+        const QString reason = QString::fromUtf8(e.what());
+        return fail(DatabaseFailure, text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
+    }
+}
+
+int FrontDeskCli::dispatch(TDm& dm)
+{
+    const QString& command = m_args.command;
+    if (command == u"guest-card"_s)
+        return guestCard(dm);
+    if (command == u"read-card"_s)
+        return readCard(dm);
+    if (command == u"clear-card"_s)
+        return clearCard(dm);
+    if (command == u"rooms"_s)
+        return rooms(dm);
+    if (command == u"blacklist"_s)
+        return blacklist(dm);
+    return issueLog(dm);
+}
+
+int FrontDeskCli::initHome(const QString& executableFolder)
+{
+    Q_UNUSED(executableFolder);
+    // Never the program's own folder by default: making an installation there by mistake is worse
+    // than being asked for the folder.
+    if (m_args.home.isEmpty())
+        return usage(u"init-home needs --home DIR"_s);
+    const std::unique_ptr<Clock> clock = TestSeams::clock();
+    const std::unique_ptr<Random> random = TestSeams::random();
+    if (!clock || !random)
+        return usage(u"FRONTDESK_TEST_NOW or FRONTDESK_TEST_SEED is malformed"_s);
+    InstallationRequest request;
+    request.home = m_args.home;
+    request.demo = m_args.flags.contains(u"--demo"_s);
+    request.adminPassword = m_args.value(u"--admin-password"_s);
+    const InstallationReport report = makeInstallation(request, *clock, *random);
+    if (!report.ok)
+        return fail(DatabaseFailure, report.error);
+    for (const QString& text : report.lines)
+        line(text);
+    m_document.insert(u"lines"_s, QJsonArray::fromStringList(report.lines));
+    return Success;
+}
+
+int FrontDeskCli::start(TDm& dm, const QString& permission)
+{
+    if (m_args.operatorId.trimmed().isEmpty())
+        return usage(u"--operator ID is needed"_s);
+    // The data module has shown what failed: configuration, language or database.
+    if (!dm.DataModuleCreate())
+        return DatabaseFailure;
+    m_names = CardTypeNames::read(*dm.stores().LanguageStore());
+
+    const std::optional<QString> password = operatorPassword(dm.text(TextKey{"label", "Password"}) + u": "_s);
+    if (!password)
+        return usage(u"no password: set FRONTDESK_PASSWORD, or run on a terminal to be asked"_s);
+    if (!loginOperator(dm, m_args.operatorId, *password))
+        return fail(Refused, dm, TextKey{"Message", "Msg33"});
+    // Get_permission shows Msg34 itself, as the menu does.
+    if (!permission.isEmpty() && !dm.Get_permission(permission))
+        return Refused;
+    return Success;
+}
+
+int FrontDeskCli::openCardLayer(TDm& dm, CardLayer& layer)
+{
+    // As the main window at its creation: a card is never written or read before the hotel has its code.
+    dm.SetAuthCard_Code();
+    layer.encoder = makeEncoder(dm.stores());
+    layer.cards =
+        std::make_unique<CardTransactions>(*layer.encoder, QString(), CardKeys::fromConfig(dm.stores()));
+    layer.cards->setHotelCode(dm.GetAuthCard_Code());
+    if (!layer.cards->OpenEncoder())
+        return fail(CardFailure, dm, TextKey{"Message", "Msg3"});
+    return Success;
+}
+
+int FrontDeskCli::fail(int code, const QString& text)
+{
+    m_messages.show(code == Unexpected ? u"Error"_s : u"Hint"_s,
+                    code == Refused ? MessageIcon::Warning : MessageIcon::Error, text);
+    return code;
+}
+
+int FrontDeskCli::fail(int code, TDm& dm, TextKey key)
+{
+    return fail(code, dm.text(key));
+}
+
+int FrontDeskCli::usage(const QString& reason)
+{
+    return fail(WrongUsage, u"frontdesk-cli: "_s + reason + u" (see frontdesk-cli --help)"_s);
+}
+
+void FrontDeskCli::print(int code)
+{
+    QByteArray output;
+    if (m_json) {
+        QJsonObject document = m_document;
+        document.insert(u"command"_s, m_args.command);
+        document.insert(u"ok"_s, code == Success);
+        document.insert(u"exitCode"_s, code);
+        document.insert(u"messages"_s, QJsonArray::fromStringList(m_messages.texts()));
+        output = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    } else {
+        for (const QString& text : m_lines)
+            output += text.toUtf8() + '\n';
+    }
+    std::fwrite(output.constData(), 1, static_cast<std::size_t>(output.size()), m_out);
+    std::fflush(m_out);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "CliArguments.h"
+#include "CliMessages.h"
+#include "core/ops/CardTypeNames.h"
+#include "core/settings/TextKey.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+class CardTransactions;
+class Encoder;
+class ReadCard;
+class TDm;
+struct ReadOutcome;
+
+// The command line over the windows' operations: the same installation, start-up, login,
+// permissions, card layer and messages, without a display and without the single-instance guard,
+// so that a script can run it while the desk is open.
+class FrontDeskCli
+{
+public:
+    enum ExitCode
+    {
+        Success = 0,
+        Unexpected = 1, // an error nobody foresaw; the desk would end with "Application Terminate."
+        WrongUsage = 2,
+        Refused = 3,     // login, permission, or a check that shows a message
+        CardFailure = 4, // no card, a card not of this system or of another hotel, a failed read or write,
+                         // no encoder
+        DatabaseFailure = 5, // also an installation that cannot be opened
+    };
+
+    FrontDeskCli(std::FILE* out, std::FILE* err);
+    ~FrontDeskCli();
+
+    int run(const QStringList& arguments, const QString& executableFolder);
+
+private:
+    // The card layer of one command: the encoder open, the hotel code loaded.
+    struct CardLayer
+    {
+        std::unique_ptr<Encoder> encoder;
+        std::unique_ptr<CardTransactions> cards;
+        ~CardLayer();
+    };
+
+    int execute(const QString& executableFolder);
+    int initHome(const QString& executableFolder);
+    // Starts the data module, logs the operator in and checks the permission (none when empty).
+    int start(TDm& dm, const QString& permission);
+    int dispatch(TDm& dm);
+    // Generates the authorization code when still unset and opens the encoder; Success or the failure.
+    int openCardLayer(TDm& dm, CardLayer& layer);
+
+    int guestCard(TDm& dm);
+    int readCard(TDm& dm);
+    int clearCard(TDm& dm);
+    // A read that failed or was refused ends the command; `list` puts the card's lines in the output,
+    // and a listing that breaks off ends it too.
+    int reportRead(TDm& dm, const ReadCard& reader, const ReadOutcome& outcome, bool list);
+    int rooms(TDm& dm);
+    int blacklist(TDm& dm);
+    int issueLog(TDm& dm);
+
+    // Shows the text (standard error, and the JSON document) and returns the code.
+    int fail(int code, const QString& text);
+    int fail(int code, TDm& dm, TextKey key);
+    int usage(const QString& reason);
+    void line(const QString& text) { m_lines.append(text); }
+    void print(int code);
+
+    std::FILE* m_out;
+    std::FILE* m_err;
+    CliMessages m_messages;
+    CliArguments m_args;
+    bool m_json = false;
+    CardTypeNames m_names;
+    // Plain output (standard output), and the command's fields of the JSON document.
+    QStringList m_lines;
+    QJsonObject m_document;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Database;
+
+// One row of the issued-card log (table IssCardRec), as the card-issue records window lists it.
+struct IssueLogRow
+{
+    QString cardType;
+    QString cardName; // the room list of a guest card, the holder or room of the others
+    QString cardNo;
+    QDateTime issueTime;
+    QString operatorName;
+    QString userName;
+    QString userId;
+    QDateTime checkIn;  // invalid when null
+    QDateTime checkOut; // invalid when null
+};
+
+// Which rows: the cards issued from the first day's start to the last day's end, of one card-type
+// name or of every type.
+struct IssueLogQuery
+{
+    QDate first;
+    QDate last;
+    // A card-type name as the language gave it when the card was written, compared exactly; empty
+    // for every type.
+    QString cardType;
+
+    // What the window lists when it opens: the last 31 days and today, every type.
+    static IssueLogQuery lastMonth(const QDate& today);
+};
+
+// The rows, newest first. The last day counts to its very end, so a card written in its last minute
+// is listed too. A first day after the last gives no row.
+QList<IssueLogRow> issueLogRows(const Database& db, const IssueLogQuery& query);
