@@ -351,15 +351,15 @@ TEST_P(CardTransactionsTest, AFailedWriteReportsOneAndStatusFiveWhateverCameBefo
         bool backupWritten;
     };
     // On a sector card: select 13 (request, card, load key, authenticate), blocks 52-54 are calls 5-7;
-    // the select of 12 is 8-11; the trailer's own select 12-15 and its write 16; the backup copy's
-    // select 17-20 and blocks 48-50 calls 21-23.
+    // the open trailer's select of 12 is 8-11 and its write 12; the backup copy's select 13-16 and
+    // blocks 48-50 calls 17-19; the locked trailer's select 20-23 and its write 24.
     const Case cases[] = {
         {"the main copy's first block", 5, "dc_write_hex", true},
         {"the main copy's select", 1, "1", true},
         {"the select of sector 12", 8, "0", false},
-        {"the open trailer", 16, "0", false},
-        {"the backup copy's last block", 23, "0", false},
-        {"the locked trailer", 28, "0", true},
+        {"the open trailer", 12, "0", false},
+        {"the backup copy's last block", 19, "0", false},
+        {"the locked trailer", 24, "0", true},
     };
     const QString serial = placeNew(CardKind::Classic1K);
     for (const Case& c : cases) {

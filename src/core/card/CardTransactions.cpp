@@ -186,6 +186,11 @@ QString CardTransactions::ReadCardImage(bool beep)
     m_readText.clear();
     if (!SelectCard(MainSector))
         return Failed;
+    return readSelectedCard(beep);
+}
+
+QString CardTransactions::readSelectedCard(bool beep)
+{
     const bool page = m_family == CardFamily::Page;
     for (int address : page ? std::array{4, 8, 12} : std::array{52, 53, 54}) {
         QString block;
@@ -219,7 +224,11 @@ CardCheck CardTransactions::ReadOldCardNumber()
     const CardCheck check = PrepareCardImage();
     if (!check.usable())
         return check;
-    if (ReadCardImage(false) != Ok || m_readText.left(6) != m_hotelCode)
+    // The check has just selected the card for the main sector, and reading its last block changed
+    // nothing of that, so the copy is read without selecting the card a second time. A card taken
+    // away in between fails the read instead of the select, which leaves no old number either way.
+    m_readText.clear();
+    if (readSelectedCard(false) != Ok || m_readText.left(6) != m_hotelCode)
         return check;
 
     const QString code = m_readText.mid(6, 2);
@@ -285,7 +294,9 @@ QString CardTransactions::writeImage(bool beep, bool locked)
     // Every way out that is not a complete write sets status 5, so that the status bar never shows
     // an earlier success after a failed write.
     m_writeStatus = 5;
-    if (!SelectCard(BackupSector) || !SetBackupTrailer(BackupTrailer::Open))
+    // SetBackupTrailer selects sector 12 itself; selecting it before as well only repeated the same
+    // four calls.
+    if (!SetBackupTrailer(BackupTrailer::Open))
         return Failed;
     const QString backup = WriteBackupCopy();
     if (locked && !SetBackupTrailer(BackupTrailer::Locked))

@@ -143,6 +143,8 @@ public:
 
 private:
     QString openSector(int sector, const QByteArray& key);
+    // ReadCardImage on a card already selected for the main sector.
+    QString readSelectedCard(bool beep);
     bool readHex(int address, QString* digits);
     bool writeHex(int address, const QString& digits);
     QString writeCopy(int sector, const QString& failure);

@@ -1,0 +1,100 @@
+// One new guest card end to end through the guest card operation on the virtual encoder: the
+// encoder calls it takes, and its time without reader latency and at 8 ms per call (a USB reader).
+// The card on the encoder already holds a guest card, as at a real front desk, so that the old
+// number is read from both copies.
+
+#include "FixedClock.h"
+#include "RecordingMessages.h"
+#include "TestInstallation.h"
+#include "core/Random.h"
+#include "core/card/CardTransactions.h"
+#include "core/db/Database.h"
+#include "core/db/TDm.h"
+#include "core/encoder/SimEncoder.h"
+#include "core/encoder/VirtualCardStore.h"
+#include "core/ops/CardTypeNames.h"
+#include "core/ops/Elevator.h"
+#include "core/ops/GuestCard.h"
+#include "core/settings/TMyXml.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Desk
+{
+    Desk()
+    {
+        dm = std::make_unique<TDm>(Installation(installation.home()), messages, clock, random);
+        if (!installation.ok() || !dm->DataModuleCreate())
+            return;
+        dm->SetAuthCard_Code();
+        cards.setHotelCode(dm->GetAuthCard_Code());
+        cards.OpenEncoder();
+        names = CardTypeNames::read(*dm->stores().LanguageStore());
+        Database& db = dm->db();
+        db.exec(u"INSERT INTO building (building_name, building_addr) VALUES ('Tower', '1')"_s);
+        db.exec(u"INSERT INTO floor (building_name, floor_name, floor_addr) VALUES ('Tower', '3', '3')"_s);
+        db.exec(u"INSERT INTO room (id, building_name, floor_name, room_name, room_addr) VALUES "
+                u"('1', 'Tower', '3', '305', '5')"_s);
+        VirtualCardStore& store = encoder.store();
+        store.place(store.newCard(CardKind::Classic1K, false));
+        ready = issue(false).ok();
+    }
+
+    GuestCardOutcome issue(bool elevator)
+    {
+        GuestCardRequest request;
+        request.building = u"Tower"_s;
+        request.rooms = u"305"_s;
+        request.guestName = u"Guest"_s;
+        request.checkOut = clock.now().addDays(2);
+        ElevatorFloorList floors;
+        floors.append(3);
+        if (elevator)
+            request.elevator = &floors;
+        GuestCard operation(*dm, cards, names);
+        return operation.issue(request);
+    }
+
+    TestInstallation installation;
+    RecordingMessages messages;
+    FixedClock clock;
+    SeededRandom random{11};
+    std::unique_ptr<TDm> dm;
+    SimEncoder encoder{installation.path(u"cards"_s)};
+    CardTransactions cards{encoder, QString()};
+    CardTypeNames names;
+    bool ready = false;
+};
+
+// Arguments: the elevator sector written too (operator with F13), latency in ms per encoder call.
+void NewGuestCard(benchmark::State& state)
+{
+    Desk desk;
+    if (!desk.ready) {
+        state.SkipWithError("no desk");
+        return;
+    }
+    const bool elevator = state.range(0) != 0;
+    desk.encoder.setLatencyMs(static_cast<int>(state.range(1)));
+    desk.encoder.resetCounters();
+    for (auto _ : state) {
+        if (!desk.issue(elevator).ok())
+            state.SkipWithError("the card was not written");
+    }
+    state.counters["calls"] =
+        benchmark::Counter(desk.encoder.callCount() / static_cast<double>(state.iterations()));
+}
+} // namespace
+
+BENCHMARK(NewGuestCard)
+    ->ArgNames({"elevator", "latency_ms"})
+    ->ArgsProduct({{0, 1}, {0, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();
