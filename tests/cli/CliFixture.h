@@ -1,0 +1,123 @@
+#pragma once
+
+#include "QtPrinters.h"
+#include "TestInstallation.h"
+#include "core/db/Database.h"
+#include "core/encoder/VirtualCardStore.h"
+#include "core/settings/TMyXml.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+// What one run of the real frontdesk-cli gave.
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+
+    QStringList outLines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
+    QStringList errLines() const { return err.split(u'\n', Qt::SkipEmptyParts); }
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+};
+
+inline void PrintTo(const CliRun& run, std::ostream* os)
+{
+    *os << "exit " << run.exitCode << "\nstdout:\n"
+        << run.out.toStdString() << "stderr:\n"
+        << run.err.toStdString();
+}
+
+// The demo hotel (building Main: floors 1 to 4, rooms 101 to 410, suites 309, 310, 409, 410) with a
+// hotel-ready card on the virtual encoder, and the command line run on it as a separate process.
+class CliFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char* kSerial = "A1B2C3D4";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(installation.ok()) << installation.error().toStdString();
+        ASSERT_EQ(store.newCard(CardKind::Classic1K, false, {}, QString::fromLatin1(kSerial)),
+                  QString::fromLatin1(kSerial));
+        ASSERT_TRUE(store.place(QString::fromLatin1(kSerial)));
+    }
+
+    // Runs frontdesk-cli on the installation, logged in as `operatorId` (none when empty) with its
+    // password, and with the test seams set: the clock at 2024-05-10 14:30:15, the seed 7.
+    CliRun cli(const QStringList& arguments, const QString& operatorId = QStringLiteral("1"),
+               const QString& password = QString::fromLatin1(TestInstallation::kAdminPassword),
+               const QString& now = QStringLiteral("2024-05-10T14:30:15"))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FRONTDESK_PASSWORD"));
+        if (!password.isNull())
+            env.insert(QStringLiteral("FRONTDESK_PASSWORD"), password);
+        env.insert(QStringLiteral("FRONTDESK_TEST_NOW"), now);
+        env.insert(QStringLiteral("FRONTDESK_TEST_SEED"), QStringLiteral("7"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QStringList all{QStringLiteral("--home"), installation.home()};
+        if (!operatorId.isEmpty())
+            all << QStringLiteral("--operator") << operatorId;
+        all += arguments;
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        // Standard input is no terminal, so the command line never waits for a typed password.
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(FRONTDESK_CLI_EXE), all);
+        CliRun run;
+        if (!process.waitForFinished(30000)) {
+            ADD_FAILURE() << "frontdesk-cli did not end: " << all.join(u' ').toStdString();
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    // A text of the installation's language, English.
+    QString text(TextKey key)
+    {
+        if (!language)
+            language = TMyXml::Create(installation.path(QStringLiteral("Lang/English.xml")), true);
+        return language->text(key);
+    }
+    Database& db() { return installation.db(); }
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) { return db().scalar(sql, values); }
+    QByteArray card() { return store.raw(QString::fromLatin1(kSerial)); }
+
+    TestInstallation installation{true};
+    VirtualCardStore store{installation.path(QStringLiteral("cards"))};
+    QTemporaryDir runtime;
+    std::unique_ptr<TMyXml> language;
+};
+
+// Every row of the tables a guest card writes to, one line per row, to compare two databases; with
+// `withCode` also the hotel's authorization code, which every card command generates when unset.
+inline QString guestRows(Database& db, bool withCode = true)
+{
+    QString text;
+    QList<const char*> statements{"SELECT * FROM room ORDER BY building_name, room_name",
+                                  "SELECT * FROM blacklist ORDER BY Black_CardNo, Black_IssueTm",
+                                  "SELECT * FROM IssCardRec ORDER BY CardNO, IssueCardTime"};
+    if (withCode)
+        statements.append("SELECT * FROM syspar");
+    for (const char* sql : statements) {
+        QSqlQuery query = db.exec(QString::fromLatin1(sql));
+        while (query.next()) {
+            for (int c = 0; c < query.record().count(); ++c)
+                text += query.record().fieldName(c) + u'=' + query.value(c).toString() + u' ';
+            text += u'\n';
+        }
+        text += u"--\n";
+    }
+    return text;
+}
