@@ -4,6 +4,14 @@
 #include <QJsonArray>
 #include <QLockFile>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -299,4 +307,53 @@ TEST_F(CliTest, ADatabaseFailureLeavesNoHalfDoneChange)
     EXPECT_EQ(issued.exitCode, 5) << ::testing::PrintToString(issued);
     EXPECT_TRUE(issued.err.contains(u"log is full"_s)) << issued.err.toStdString();
     EXPECT_EQ(guestRows(db()), rows);
+}
+
+TEST_F(CliTest, OnATerminalThePasswordIsAskedForAndNotShown)
+{
+    // Everything the child needs is made before the fork: after it, only exec.
+    const std::string exe = FRONTDESK_CLI_EXE;
+    const std::string home = installation.home().toStdString();
+    std::vector<std::string> environment{"FRONTDESK_TEST_NOW=2024-05-10T14:30:15", "FRONTDESK_TEST_SEED=7",
+                                         "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words{exe, "--home", home, "--operator", "1", "issue-log"};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execve(exe.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    // What the terminal shows, until the child has written `until` or has gone.
+    std::string shown;
+    const auto readUntil = [&](const std::string& until) {
+        pollfd ready{terminal, POLLIN, 0};
+        while (shown.find(until) == std::string::npos && poll(&ready, 1, 20000) > 0) {
+            char buffer[512];
+            const ssize_t n = read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+    };
+    readUntil(text(TextKey{"label", "Password"}).toStdString() + ": ");
+    const std::string typed = std::string(TestInstallation::kAdminPassword) + "\n";
+    ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    readUntil("\x04never");
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+    EXPECT_NE(shown.find(text(TextKey{"label", "lb17"}).toStdString()), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(TestInstallation::kAdminPassword), std::string::npos) << shown;
 }
