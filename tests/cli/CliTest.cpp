@@ -1,6 +1,7 @@
 #include "CliFixture.h"
 #include "core/settings/ConfigKeys.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLockFile>
 
@@ -356,4 +357,23 @@ TEST_F(CliTest, OnATerminalThePasswordIsAskedForAndNotShown)
     EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
     EXPECT_NE(shown.find(text(TextKey{"label", "lb17"}).toStdString()), std::string::npos) << shown;
     EXPECT_EQ(shown.find(TestInstallation::kAdminPassword), std::string::npos) << shown;
+}
+
+TEST_F(CliTest, AnInstallationThatCannotBeOpenedEndsWithCode5)
+{
+    installation.setConfig(ConfigKeys::DbasePth, installation.path(u"elsewhere/none.db"_s));
+    const CliRun missing = cli({u"rooms"_s});
+    EXPECT_EQ(missing.exitCode, 5) << ::testing::PrintToString(missing);
+    // The driver's reason may come first, for the technician; the operator's text is the last line.
+    EXPECT_EQ(missing.errLines().value(missing.errLines().size() - 1), text(TextKey{"Message", "Msg1"}));
+    EXPECT_FALSE(QFile::exists(installation.path(u"elsewhere/none.db"_s)));
+
+    QFile config(installation.path(u"config.xml"_s));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("<Config><DateFormat>yyyy-mm-dd</Config>");
+    config.close();
+    const CliRun damaged = cli({u"--json"_s, u"rooms"_s});
+    EXPECT_EQ(damaged.exitCode, 5) << ::testing::PrintToString(damaged);
+    EXPECT_EQ(damaged.errLines(), QStringList{u"Load xml file error!"_s});
+    EXPECT_EQ(damaged.json().value(u"messages"_s).toArray(), QJsonArray{u"Load xml file error!"_s});
 }
