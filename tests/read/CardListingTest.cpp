@@ -576,3 +576,24 @@ TEST_F(ReadFixture, TheErrorLineShowsWhatTheCardHoldsInTheField)
                                               image.at(16) + image.at(17) + u"25"_s + image.at(19) +
                                               image.at(20) + image.at(21));
 }
+
+TEST_F(ReadFixture, ListingsStaySafeWithTheLanguageStore)
+{
+    // A text holding "%1" is shown as it is: no value of the card is put in its place.
+    dm->stores().LanguageStore()->SetXmlText(u"label"_s, u"lb0"_s, u"Building %1"_s);
+    place(guestCard(*this));
+    const CardListing listing = readListing();
+    EXPECT_TRUE(listing.lines.contains(u"Building %1:Main"_s));
+
+    // Without a language store every text is empty, and every field keeps its line.
+    dm->stores().CloseBoth();
+    for (const GoldenCard& golden : goldenCards) {
+        SCOPED_TRACE(golden.name);
+        golden.place(*this);
+        const CardListing silent = readListing();
+        EXPECT_FALSE(silent.failed) << silent.failure.toStdString();
+        QFile file(QStringLiteral(FRONTDESK_READ_GOLDEN_DIR) + u'/' + QString::fromLatin1(golden.name) + u".txt"_s);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(silent.lines.size(), file.readAll().count('\n'));
+    }
+}

@@ -1,6 +1,8 @@
 #include "DecodeContext.h"
 #include "core/card/CardTransactions.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,7 +32,8 @@ bool isVipAccess(const QString& kind)
     return kinds.contains(kind);
 }
 
-QString suitePart(DecodeContext& c, const QString& kind)
+// The lock kinds of a suite: its main door (0d) and its parts A to D.
+std::optional<QString> suitePart(DecodeContext& c, const QString& kind)
 {
     if (kind == u"0d"_s)
         return c.text(TextKey{"RadioButton", "RadioButton18"});
@@ -42,7 +45,7 @@ QString suitePart(DecodeContext& c, const QString& kind)
         return u"C"_s;
     if (kind == u"11"_s)
         return u"D"_s;
-    return {};
+    return std::nullopt;
 }
 
 // One record a lock left: where the lock is (bytes 0 to 3) and its firmware (bytes 4 to 7). False when
@@ -71,9 +74,8 @@ bool lockRecord(DecodeContext& c, const QString& record)
         const QString floor = c.floor(building, byte(1));
         c.field(TextKey{"label", "lb10"}, floor);
         c.field(TextKey{"label", "lb1"}, c.rooms(building, floor, byte(2) + u"00"_s));
-        const QString part = suitePart(c, kind);
-        if (!part.isEmpty())
-            c.field(TextKey{"RadioButton", "RadioButton17"}, part);
+        if (const std::optional<QString> part = suitePart(c, kind))
+            c.field(TextKey{"RadioButton", "RadioButton17"}, *part);
     }
     c.field(TextKey{"label", "lbv"}, u'V' + byte(4) + u'.' + byte(5) + u'.' + byte(6) + byte(7));
     c.add(QString());
