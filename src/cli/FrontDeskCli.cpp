@@ -53,7 +53,7 @@ int FrontDeskCli::run(const QStringList& arguments, const QString& executableFol
 int FrontDeskCli::execute(const QString& executableFolder)
 {
     if (m_args.command == u"init-home"_s)
-        return initHome(executableFolder);
+        return initHome();
 
     const std::unique_ptr<Clock> clock = TestSeams::clock();
     const std::unique_ptr<Random> random = TestSeams::random();
@@ -85,9 +85,8 @@ int FrontDeskCli::dispatch(TDm& dm)
     return issueLog(dm);
 }
 
-int FrontDeskCli::initHome(const QString& executableFolder)
+int FrontDeskCli::initHome()
 {
-    Q_UNUSED(executableFolder);
     // Never the program's own folder by default: making an installation there by mistake is worse
     // than being asked for the folder.
     if (m_args.home.isEmpty())

@@ -49,7 +49,7 @@ private:
     };
 
     int execute(const QString& executableFolder);
-    int initHome(const QString& executableFolder);
+    int initHome();
     // Starts the data module, logs the operator in and checks the permission (none when empty).
     int start(TDm& dm, const QString& permission);
     int dispatch(TDm& dm);
