@@ -592,7 +592,8 @@ TEST_F(ReadFixture, ListingsStaySafeWithTheLanguageStore)
         golden.place(*this);
         const CardListing silent = readListing();
         EXPECT_FALSE(silent.failed) << silent.failure.toStdString();
-        QFile file(QStringLiteral(FRONTDESK_READ_GOLDEN_DIR) + u'/' + QString::fromLatin1(golden.name) + u".txt"_s);
+        QFile file(QStringLiteral(FRONTDESK_READ_GOLDEN_DIR) + u'/' + QString::fromLatin1(golden.name) +
+                   u".txt"_s);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(silent.lines.size(), file.readAll().count('\n'));
     }
