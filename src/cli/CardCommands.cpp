@@ -136,7 +136,7 @@ int FrontDeskCli::guestCard(TDm& dm)
             return usage(u"--replace is for a new card"_s);
         lostCard = m_args.value(u"--replace"_s).trimmed().toUpper();
         const bool hex = lostCard.size() == 6 && std::all_of(lostCard.begin(), lostCard.end(), [](QChar c) {
-                             return c.isDigit() || (c >= u'A' && c <= u'F');
+                             return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
                          });
         if (!hex)
             return usage(u"--replace needs the six digits of the lost card's number"_s);
