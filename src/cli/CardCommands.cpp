@@ -298,23 +298,12 @@ int FrontDeskCli::clearCard(TDm& dm)
         return Success;
     }
     const QString cardNumber = reader.listing().oldCardNumber;
-
-    // The register row and the room state go together or not at all; the operation writes them one
-    // after the other.
-    Transaction transaction(dm.db());
     const ClearOutcome outcome = reader.clear();
     if (outcome.refusal)
         return fail(CardFailure, dm, *outcome.refusal);
     if (!outcome.cleared)
         return fail(CardFailure, dm, outcome.result ? outcome.result->message : TextKey{"Message", "Msg24"});
-    QString databaseError = outcome.databaseError;
-    if (databaseError.isEmpty()) {
-        try {
-            transaction.commit();
-        } catch (const DatabaseError& e) {
-            databaseError = QString::fromUtf8(e.what());
-        }
-    }
+    const QString& databaseError = outcome.databaseError;
     m_document.insert(u"cleared"_s, true);
     m_document.insert(u"cardNumber"_s, cardNumber);
     if (!databaseError.isEmpty()) {

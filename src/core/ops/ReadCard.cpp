@@ -65,13 +65,15 @@ ClearOutcome ReadCard::clear()
 
     // Only a card that is blank now leaves the register: a card that could not be written still
     // opens doors and must stay listed there.
+    // The register row and the room state go together or not at all.
     try {
+        Transaction transaction(m_dm.db());
         if (!m_listing.oldCardNumber.isEmpty())
             m_dm.DeleteBlackList(m_listing.oldCardNumber);
-        if (m_listing.guestCard) {
+        if (m_listing.guestCard)
             m_dm.Change_RoomSta(m_listing.guestBuilding, m_listing.guestRoom, 1);
-            outcome.roomFreed = true;
-        }
+        transaction.commit();
+        outcome.roomFreed = m_listing.guestCard;
     } catch (const DatabaseError& error) {
         outcome.databaseError = QString::fromUtf8(error.what());
     }
