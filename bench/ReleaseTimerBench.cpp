@@ -23,9 +23,9 @@ void ReleaseExpiredStays(benchmark::State& state)
             const QDateTime checkOut = start.addSecs(static_cast<qint64>(i) * 157);
             db.exec(u"INSERT INTO blacklist(Black_CardNo, Staff_ID, Staff_name, Black_Type, Black_RoomName, "
                     u"building_name, CheckIn, CheckOut) VALUES(?,?,?,?,?,?,?,?)"_s,
-                    {QString::number(100000 + i), u"ID"_s, u"Guest"_s, i % 10 == 0 ? u"Master card"_s : u"Guest card"_s,
-                     QString::number(101 + i % 20000), u"Tower"_s, db.timeValue(checkOut.addDays(-2)),
-                     db.timeValue(checkOut)});
+                    {QString::number(100000 + i), u"ID"_s, u"Guest"_s,
+                     i % 10 == 0 ? u"Master card"_s : u"Guest card"_s, QString::number(101 + i % 20000),
+                     u"Tower"_s, db.timeValue(checkOut.addDays(-2)), db.timeValue(checkOut)});
         }
         QSqlQuery rooms = db.exec(u"SELECT room_name FROM room"_s);
         int i = 0;

@@ -2,7 +2,13 @@
 
 #include <QString>
 
-enum class MessageIcon { Information, Warning, Error, Question };
+enum class MessageIcon
+{
+    Information,
+    Warning,
+    Error,
+    Question
+};
 
 // Shows message boxes and asks questions. The desktop shows dialogs, the command line prints,
 // tests record; nothing in core knows which.

@@ -33,9 +33,8 @@ bool DialogMessages::headless()
 
 void DialogMessages::log(const QString& caption, MessageIcon icon, const QString& text) const
 {
-    const QByteArray line = (u"message: "_s + caption + u" | "_s + iconName(icon) + u" | "_s + text +
-                             u'\n')
-                                .toUtf8();
+    const QByteArray line =
+        (u"message: "_s + caption + u" | "_s + iconName(icon) + u" | "_s + text + u'\n').toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
 }

@@ -101,11 +101,11 @@ QPixmap Images::roomImage(int index)
 QIcon Images::menuIcon(const QString& itemName)
 {
     static const QHash<QString, QStyle::StandardPixmap> icons = {
-        {u"m13"_s, QStyle::SP_DriveNetIcon},       {u"m1"_s, QStyle::SP_FileDialogDetailedView},
-        {u"m2"_s, QStyle::SP_DirHomeIcon},         {u"m3"_s, QStyle::SP_FileDialogContentsView},
-        {u"m4"_s, QStyle::SP_FileDialogListView},  {u"m5"_s, QStyle::SP_FileDialogInfoView},
-        {u"m6"_s, QStyle::SP_FileDialogStart},     {u"m7"_s, QStyle::SP_FileIcon},
-        {u"m8"_s, QStyle::SP_BrowserReload},       {u"m9"_s, QStyle::SP_MessageBoxInformation},
+        {u"m13"_s, QStyle::SP_DriveNetIcon},      {u"m1"_s, QStyle::SP_FileDialogDetailedView},
+        {u"m2"_s, QStyle::SP_DirHomeIcon},        {u"m3"_s, QStyle::SP_FileDialogContentsView},
+        {u"m4"_s, QStyle::SP_FileDialogListView}, {u"m5"_s, QStyle::SP_FileDialogInfoView},
+        {u"m6"_s, QStyle::SP_FileDialogStart},    {u"m7"_s, QStyle::SP_FileIcon},
+        {u"m8"_s, QStyle::SP_BrowserReload},      {u"m9"_s, QStyle::SP_MessageBoxInformation},
         {u"m10"_s, QStyle::SP_DialogCloseButton},
     };
     return QApplication::style()->standardIcon(icons.value(itemName, QStyle::SP_CustomBase));

@@ -110,8 +110,10 @@ void RoomBoardView::paintEvent(QPaintEvent*)
         painter.drawPixmap(r.left() + (r.width() - image.width()) / 2, r.top() + 2, image);
         const QRect line1(r.left() + 2, r.top() + 44, r.width() - 4, metrics.height());
         const QRect line2 = line1.translated(0, metrics.height());
-        painter.drawText(line1, Qt::AlignHCenter, metrics.elidedText(tile.caption, Qt::ElideRight, line1.width()));
-        painter.drawText(line2, Qt::AlignHCenter, metrics.elidedText(tile.subtitle, Qt::ElideRight, line2.width()));
+        painter.drawText(line1, Qt::AlignHCenter,
+                         metrics.elidedText(tile.caption, Qt::ElideRight, line1.width()));
+        painter.drawText(line2, Qt::AlignHCenter,
+                         metrics.elidedText(tile.subtitle, Qt::ElideRight, line2.width()));
     }
 }
 

@@ -44,7 +44,8 @@ void StatusPanel::paintEvent(QPaintEvent*)
         painter.setFont(f);
     }
     painter.setPen(m_color.isValid() ? m_color : palette().windowText().color());
-    const QRect textRect(imageWidth + m_textOffset, m_top, width() - imageWidth - m_textOffset, height() - m_top);
+    const QRect textRect(imageWidth + m_textOffset, m_top, width() - imageWidth - m_textOffset,
+                         height() - m_top);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(m_text, Qt::ElideRight, textRect.width()));
 }

@@ -120,7 +120,8 @@ void TFmBlackList::showRows(const std::function<QList<BlackListRow>()>& query)
 bool TFmBlackList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ui->DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const QModelIndex under = m_ui->DBGrid1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        const QModelIndex under =
+            m_ui->DBGrid1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (under.isValid())
             m_ui->DBGrid1->selectRow(under.row());
         DBGrid1DblClick();

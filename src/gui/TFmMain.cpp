@@ -333,18 +333,23 @@ void TFmMain::m5Click()
         return;
     TFmReadCard window(
         m_dm, m_cards,
-        [this] { Refresh_RoomSta(m_ui->ComboBox1->currentText().trimmed(), m_ui->ComboBox2->currentText().trimmed()); },
+        [this] {
+            Refresh_RoomSta(m_ui->ComboBox1->currentText().trimmed(),
+                            m_ui->ComboBox2->currentText().trimmed());
+        },
         this);
     Modal::exec(window);
 }
 
 void TFmMain::m8Click()
 {
-    if (!m_dm.messages().askOkCancel(u"Hint"_s, MessageIcon::Question, m_dm.text(TextKey{"Message", "Msg42"})))
+    if (!m_dm.messages().askOkCancel(u"Hint"_s, MessageIcon::Question,
+                                     m_dm.text(TextKey{"Message", "Msg42"})))
         return;
     m_dm.session().LoginFromMainWindow = true;
     showPage(0);
-    TFmLogin login(m_dm, [this] { Set_MainForm_Caption(); }, this);
+    TFmLogin login(
+        m_dm, [this] { Set_MainForm_Caption(); }, this);
     Modal::exec(login);
     if (login.closeRequested()) {
         m_closeWithoutAsking = true;
@@ -361,8 +366,8 @@ void TFmMain::m9Click()
 
 void TFmMain::closeEvent(QCloseEvent* event)
 {
-    if (!m_closeWithoutAsking &&
-        !m_dm.messages().askOkCancel(u"Hint"_s, MessageIcon::Question, m_dm.text(TextKey{"Message", "Msg41"}))) {
+    if (!m_closeWithoutAsking && !m_dm.messages().askOkCancel(u"Hint"_s, MessageIcon::Question,
+                                                              m_dm.text(TextKey{"Message", "Msg41"}))) {
         event->ignore();
         return;
     }

@@ -37,9 +37,8 @@ void TFmMain::connectGuestPage()
     connect(m_ui->SBNewCard, &QToolButton::clicked, this, &TFmMain::SBNewCardClick);
     connect(m_ui->SBDuplicate, &QToolButton::clicked, this, &TFmMain::SBDuplicateClick);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFmMain::BitBtn1Click);
-    connect(m_ui->BitBtn3, &QPushButton::clicked, this, [this] {
-        TFmElev::BitBtn3Click(m_dm, m_elevatorFloors, m_ui->Edit1->text().trimmed(), this);
-    });
+    connect(m_ui->BitBtn3, &QPushButton::clicked, this,
+            [this] { TFmElev::BitBtn3Click(m_dm, m_elevatorFloors, m_ui->Edit1->text().trimmed(), this); });
 }
 
 void TFmMain::chooseRoom(const QString& room)
@@ -155,7 +154,8 @@ GuestCardRequest TFmMain::guestCardRequest(GuestCardRequest::Mode mode)
         request.subRoom[i] = sub[i]->isChecked();
     request.ChkFS = m_ui->ChkFS->isChecked();
     request.ChkCK = m_ui->ChkCK->isChecked();
-    request.options = {m_ui->CheckBox16->isChecked(), m_ui->CheckBox17->isChecked(), m_ui->CheckBox18->isChecked()};
+    request.options = {m_ui->CheckBox16->isChecked(), m_ui->CheckBox17->isChecked(),
+                       m_ui->CheckBox18->isChecked()};
     request.elevator = m_ui->BitBtn3->isHidden() ? nullptr : &m_elevatorFloors;
     request.operatorName = m_dm.session().CurrentStaffName;
     return request;

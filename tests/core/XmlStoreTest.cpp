@@ -34,7 +34,8 @@ protected:
 
 TEST_F(XmlStoreTest, MissingKeyReadsEmptyAndIsWrittenByTheNextSave)
 {
-    writeFile(path(u"l.xml"_s), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><Message><Msg1>a</Msg1></Message></Root>");
+    writeFile(path(u"l.xml"_s),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><Message><Msg1>a</Msg1></Message></Root>");
     auto store = TMyXml::Create(path(u"l.xml"_s), true);
     ASSERT_TRUE(store);
     EXPECT_EQ(store->GetXmlText(u"Message"_s, u"Msg99"_s), QString());
@@ -93,7 +94,9 @@ TEST_F(XmlStoreTest, UnreadableOrDamagedFilesAreRefused)
 TEST_F(XmlStoreTest, NonLatinTextsSurviveARewrite)
 {
     writeFile(path(u"l.xml"_s),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><label><ChkFS>\xe4\xb8\x8d\xe8\x83\xbd\xe5\xbc\x80\xe5\x8f\x8d\xe9\x94\x81</ChkFS></label></R>");
+              "<?xml version=\"1.0\" "
+              "encoding=\"UTF-8\"?><R><label><ChkFS>"
+              "\xe4\xb8\x8d\xe8\x83\xbd\xe5\xbc\x80\xe5\x8f\x8d\xe9\x94\x81</ChkFS></label></R>");
     auto store = TMyXml::Create(path(u"l.xml"_s), true);
     store->SetXmlText(u"label"_s, u"lb1"_s, u"房间"_s);
     auto reread = TMyXml::Create(path(u"l.xml"_s), true);
@@ -106,8 +109,9 @@ class LangListTest : public XmlStoreTest
 protected:
     void SetUp() override
     {
-        writeFile(path(u"config.xml"_s),
-                  "<Config><DefaultLang>Removed</DefaultLang><LangList><Item>Removed</Item></LangList></Config>");
+        writeFile(
+            path(u"config.xml"_s),
+            "<Config><DefaultLang>Removed</DefaultLang><LangList><Item>Removed</Item></LangList></Config>");
         writeFile(path(u"Lang/English.xml"_s), "<R/>");
         writeFile(path(u"Lang/Chinese.xml"_s), "<R/>");
         writeFile(path(u"Lang/notes.v2.xml"_s), "<R/>");
@@ -133,7 +137,8 @@ TEST_F(LangListTest, SwitchingLanguageSavesItAtOnceAndKeepsTheOldOneWhenTheNewFi
     ASSERT_TRUE(stores.OpenConfig());
     ASSERT_TRUE(stores.RefreshLangList());
     ASSERT_TRUE(stores.SwitchLanguage(u"English"_s));
-    EXPECT_EQ(TMyXml::Create(path(u"config.xml"_s), false)->GetXmlText({}, ConfigKeys::DefaultLang), u"English"_s);
+    EXPECT_EQ(TMyXml::Create(path(u"config.xml"_s), false)->GetXmlText({}, ConfigKeys::DefaultLang),
+              u"English"_s);
 
     writeFile(path(u"Lang/Chinese.xml"_s), "<broken");
     EXPECT_FALSE(stores.SwitchLanguage(u"Chinese"_s));

@@ -145,15 +145,18 @@ TEST_F(GuestPageTest, ANewCardIsWrittenRecordedAndShown)
 
     EXPECT_EQ(position(3), u"0D"_s);
     EXPECT_EQ(position(4), u"01"_s);
-    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='305'"_s).toInt(), 2);
-    EXPECT_EQ(scalar(u"SELECT UserName FROM room WHERE building_name='Main' AND room_name='305'"_s).toString(),
-              u"Ann O'Hara"_s);
+    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='305'"_s).toInt(),
+              2);
+    EXPECT_EQ(
+        scalar(u"SELECT UserName FROM room WHERE building_name='Main' AND room_name='305'"_s).toString(),
+        u"Ann O'Hara"_s);
     EXPECT_EQ(scalar(u"SELECT Black_CardNo FROM blacklist WHERE Black_RoomName='305'"_s).toString(),
               window->lastIssue().cardNumber);
-    EXPECT_EQ(scalar(u"SELECT Operator FROM IssCardRec WHERE CardNO=?"_s, {window->lastIssue().cardNumber}).toString(),
+    EXPECT_EQ(scalar(u"SELECT Operator FROM IssCardRec WHERE CardNO=?"_s, {window->lastIssue().cardNumber})
+                  .toString(),
               u"Administrator"_s);
-    const QDateTime checkOut =
-        Database::toTime(scalar(u"SELECT CheckOut FROM room WHERE building_name='Main' AND room_name='305'"_s));
+    const QDateTime checkOut = Database::toTime(
+        scalar(u"SELECT CheckOut FROM room WHERE building_name='Main' AND room_name='305'"_s));
     EXPECT_EQ(checkOut, QDateTime(clock.now().date().addDays(2), QTime(12, 0)));
 
     // The board shows the room occupied.
@@ -237,7 +240,8 @@ TEST_F(GuestPageTest, ADuplicateKeepsTheStaysCheckIn)
     doubleClick(u"305"_s);
     fillGuest(u"Dup"_s, u"9"_s, u"1"_s);
     control<QPushButton>("BitBtn1")->click();
-    const QString first = position(16) + position(17) + position(18) + position(19) + position(20) + position(21);
+    const QString first =
+        position(16) + position(17) + position(18) + position(19) + position(20) + position(21);
     const QString firstNumber = window->lastIssue().cardNumber;
     clock.advanceSeconds(3600);
     control<QToolButton>("SBDuplicate")->click();

@@ -17,7 +17,10 @@ protected:
         dialog.findChild<QLineEdit*>(u"EditOperator"_s)->setText(id);
         dialog.findChild<QLineEdit*>(u"EditPassword"_s)->setText(password);
     }
-    void press(TFmLogin& dialog, const char* button) { dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click(); }
+    void press(TFmLogin& dialog, const char* button)
+    {
+        dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    }
 };
 } // namespace
 

@@ -43,7 +43,8 @@ protected:
     void addRoom(const QString& building, const QString& floor, const QString& room, int state)
     {
         Database& db = installation.db();
-        if (!db.scalar(u"SELECT count(*) FROM floor WHERE building_name=? AND floor_name=?"_s, {building, floor})
+        if (!db.scalar(u"SELECT count(*) FROM floor WHERE building_name=? AND floor_name=?"_s,
+                       {building, floor})
                  .toInt())
             db.exec(u"INSERT INTO floor(building_name, floor_name, floor_addr) VALUES(?,?,?)"_s,
                     {building, floor, floor});
@@ -55,8 +56,8 @@ protected:
     {
         Database& db = installation.db();
         db.exec(u"UPDATE room SET UserName=?, UserId=?, CheckIn=?, CheckOut=? WHERE room_name=?"_s,
-                {u"Guest "_s + room, u"ID"_s + room, db.timeValue(checkOut.addDays(-2)), db.timeValue(checkOut),
-                 room});
+                {u"Guest "_s + room, u"ID"_s + room, db.timeValue(checkOut.addDays(-2)),
+                 db.timeValue(checkOut), room});
     }
     void addRegisterRow(const QString& cardNo, const QString& type, const QDateTime& checkOut)
     {
@@ -94,8 +95,9 @@ TEST_F(RoomBoardTest, RoomsAreInNaturalOrderGroupedWhereTheFloorChangesWithImage
     TFmMain window(*dm, cards);
     // 9 and 10 on floor 1, then 101 on floor 2; state 3 shows the third image and counts as occupied.
     EXPECT_EQ(captions(window), QStringList({u"9@0#2"_s, u"10@0#1"_s, u"101@1#0"_s}));
-    EXPECT_EQ(summary(window), text(TextKey{"Message", "MsgFJS"}) + u"3   "_s + text(TextKey{"Message", "MsgRZ"}) +
-                                   u"2   "_s + text(TextKey{"Message", "MsgKF"}) + u"1"_s);
+    EXPECT_EQ(summary(window), text(TextKey{"Message", "MsgFJS"}) + u"3   "_s +
+                                   text(TextKey{"Message", "MsgRZ"}) + u"2   "_s +
+                                   text(TextKey{"Message", "MsgKF"}) + u"1"_s);
     auto* buildings = window.findChild<QComboBox*>(u"ComboBox1"_s);
     QStringList names;
     for (int i = 0; i < buildings->count(); ++i)

@@ -112,9 +112,10 @@ TEST_F(StartupProcessTest, ASecondInstanceIsRefusedAndTheFirstGoesOn)
     ASSERT_TRUE(QFile::exists(lock));
 
     int code = 0;
-    EXPECT_EQ(runToEnd(&code),
-              QStringList{
-                  u"message: Error | error | Please note that the software is already running. Do not open it again."_s});
+    EXPECT_EQ(
+        runToEnd(&code),
+        QStringList{
+            u"message: Error | error | Please note that the software is already running. Do not open it again."_s});
     EXPECT_NE(code, 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();

@@ -29,8 +29,8 @@ public:
     Database& db();
     // Adds an operator with the given password and permissions ("F1".."F14"); no permission row at all
     // when withPermissionRow is false.
-    void addOperator(const QString& id, const QString& name, const QString& password, const QStringList& permissions,
-                     bool withPermissionRow = true);
+    void addOperator(const QString& id, const QString& name, const QString& password,
+                     const QStringList& permissions, bool withPermissionRow = true);
     void setConfig(const QString& key, const QString& value);
     QString config(const QString& key) const;
 

@@ -25,8 +25,7 @@ QString driverError(const QSqlError& error)
 
 Database::Database(QString connectionName, SqlDialect dialect)
     : m_connectionName(std::move(connectionName)), m_dialect(dialect)
-{
-}
+{}
 
 Database::~Database()
 {

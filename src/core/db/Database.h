@@ -9,7 +9,11 @@
 #include <memory>
 #include <stdexcept>
 
-enum class SqlDialect { Sqlite, Postgres };
+enum class SqlDialect
+{
+    Sqlite,
+    Postgres
+};
 
 // A statement that failed; what() carries the driver's text.
 class DatabaseError : public std::runtime_error

@@ -10,8 +10,7 @@ using namespace Qt::StringLiterals;
 
 TDm::TDm(Installation installation, Messages& messages, Clock& clock, Random& random)
     : m_stores(std::move(installation), messages), m_messages(messages), m_clock(clock), m_random(random)
-{
-}
+{}
 
 TDm::~TDm() = default;
 

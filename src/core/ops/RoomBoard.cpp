@@ -31,12 +31,13 @@ std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, 
                               {building, room});
     if (!query.next())
         return std::nullopt;
-    return RoomGuest{query.value(0).toString(),          query.value(1).toString(),
-                     query.value(2).toString(),          query.value(3).toString(),
+    return RoomGuest{query.value(0).toString(),        query.value(1).toString(),
+                     query.value(2).toString(),        query.value(3).toString(),
                      Database::toTime(query.value(4)), Database::toTime(query.value(5))};
 }
 
-void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName, bool showStates)
+void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,
+                         bool showStates)
 {
     const QVariant time = db.timeValue(now);
     Transaction transaction(db);

@@ -37,4 +37,5 @@ std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, 
 
 // The release timer's work: guest cards whose stay has ended (or has no end) leave the register;
 // with room states shown, every room whose check-out has passed becomes vacant.
-void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName, bool showStates);
+void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,
+                         bool showStates);

@@ -18,8 +18,7 @@ std::unique_ptr<TMyXml> TMyXml::Create(const QString& fullPath, bool isLang)
 
 TMyXml::TMyXml(QDomDocument document, QString fullPath, bool isLang)
     : m_document(std::move(document)), m_xmlFile(std::move(fullPath)), m_isLangFile(isLang)
-{
-}
+{}
 
 QDomElement TMyXml::FindNode(const QString& aParentNode, const QString& aNodeName, bool createSection)
 {

@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 XmlStores::XmlStores(Installation installation, Messages& messages)
     : m_installation(std::move(installation)), m_messages(messages)
-{
-}
+{}
 
 void XmlStores::reportLoadError()
 {
