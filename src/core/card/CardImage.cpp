@@ -1,7 +1,6 @@
 #include "CardImage.h"
 
-namespace {
-int hexValue(QChar c)
+int CardImage::hexDigitValue(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -13,6 +12,7 @@ int hexValue(QChar c)
     return -1;
 }
 
+namespace {
 bool inRange(int position)
 {
     return position >= 0 && position < CardImage::Size;
@@ -38,7 +38,7 @@ bool CardImage::put(int position, QStringView text)
     const QStringView pair = text.left(2);
     int value = 0;
     for (QChar c : pair) {
-        const int digit = hexValue(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0)
             return false;
         value = value * 16 + digit;

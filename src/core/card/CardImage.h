@@ -15,6 +15,9 @@
 class CardImage
 {
 public:
+    // The value of one hexadecimal digit of either case; -1 for any other character.
+    static int hexDigitValue(QChar c);
+
     static constexpr int Size = 48;
     static constexpr int BlockCount = 3;
     static constexpr int PageCount = 12;
