@@ -1,4 +1,5 @@
 #include "core/ops/Picker.h"
+#include "FakePickerCaller.h"
 #include "GuestFixture.h"
 #include "core/settings/ConfigKeys.h"
 
@@ -7,19 +8,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The staff or function card window as the picker sees it.
-class FakeCaller final : public PickerTarget
-{
-public:
-    QStringList entries(List list) const override { return lists.value(list); }
-    void setEntries(List list, const QStringList& entries) override { lists[list] = entries; }
-    void setRoom(const QString& picked) override { room = picked; }
-    void setCurrentBuildingName(const QString& building) override { CurrentBuildingName = building; }
-
-    QMap<List, QStringList> lists;
-    QString room;
-    QString CurrentBuildingName;
-};
+using FakeCaller = FakePickerCaller;
 
 // Beside Tower (from the fixture): buildings B1 to B9 and "Annex", floors of Annex, and two groups
 // of different buildings.

@@ -1,3 +1,4 @@
+#include "FakePickerCaller.h"
 #include "WindowFixture.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/TFmShowData.h"
@@ -12,19 +13,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The staff or function card window as the picker sees it.
-class FakeCaller final : public PickerTarget
-{
-public:
-    QStringList entries(List list) const override { return lists.value(list); }
-    void setEntries(List list, const QStringList& entries) override { lists[list] = entries; }
-    void setRoom(const QString& picked) override { room = picked; }
-    void setCurrentBuildingName(const QString& building) override { CurrentBuildingName = building; }
-
-    QMap<List, QStringList> lists;
-    QString room;
-    QString CurrentBuildingName;
-};
+using FakeCaller = FakePickerCaller;
 
 class ShowDataTest : public WindowFixture
 {
