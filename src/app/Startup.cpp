@@ -6,6 +6,7 @@
 #include "core/db/TDm.h"
 #include "core/encoder/EncoderFactory.h"
 #include "gui/DialogMessages.h"
+#include "gui/FrontDeskApplication.h"
 #include "gui/Modal.h"
 #include "gui/TFmLogin.h"
 #include "gui/TFmMain.h"
@@ -29,9 +30,10 @@ QString instanceLockPath()
 }
 } // namespace
 
-int runFrontDesk(QApplication& app)
+int runFrontDesk(FrontDeskApplication& app)
 {
     DialogMessages messages;
+    app.setMessages(&messages);
     QApplication::setApplicationDisplayName(u"Front Desk"_s);
     try {
         QLockFile instance(instanceLockPath());

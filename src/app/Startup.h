@@ -1,6 +1,6 @@
 #pragma once
 
-class QApplication;
+class FrontDeskApplication;
 
 // The program's start: single-instance guard, data module, login, main window, message loop.
-int runFrontDesk(QApplication& app);
+int runFrontDesk(FrontDeskApplication& app);

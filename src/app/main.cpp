@@ -1,7 +1,6 @@
 #include "InitHome.h"
 #include "Startup.h"
-
-#include <QApplication>
+#include "gui/FrontDeskApplication.h"
 
 #include <cstring>
 
@@ -14,6 +13,6 @@ int main(int argc, char* argv[])
             return initHome(QCoreApplication::arguments());
         }
     }
-    QApplication app(argc, argv);
+    FrontDeskApplication app(argc, argv);
     return runFrontDesk(app);
 }
