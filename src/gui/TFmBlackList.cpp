@@ -145,10 +145,8 @@ void TFmBlackList::DBGrid1DblClick()
 void TFmBlackList::done(int result)
 {
     QDialog::done(result);
-    // A flag left over from an earlier pick that was never written must not ride on the next card.
-    if (!m_picked) {
-        m_dm.replacement().flag = u"00"_s;
-        if (onNoPick)
-            onNoPick();
-    }
+    // Without a pick the caller goes back to duplicate mode, unless an earlier pick is still waiting
+    // for its replacement card to be written.
+    if (!m_picked && !m_dm.replacement().picked() && onNoPick)
+        onNoPick();
 }

@@ -183,10 +183,17 @@ void TFmMain::writeGuestCard(GuestCardRequest::Mode mode)
         m_ui->CheckBox9->setChecked(false);
         m_ui->SBDuplicate->setChecked(true);
     }
-    if (outcome.issueResult)
-        ShowIssueResult(outcome);
-    else
+    if (outcome.status == GuestCardOutcome::Status::DatabaseFailed && outcome.cardWritten) {
+        // The card opens its rooms but nothing records it: the status bar must not show a success.
+        m_writePanel->setText(outcome.text(m_dm));
+        m_writePanel->setImageIndex(5);
+        m_writePanel->repaint();
         m_dm.messages().show(outcome.caption, outcome.icon, outcome.text(m_dm));
+    } else if (outcome.issueResult) {
+        ShowIssueResult(outcome);
+    } else {
+        m_dm.messages().show(outcome.caption, outcome.icon, outcome.text(m_dm));
+    }
 }
 
 void TFmMain::ShowIssueResult(const GuestCardOutcome& outcome)

@@ -203,8 +203,6 @@ TEST_F(BlackListTest, ClosingWithoutAPickSendsTheCallerBackToDuplicateMode)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         noPicks = 0;
-        // A pick that was never written is not carried into this one.
-        dm->replacement().flag = u"01"_s;
         auto window = open(names.guest(), u"101"_s, u"A"_s);
         c.act(*this, *window);
         EXPECT_FALSE(window->isVisible());
@@ -212,4 +210,16 @@ TEST_F(BlackListTest, ClosingWithoutAPickSendsTheCallerBackToDuplicateMode)
         EXPECT_EQ(dm->replacement().flag, u"00"_s);
         dm->db().exec(u"DELETE FROM blacklist WHERE Black_CardNo=''"_s);
     }
+}
+
+TEST_F(BlackListTest, ClosingWithoutAPickKeepsAnEarlierPickThatIsStillWaitingForItsCard)
+{
+    ReplacementFlow& flow = dm->replacement();
+    flow.flag = u"01"_s;
+    flow.lostCardNumber = u"100001"_s;
+    auto window = open(names.guest(), u"101"_s, u"A"_s);
+    window->close();
+    EXPECT_EQ(noPicks, 0);
+    EXPECT_EQ(flow.flag, u"01"_s);
+    EXPECT_EQ(flow.lostCardNumber, u"100001"_s);
 }

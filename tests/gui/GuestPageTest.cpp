@@ -268,3 +268,20 @@ TEST_F(GuestPageTest, TheElevatorButtonNeedsARoomAndTheReadCardWindowNeedsF5)
     window->findChild<QAction*>(u"m5"_s)->trigger();
     EXPECT_EQ(opened, QStringList({u"TFmElev"_s, u"TFmReadCard"_s}));
 }
+
+TEST_F(GuestPageTest, ACardWrittenButNotRecordedIsShownAsAFailure)
+{
+    installation.db().exec(
+        u"CREATE TRIGGER refuse_issue BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    doubleClick(u"305"_s);
+    fillGuest(u"Late"_s, u"7"_s, u"1"_s);
+    control<QPushButton>("BitBtn1")->click();
+
+    ASSERT_EQ(window->lastIssue().status, GuestCardOutcome::Status::DatabaseFailed);
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].caption, u"Error"_s);
+    EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(window->writePanel()->imageIndex(), 5);
+    EXPECT_EQ(window->writePanel()->text(), messages.entries()[0].text);
+    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='305'"_s).toInt(), 1);
+}
