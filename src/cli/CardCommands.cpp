@@ -226,6 +226,7 @@ int FrontDeskCli::guestCard(TDm& dm)
     case Status::WriteFailed:
         return fail(CardFailure, text);
     case Status::DatabaseFailed:
+    case Status::NoHotelCode:
         return fail(DatabaseFailure, text);
     }
     return fail(Unexpected, text);

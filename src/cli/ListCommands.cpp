@@ -42,9 +42,7 @@ int FrontDeskCli::rooms(TDm& dm)
 {
     const QString building = m_args.value(u"--building"_s).trimmed();
     const QString floor = m_args.value(u"--floor"_s).trimmed();
-    // Floor names repeat in every building; the board too picks the building first.
-    if (!floor.isEmpty() && building.isEmpty())
-        return usage(u"--floor needs --building"_s);
+    // A floor without a building is that floor of every building.
     if (const int code = start(dm, u"F2"_s); code != Success)
         return code;
 

@@ -65,6 +65,9 @@ TEST_F(CliTest, AGuestCardIsIssuedReadListedAndClearedWhileTheDeskIsOpen)
         rooms.outLines().contains(u"Main\t101\t1\tStandard\tOccupied\tAnn O'Hara\t2024-05-12 12:00:00"_s))
         << rooms.out.toStdString();
     EXPECT_EQ(rooms.outLines().last(), u"Rooms:10   Occupied:1   Vacant:9"_s);
+    const CliRun everyFirstFloor = cli({u"rooms"_s, u"--floor"_s, u"1"_s});
+    ASSERT_EQ(everyFirstFloor.exitCode, 0) << ::testing::PrintToString(everyFirstFloor);
+    EXPECT_EQ(everyFirstFloor.outLines().last(), u"Rooms:20   Occupied:1   Vacant:19"_s);
 
     const CliRun listed = cli({u"blacklist"_s, u"--room"_s, u"101"_s});
     ASSERT_EQ(listed.exitCode, 0) << ::testing::PrintToString(listed);
@@ -104,7 +107,7 @@ TEST_F(CliTest, EveryCommandAnswersWithOneJsonDocument)
         {{u"blacklist"_s, u"--type"_s, u"Guest card"_s}, 0, "cards"},
         {{u"issue-log"_s, u"--from"_s, u"2024-05-10"_s, u"--to"_s, u"2024-05-10"_s}, 0, "records"},
         {{u"clear-card"_s}, 0, "cleared"},
-        {{u"rooms"_s, u"--floor"_s, u"1"_s}, 2, "messages"},
+        {{u"rooms"_s, u"--floor"_s, u"1"_s}, 0, "rooms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -170,7 +173,6 @@ TEST_F(CliTest, WrongUsageEndsWithCode2AndTouchesNothing)
         {"a lost card number that is not six digits",
          card + QStringList{u"--nights"_s, u"1"_s, u"--replace"_s, u"12345"_s}},
         {"a day in another pattern", {u"issue-log"_s, u"--from"_s, u"10.05.2024"_s}},
-        {"a floor without its building", {u"rooms"_s, u"--floor"_s, u"1"_s}},
         {"a room with a staff card type",
          {u"blacklist"_s, u"--type"_s, u"Master card"_s, u"--room"_s, u"101"_s}},
         {"no operator", {u"rooms"_s}, QString()},

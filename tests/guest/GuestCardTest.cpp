@@ -426,3 +426,21 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
     EXPECT_EQ(runs, QList<S>({S::Written, S::Refused, S::Written, S::Refused, S::BlankWriteFailed,
                               S::WriteFailed, S::Written}));
 }
+
+TEST_F(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)
+{
+    const QByteArray before = store().raw(serial);
+    const QString rows = snapshot();
+    for (const QString& code : {QString(), u"fffff"_s, u"12 456"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        cards.setHotelCode(code);
+        encoder.resetCounters();
+        const GuestCardOutcome out = issue(request(u"305"_s));
+        EXPECT_EQ(out.status, GuestCardOutcome::Status::NoHotelCode);
+        EXPECT_EQ(out.message.key, std::string_view("MsgNoHotelCode"));
+        EXPECT_EQ(out.icon, MessageIcon::Error);
+        EXPECT_EQ(encoder.callCount(), 0);
+    }
+    EXPECT_TRUE(store().raw(serial) == before);
+    EXPECT_EQ(snapshot(), rows);
+}

@@ -136,6 +136,14 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         out.icon = MessageIcon::Error;
         return out;
     }
+    // Without the hotel's code the card would open no door of this hotel and read as another's.
+    CardImage probe;
+    if (!CardCodecs::PutHotelCode(probe, m_cards.hotelCode())) {
+        GuestCardOutcome out = refusal(Status::NoHotelCode, TextKey{"Message", "MsgNoHotelCode"});
+        out.caption = u"Error"_s;
+        out.icon = MessageIcon::Error;
+        return out;
+    }
     const QDateTime shiftedCheckIn = stay.checkIn.addDays(-100);
     if (!storable(shiftedCheckIn) || !storable(request.checkOut))
         return refusal(Status::InvalidStay, TextKey{"Message", "Msg17"});

@@ -61,6 +61,7 @@ struct GuestCardOutcome
         RoomsOnSeveralFloors, // the rooms of the list lie on different floors: Msg20, nothing done
         InvalidStay,          // check-in or check-out not storable on a card (years 2000-2099): Msg17
         LookupFailed,         // building or room without a row (or a bad address): nothing done
+        NoHotelCode,          // the database holds no usable authorization code: MsgNoHotelCode, nothing done
         Refused,              // no card, unreadable, not of this system: Msg44 / Msg35, nothing written
         BlankWriteFailed,     // the erasing write failed: Msg6; the card may hold old and blank data
         WriteFailed,          // the guest card write failed: Msg6; nothing recorded
