@@ -126,6 +126,8 @@ public:
 private:
     bool ConnectDatabase(const QString& location);
     QString describe(TextKey what, const QString& value) const;
+    // "Building: A, Room No.: 101" in the operator's language.
+    QString describeRoom(const QString& building, const QString& room) const;
     QString addressOf(const QVariant& stored, const QString& missing) const;
 
     XmlStores m_stores;

@@ -92,47 +92,46 @@ std::optional<RoomRow> roomRow(const Database& db, const QString& building, cons
     return RoomRow{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
                    query.value(3)};
 }
+
+// The room's row; a room without one ends the caller's action with `missing`.
+RoomRow requireRoom(const Database& db, const QString& building, const QString& room, const QString& missing)
+{
+    std::optional<RoomRow> row = roomRow(db, building, room);
+    if (!row)
+        throw LookupError(missing);
+    return *std::move(row);
+}
 } // namespace
+
+QString TDm::describeRoom(const QString& building, const QString& room) const
+{
+    return describe(TextKey{"label", "lb0"}, building) + u", "_s + describe(TextKey{"label", "lb1"}, room);
+}
 
 QString TDm::GetRoomAddrFromRoomNo(const QString& building, const QString& room)
 {
-    const QString missing =
-        describe(TextKey{"label", "lb0"}, building) + u", "_s + describe(TextKey{"label", "lb1"}, room);
-    const std::optional<RoomRow> row = roomRow(db(), building, room);
-    if (!row)
-        throw LookupError(missing);
-    return addressOf(row->roomAddr, missing);
+    const QString missing = describeRoom(building, room);
+    return addressOf(requireRoom(db(), building, room, missing).roomAddr, missing);
 }
 
 QString TDm::GetBildA_FloorAddr_RoomAddr(const QString& building, const QString& room)
 {
     const QString buildingAddress = Get_BuildAddrFromBuildNm(building);
-    const QString missing =
-        describe(TextKey{"label", "lb0"}, building) + u", "_s + describe(TextKey{"label", "lb1"}, room);
-    const std::optional<RoomRow> row = roomRow(db(), building, room);
-    if (!row)
-        throw LookupError(missing);
-    const QString roomAddress = addressOf(row->roomAddr, missing);
-    const QString floorAddress = Get_FloorAddrFromBuildAndFloor(building, row->floor);
+    const QString missing = describeRoom(building, room);
+    const RoomRow row = requireRoom(db(), building, room, missing);
+    const QString roomAddress = addressOf(row.roomAddr, missing);
+    const QString floorAddress = Get_FloorAddrFromBuildAndFloor(building, row.floor);
     return buildingAddress + u'|' + floorAddress + u'|' + roomAddress + u'|';
 }
 
 QString TDm::GetRoomOfFloor(const QString& building, const QString& room)
 {
-    const std::optional<RoomRow> row = roomRow(db(), building, room);
-    if (!row)
-        throw LookupError(describe(TextKey{"label", "lb0"}, building) + u", "_s +
-                          describe(TextKey{"label", "lb1"}, room));
-    return row->floor;
+    return requireRoom(db(), building, room, describeRoom(building, room)).floor;
 }
 
 QString TDm::GetRoomTypeFromRoomNo(const QString& building, const QString& room)
 {
-    const std::optional<RoomRow> row = roomRow(db(), building, room);
-    if (!row)
-        throw LookupError(describe(TextKey{"label", "lb0"}, building) + u", "_s +
-                          describe(TextKey{"label", "lb1"}, room));
-    return row->roomType;
+    return requireRoom(db(), building, room, describeRoom(building, room)).roomType;
 }
 
 QString TDm::GetRoomTypeAFromRoomNo(const QString& building, const QString& room)
