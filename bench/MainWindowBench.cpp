@@ -40,6 +40,20 @@ Hotel& hotel()
     return instance;
 }
 
+// The desk as the program has it after start-up: data module and card layer.
+struct Desk
+{
+    explicit Desk(Hotel& h)
+        : dm(Installation(h.installation.home()), h.messages, h.clock, h.random),
+          encoder(h.installation.path(u"cards"_s)), cards(encoder, QString())
+    {
+        dm.DataModuleCreate();
+    }
+    TDm dm;
+    SimEncoder encoder;
+    CardTransactions cards;
+};
+
 void StartupToLoginDialog(benchmark::State& state)
 {
     Hotel& h = hotel();
@@ -56,15 +70,11 @@ BENCHMARK(StartupToLoginDialog)->Unit(benchmark::kMillisecond);
 
 void LoginToMainWindow(benchmark::State& state)
 {
-    Hotel& h = hotel();
-    TDm dm(Installation(h.installation.home()), h.messages, h.clock, h.random);
-    dm.DataModuleCreate();
-    SimEncoder encoder(h.installation.path(u"cards"_s));
-    CardTransactions cards(encoder, QString());
+    Desk desk(hotel());
     for (auto _ : state) {
-        if (!loginOperator(dm, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)))
+        if (!loginOperator(desk.dm, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)))
             state.SkipWithError("login failed");
-        TFmMain window(dm, cards);
+        TFmMain window(desk.dm, desk.cards);
         window.show();
         QApplication::processEvents();
     }
@@ -73,12 +83,8 @@ BENCHMARK(LoginToMainWindow)->Unit(benchmark::kMillisecond);
 
 void RefreshRoomBoard(benchmark::State& state)
 {
-    Hotel& h = hotel();
-    TDm dm(Installation(h.installation.home()), h.messages, h.clock, h.random);
-    dm.DataModuleCreate();
-    SimEncoder encoder(h.installation.path(u"cards"_s));
-    CardTransactions cards(encoder, QString());
-    TFmMain window(dm, cards);
+    Desk desk(hotel());
+    TFmMain window(desk.dm, desk.cards);
     window.resize(1280, 900);
     window.show();
     QApplication::processEvents();
