@@ -165,6 +165,8 @@ struct Fixture
             module->session().CurrentStaffID = u"1"_s;
         // A building named "00" (address 9) ends a version card's listing.
         dm->db().exec(u"INSERT INTO building (building_name, building_addr) VALUES ('00', '9')"_s);
+        // The seeded source, so that a crashing input is read under the same hotel code again.
+        dm->useSecretRandom(random);
         dm->SetAuthCard_Code();
         hotel = dm->GetAuthCard_Code();
         cards = std::make_unique<CardTransactions>(encoder, hotel);

@@ -1,24 +1,18 @@
 #include "InitHome.h"
 
+#include "AppArguments.h"
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "core/ops/InstallationMaker.h"
-#include "core/settings/Installation.h"
 
 #include <cstdio>
 
-using namespace Qt::StringLiterals;
-
-int initHome(const QStringList& arguments)
+int initHome(const AppArguments& arguments)
 {
     InstallationRequest request;
-    request.home = argumentValue(arguments, u"--init-home"_s);
-    request.demo = arguments.contains(u"--demo"_s);
-    request.adminPassword = argumentValue(arguments, u"--admin-password"_s);
-    if (request.home.isEmpty() || request.home.startsWith(u"--"_s)) {
-        std::fputs("usage: frontdesk --init-home DIR [--demo] [--admin-password P]\n", stderr);
-        return 2;
-    }
+    request.home = arguments.initHomeDir;
+    request.demo = arguments.demo;
+    request.adminPassword = arguments.adminPassword;
     SystemClock clock;
     SeededRandom random(freshSeed());
     const InstallationReport report = makeInstallation(request, clock, random);

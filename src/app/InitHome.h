@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+struct AppArguments;
 
 // frontdesk --init-home DIR [--demo] [--admin-password P]: makes a complete installation folder.
-int initHome(const QStringList& arguments);
+int initHome(const AppArguments& arguments);

@@ -30,7 +30,7 @@ QString instanceLockPath()
 }
 } // namespace
 
-int runFrontDesk(FrontDeskApplication& app)
+int runFrontDesk(FrontDeskApplication& app, const QString& home)
 {
     DialogMessages messages;
     app.setMessages(&messages);
@@ -46,8 +46,8 @@ int runFrontDesk(FrontDeskApplication& app)
 
         SystemClock clock;
         SeededRandom random(freshSeed());
-        TDm dm(Installation::fromArguments(QApplication::arguments(), QApplication::applicationDirPath()),
-               messages, clock, random);
+        TDm dm(Installation(home.isEmpty() ? QApplication::applicationDirPath() : home), messages, clock,
+               random);
         if (!dm.DataModuleCreate())
             return 1;
 

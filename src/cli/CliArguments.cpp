@@ -1,13 +1,15 @@
 #include "CliArguments.h"
 
+#include <QCommandLineParser>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 struct CommandShape
 {
     QString name;
-    QSet<QString> valued;
-    QSet<QString> flags;
+    QStringList valued;
+    QStringList flags;
     qsizetype words;
 };
 
@@ -15,16 +17,16 @@ const QList<CommandShape>& commandShapes()
 {
     static const QList<CommandShape> shapes{
         {u"guest-card"_s,
-         {u"--building"_s, u"--rooms"_s, u"--name"_s, u"--id"_s, u"--nights"_s, u"--checkout"_s, u"--vip"_s,
-          u"--subroom"_s, u"--floors"_s, u"--replace"_s},
+         {u"building"_s, u"rooms"_s, u"name"_s, u"id"_s, u"nights"_s, u"checkout"_s, u"vip"_s, u"subroom"_s,
+          u"floors"_s, u"replace"_s},
          {},
          1},
         {u"read-card"_s, {}, {}, 0},
         {u"clear-card"_s, {}, {}, 0},
-        {u"rooms"_s, {u"--building"_s, u"--floor"_s}, {}, 0},
-        {u"blacklist"_s, {u"--type"_s, u"--room"_s}, {}, 0},
-        {u"issue-log"_s, {u"--from"_s, u"--to"_s, u"--type"_s}, {}, 0},
-        {u"init-home"_s, {u"--admin-password"_s}, {u"--demo"_s}, 0},
+        {u"rooms"_s, {u"building"_s, u"floor"_s}, {}, 0},
+        {u"blacklist"_s, {u"type"_s, u"room"_s}, {}, 0},
+        {u"issue-log"_s, {u"from"_s, u"to"_s, u"type"_s}, {}, 0},
+        {u"init-home"_s, {u"admin-password"_s}, {u"demo"_s}, 0},
     };
     return shapes;
 }
@@ -36,67 +38,58 @@ const CommandShape* shapeOf(const QString& command)
             return &shape;
     return nullptr;
 }
+
+// Every option of every command is known to the parser; which command may take which is checked after.
+void addOptions(QCommandLineParser& parser)
+{
+    QStringList valued{u"home"_s, u"operator"_s};
+    QStringList flags{u"json"_s};
+    for (const CommandShape& shape : commandShapes()) {
+        for (const QString& name : shape.valued)
+            if (!valued.contains(name))
+                valued.append(name);
+        for (const QString& name : shape.flags)
+            if (!flags.contains(name))
+                flags.append(name);
+    }
+    for (const QString& name : valued)
+        parser.addOption(QCommandLineOption(name, QString(), u"value"_s));
+    for (const QString& name : flags)
+        parser.addOption(QCommandLineOption(name));
+    parser.addOption(QCommandLineOption(QStringList{u"h"_s, u"help"_s}));
+}
 } // namespace
 
 std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QString* error)
 {
-    CliArguments parsed;
-    QSet<QString> seen;
-    QStringList commandOptions; // in order, checked once the command is known
-    QStringList commandValues;
-
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == u"-h"_s || argument == u"--help"_s) {
-            parsed.help = true;
-            continue;
-        }
-        if (!argument.startsWith(u"--"_s)) {
-            if (parsed.command.isEmpty())
-                parsed.command = argument;
-            else
-                parsed.words.append(argument);
-            continue;
-        }
-        if (seen.contains(argument)) {
-            *error = argument + u" is given twice"_s;
-            return std::nullopt;
-        }
-        seen.insert(argument);
-        if (argument == u"--json"_s) {
-            parsed.json = true;
-            continue;
-        }
-        const CommandShape* shape = shapeOf(parsed.command);
-        const bool globalValued = argument == u"--home"_s || argument == u"--operator"_s;
-        // Flags are known only once the command is; every other option takes a value.
-        const bool flag = shape && shape->flags.contains(argument);
-        if (flag) {
-            commandOptions.append(argument);
-            commandValues.append(QString());
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            *error = argument + u" needs a value"_s;
-            return std::nullopt;
-        }
-        const QString value = arguments.at(++i);
-        if (argument == u"--home"_s)
-            parsed.home = value;
-        else if (argument == u"--operator"_s)
-            parsed.operatorId = value;
-        if (!globalValued) {
-            commandOptions.append(argument);
-            commandValues.append(value);
-        }
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(QStringList{u"frontdesk-cli"_s} + arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
     }
+
+    CliArguments parsed;
+    parsed.help = parser.isSet(u"help"_s);
     if (parsed.help)
         return parsed;
-
-    if (parsed.command.isEmpty()) {
+    QStringList seen;
+    for (const QString& name : parser.optionNames()) {
+        if (seen.contains(name)) {
+            *error = u"--"_s + name + u" is given twice"_s;
+            return std::nullopt;
+        }
+        seen.append(name);
+    }
+    parsed.home = parser.value(u"home"_s);
+    parsed.operatorId = parser.value(u"operator"_s);
+    parsed.json = parser.isSet(u"json"_s);
+    parsed.words = parser.positionalArguments();
+    if (parsed.words.isEmpty()) {
         *error = u"no command given"_s;
         return std::nullopt;
     }
+    parsed.command = parsed.words.takeFirst();
     const CommandShape* shape = shapeOf(parsed.command);
     if (!shape) {
         *error = u"unknown command "_s + parsed.command;
@@ -108,12 +101,14 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
                      : parsed.command + u" needs new or duplicate"_s;
         return std::nullopt;
     }
-    for (qsizetype i = 0; i < commandOptions.size(); ++i) {
-        const QString& option = commandOptions.at(i);
-        if (shape->flags.contains(option)) {
+    for (const QString& name : seen) {
+        if (name == u"home"_s || name == u"operator"_s || name == u"json"_s)
+            continue;
+        const QString option = u"--"_s + name;
+        if (shape->flags.contains(name)) {
             parsed.flags.insert(option);
-        } else if (shape->valued.contains(option)) {
-            parsed.options.insert(option, commandValues.at(i));
+        } else if (shape->valued.contains(name)) {
+            parsed.options.insert(option, parser.value(name));
         } else {
             *error = parsed.command + u" does not take "_s + option;
             return std::nullopt;
@@ -121,7 +116,6 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
     }
     return parsed;
 }
-
 QString cliUsage()
 {
     return uR"(Usage: frontdesk-cli [--home DIR] [--operator ID] [--json] COMMAND ...

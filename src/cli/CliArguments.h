@@ -26,8 +26,9 @@ struct CliArguments
     QString value(const QString& option) const { return options.value(option); }
 };
 
-// Global options may stand anywhere; each option at most once. An option the command does not take,
-// a missing value or a wrong number of words is wrong usage: nothing, and the reason in `error`.
+// Global options may stand anywhere; each option at most once ("--name value" or "--name=value"). An option
+// the command does not take, a missing value or a wrong number of words is wrong usage: nothing, and the
+// reason in `error`.
 std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QString* error);
 
 // The usage text, printed for --help and after wrong usage.

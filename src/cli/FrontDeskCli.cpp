@@ -1,7 +1,6 @@
 #include "FrontDeskCli.h"
 
 #include "PasswordPrompt.h"
-#include "TestSeams.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/EncoderFactory.h"
@@ -13,7 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
-FrontDeskCli::FrontDeskCli(std::FILE* out, std::FILE* err) : m_out(out), m_err(err), m_messages(err) {}
+FrontDeskCli::FrontDeskCli(std::FILE* out, std::FILE* err, Clock& clock, Random& random, Random& secrets)
+    : m_out(out), m_err(err), m_clock(clock), m_random(random), m_secrets(secrets), m_messages(err)
+{}
 
 FrontDeskCli::~FrontDeskCli() = default;
 
@@ -55,11 +56,9 @@ int FrontDeskCli::execute(const QString& executableFolder)
     if (m_args.command == u"init-home"_s)
         return initHome();
 
-    const std::unique_ptr<Clock> clock = TestSeams::clock();
-    const std::unique_ptr<Random> random = TestSeams::random();
-    if (!clock || !random)
-        return usage(u"FRONTDESK_TEST_NOW or FRONTDESK_TEST_SEED is malformed"_s);
-    TDm dm(Installation(m_args.home.isEmpty() ? executableFolder : m_args.home), m_messages, *clock, *random);
+    TDm dm(Installation(m_args.home.isEmpty() ? executableFolder : m_args.home), m_messages, m_clock,
+           m_random);
+    dm.useSecretRandom(m_secrets);
     try {
         return dispatch(dm);
     } catch (const DatabaseError& e) {
@@ -91,15 +90,11 @@ int FrontDeskCli::initHome()
     // than being asked for the folder.
     if (m_args.home.isEmpty())
         return usage(u"init-home needs --home DIR"_s);
-    const std::unique_ptr<Clock> clock = TestSeams::clock();
-    const std::unique_ptr<Random> random = TestSeams::random();
-    if (!clock || !random)
-        return usage(u"FRONTDESK_TEST_NOW or FRONTDESK_TEST_SEED is malformed"_s);
     InstallationRequest request;
     request.home = m_args.home;
     request.demo = m_args.flags.contains(u"--demo"_s);
     request.adminPassword = m_args.value(u"--admin-password"_s);
-    const InstallationReport report = makeInstallation(request, *clock, *random);
+    const InstallationReport report = makeInstallation(request, m_clock, m_random);
     if (!report.ok)
         return fail(DatabaseFailure, report.error);
     for (const QString& text : report.lines)

@@ -12,7 +12,9 @@
 #include <memory>
 
 class CardTransactions;
+class Clock;
 class Encoder;
+class Random;
 class ReadCard;
 class TDm;
 struct ReadOutcome;
@@ -34,7 +36,9 @@ public:
         DatabaseFailure = 5, // also an installation that cannot be opened
     };
 
-    FrontDeskCli(std::FILE* out, std::FILE* err);
+    // `random` draws card numbers and room ids, `secrets` the authorization code; the program passes
+    // the system clock, a freshly seeded generator and systemRandom().
+    FrontDeskCli(std::FILE* out, std::FILE* err, Clock& clock, Random& random, Random& secrets);
     ~FrontDeskCli();
 
     int run(const QStringList& arguments, const QString& executableFolder);
@@ -75,6 +79,9 @@ private:
 
     std::FILE* m_out;
     std::FILE* m_err;
+    Clock& m_clock;
+    Random& m_random;
+    Random& m_secrets;
     CliMessages m_messages;
     CliArguments m_args;
     bool m_json = false;

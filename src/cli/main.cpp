@@ -1,4 +1,6 @@
 #include "FrontDeskCli.h"
+#include "core/Clock.h"
+#include "core/Random.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +9,8 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    FrontDeskCli cli(stdout, stderr);
+    SystemClock clock;
+    SeededRandom random(freshSeed());
+    FrontDeskCli cli(stdout, stderr, clock, random, systemRandom());
     return cli.run(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath());
 }

@@ -11,6 +11,19 @@ int SeededRandom::bounded(int low, int high)
     return dist(m_engine);
 }
 
+int SystemRandom::bounded(int low, int high)
+{
+    // QRandomGenerator's upper bound is excluded; 64-bit arithmetic keeps high == INT_MAX in range.
+    return static_cast<int>(
+        QRandomGenerator::system()->bounded(static_cast<qint64>(low), static_cast<qint64>(high) + 1));
+}
+
+Random& systemRandom()
+{
+    static SystemRandom instance;
+    return instance;
+}
+
 std::uint64_t freshSeed()
 {
     // Seeding once from the clock alone would give two desks started in the same millisecond the

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <random>
 
-// Card numbers, the authorization code and room ids draw from one generator.
+// Card numbers and room ids draw from one generator; secrets (passwords, the authorization code)
+// from the system's.
 class Random
 {
 public:
@@ -22,5 +23,15 @@ public:
 private:
     std::mt19937_64 m_engine;
 };
+
+// The operating system's cryptographically secure source; no state of its own.
+class SystemRandom final : public Random
+{
+public:
+    int bounded(int low, int high) override;
+};
+
+// One shared instance, for the secrets the program generates.
+Random& systemRandom();
 
 std::uint64_t freshSeed();

@@ -48,7 +48,7 @@ protected:
     }
 
     // Runs frontdesk-cli on the installation, logged in as `operatorId` (none when empty) with its
-    // password, and with the test seams set: the clock at 2024-05-10 14:30:15, the seed 7.
+    // password, and with the clock at `now` (2024-05-10 14:30:15 unless given) and the seed 7.
     CliRun cli(const QStringList& arguments, const QString& operatorId = QStringLiteral("1"),
                const QString& password = QString::fromLatin1(TestInstallation::kAdminPassword),
                const QString& now = QStringLiteral("2024-05-10T14:30:15"))
@@ -69,7 +69,7 @@ protected:
         process.setProcessEnvironment(env);
         // Standard input is no terminal, so the command line never waits for a typed password.
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(FRONTDESK_CLI_EXE), all);
+        process.start(executable, all);
         CliRun run;
         if (!process.waitForFinished(30000)) {
             ADD_FAILURE() << "frontdesk-cli did not end: " << all.join(u' ').toStdString();
@@ -94,6 +94,8 @@ protected:
     QVariant scalar(const QString& sql, const QVariantList& values = {}) { return db().scalar(sql, values); }
     QByteArray card() { return store.raw(QString::fromLatin1(kSerial)); }
 
+    // The command line on the still clock and the seed; a test may run the shipped one instead.
+    QString executable = QStringLiteral(FRONTDESK_CLI_EXE);
     TestInstallation installation{true};
     VirtualCardStore store{installation.path(QStringLiteral("cards"))};
     QTemporaryDir runtime;

@@ -379,3 +379,16 @@ TEST_F(CliTest, AnInstallationThatCannotBeOpenedEndsWithCode5)
     EXPECT_EQ(damaged.errLines(), QStringList{u"Load xml file error!"_s});
     EXPECT_EQ(damaged.json().value(u"messages"_s).toArray(), QJsonArray{u"Load xml file error!"_s});
 }
+
+TEST_F(CliTest, TheShippedCommandLineKeepsTheSystemClock)
+{
+    // The switches of the tests' build mean nothing to the shipped program: a card it writes is
+    // recorded at the real time, whatever the environment says.
+    executable = QStringLiteral(FRONTDESK_SHIPPED_CLI_EXE);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const CliRun issued = cli(guestCard);
+    ASSERT_EQ(issued.exitCode, 0) << ::testing::PrintToString(issued);
+    const QDateTime recorded = Database::toTime(scalar(u"SELECT IssueCardTime FROM IssCardRec"_s));
+    EXPECT_GE(recorded, before);
+    EXPECT_LE(recorded, QDateTime::currentDateTime().addSecs(1));
+}

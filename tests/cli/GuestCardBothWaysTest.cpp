@@ -118,8 +118,10 @@ protected:
     {
         FixedClock clock(now);
         SeededRandom random(7);
+        SeededRandom secrets(7);
         RecordingMessages messages;
         TDm dm(Installation(desk.home()), messages, clock, random);
+        dm.useSecretRandom(secrets);
         ASSERT_TRUE(dm.DataModuleCreate());
         ASSERT_TRUE(loginOperator(dm, step.operatorId, password(step.operatorId)));
         SimEncoder encoder(desk.path(u"cards"_s));

@@ -33,12 +33,15 @@ protected:
             {u"s6"_s, names.P6, u"A"_s, u"302"_s, u"O'Neil"_s, 7},
         };
         for (const auto& row : rows)
-            db().exec(
-                u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Staff_name, Black_IssueTm, Black_Type, "
-                u"Black_RoomName, building_name) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                {row.number, u"id-"_s + row.number, row.name,
-                 db().timeValue(clock.now().addSecs(-60 * row.minutesAgo)), row.type, row.room,
-                 row.building});
+            addRegisterRow(db(), {row.number,
+                                  u"id-"_s + row.number,
+                                  row.name,
+                                  clock.now().addSecs(-60 * row.minutesAgo),
+                                  row.type,
+                                  row.room,
+                                  row.building,
+                                  {},
+                                  {}});
     }
 
     static QStringList numbers(const QList<BlackListRow>& rows)

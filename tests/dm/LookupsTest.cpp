@@ -180,7 +180,7 @@ TEST_F(LookupsTest, RoomPositionsOfACardGiveTheRoomList)
 TEST_F(LookupsTest, ComboListsAreTrimmedWithoutCaseDuplicatesInTheirOrder)
 {
     for (const QString& type : {u"A"_s, u"a"_s, u" A "_s, u"b "_s})
-        db().exec(u"INSERT INTO T_RoomType (RoomType) VALUES (?)"_s, {type});
+        HotelRows::addRoomType(db(), type);
     EXPECT_EQ(dm->LoadComboBoxData(
                   u"SELECT RoomType FROM T_RoomType WHERE RoomType IN (?, ?, ?, ?) ORDER BY RoomType"_s,
                   {u"A"_s, u"a"_s, u" A "_s, u"b "_s}, u"RoomType"_s),

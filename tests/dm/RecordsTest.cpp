@@ -155,9 +155,7 @@ TEST_F(RecordsTest, TheRegisterRowHoldsTheCardAndResetsTheReplacementFlag)
 TEST_F(RecordsTest, HolderOfACardNumberAndItsRemoval)
 {
     const auto add = [this](const QString& number, const QString& id, const QString& name, int minutesAgo) {
-        db().exec(
-            u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Staff_name, Black_IssueTm) VALUES (?, ?, ?, ?)"_s,
-            {number, id, name, db().timeValue(clock.now().addSecs(-60 * minutesAgo))});
+        addRegisterRow(db(), {number, id, name, clock.now().addSecs(-60 * minutesAgo), {}, {}, {}, {}, {}});
     };
     add(u"111111"_s, u"old"_s, u"Older holder"_s, 60);
     add(u"111111"_s, u"new"_s, u"Newer holder"_s, 5);

@@ -246,12 +246,14 @@ TEST_F(GuestCardTest, ADuplicateCarriesTheRecordedCheckInAndANewNumber)
     // The newest recorded stay counts; a row without a check-in, another room and another card type
     // do not.
     const QDateTime later(QDate(2024, 5, 11), QTime(9, 5, 7));
-    db().exec(u"INSERT INTO blacklist (Black_CardNo, Black_Type, Black_RoomName, building_name, CheckIn) "
-              u"VALUES ('1', ?, '305', 'Tower', ?), ('2', ?, '305', 'Tower', NULL), ('3', 'Staff', '305', "
-              u"'Tower', ?),"
-              u" ('4', ?, '3051', 'Tower', ?)"_s,
-              {names.guest(), db().timeValue(later), names.guest(), db().timeValue(later.addDays(1)),
-               names.guest(), db().timeValue(later.addDays(2))});
+    const auto stay = [this](const char* number, const QString& type, const QString& room,
+                             const QDateTime& checkIn) {
+        addRegisterRow(db(), {QString::fromLatin1(number), {}, {}, {}, type, room, u"Tower"_s, checkIn, {}});
+    };
+    stay("1", names.guest(), u"305"_s, later);
+    stay("2", names.guest(), u"305"_s, {});
+    stay("3", u"Staff"_s, u"305"_s, later.addDays(1));
+    stay("4", names.guest(), u"3051"_s, later.addDays(2));
     const GuestCardOutcome third = issue(duplicate);
     ASSERT_EQ(third.status, GuestCardOutcome::Status::Written);
     EXPECT_EQ(third.checkIn, later);

@@ -1,15 +1,7 @@
 #pragma once
 
-#include "FixedClock.h"
-#include "QtPrinters.h"
-#include "RecordingMessages.h"
-#include "TestInstallation.h"
-#include "core/Random.h"
-#include "core/card/CardTransactions.h"
-#include "core/db/Database.h"
-#include "core/db/TDm.h"
-#include "core/db/YesNo.h"
-#include "core/encoder/SimEncoder.h"
+#include "DeskFixture.h"
+#include "RegisterRows.h"
 #include "core/encoder/VirtualCardStore.h"
 #include "core/ops/CardTypeNames.h"
 #include "core/ops/GuestCard.h"
@@ -27,18 +19,15 @@
 // Building "Tower" has address 1. Floor 3 (address 3): room 305 (address 5) and the suite 309
 // (address 9). Floor 1 (address 1): rooms 101, 102, 103 (addresses 10, 11, 12). Floor 12 (address
 // 12): room 1205 (address 5).
-class GuestFixture : public ::testing::Test
+class GuestFixture : public DeskFixture
 {
 protected:
+    GuestFixture() : DeskFixture(false, 3) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(installation.ok()) << installation.error().toStdString();
-        dm = std::make_unique<TDm>(Installation(installation.home()), messages, clock, random);
-        ASSERT_TRUE(dm->DataModuleCreate()) << messages.texts().join(u'\n').toStdString();
-        dm->SetAuthCard_Code();
-        hotel = dm->GetAuthCard_Code();
-        cards.setHotelCode(hotel);
-        ASSERT_TRUE(cards.OpenEncoder());
+        ASSERT_NO_FATAL_FAILURE(DeskFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(openCardLayer());
         names = CardTypeNames::read(*dm->stores().LanguageStore());
 
         addBuilding(u"Tower", u"1");
@@ -54,26 +43,20 @@ protected:
         serial = placeNew();
     }
 
-    Database& db() { return dm->db(); }
     void addBuilding(QStringView name, QStringView address)
     {
-        db().exec(QStringLiteral("INSERT INTO building (building_name, building_addr) VALUES (?, ?)"),
-                  {name.toString(), address.toString()});
+        DeskFixture::addBuilding(name.toString(), address.toString());
     }
     void addFloor(QStringView building, QStringView floor, QStringView address)
     {
-        db().exec(
-            QStringLiteral("INSERT INTO floor (building_name, floor_name, floor_addr) VALUES (?, ?, ?)"),
-            {building.toString(), floor.toString(), address.toString()});
+        DeskFixture::addFloor(building.toString(), floor.toString(), address.toString());
     }
+    // A suite has the language's suite type, any other room "Standard".
     void addRoom(QStringView building, QStringView floor, QStringView room, QStringView address,
                  bool suite = false)
     {
-        db().exec(
-            QStringLiteral("INSERT INTO room (id, building_name, floor_name, room_name, room_addr, roomtype, "
-                           "roomtypeA) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {room.toString(), building.toString(), floor.toString(), room.toString(), address.toString(),
-             suite ? names.suite : QStringLiteral("Standard"), yesNoValue(suite)});
+        DeskFixture::addRoom(building.toString(), floor.toString(), room.toString(), address.toString(),
+                             suite ? names.suite : QStringLiteral("Standard"), suite);
     }
 
     // A hotel-ready card of the kind, lying on the encoder.
@@ -141,15 +124,7 @@ protected:
                 Database::toTime(query.value(4))};
     }
 
-    TestInstallation installation;
-    RecordingMessages messages;
-    FixedClock clock; // 2024-05-10 14:30:15
-    SeededRandom random{3};
-    std::unique_ptr<TDm> dm;
-    SimEncoder encoder{installation.path(QStringLiteral("cards"))};
-    CardTransactions cards{encoder, QString()};
     CardTypeNames names;
-    QString hotel;
     QString serial;
 };
 

@@ -25,9 +25,9 @@ protected:
             addFloor(u"Annex", floor, floor);
         addRoom(u"Annex", u"1", u"110", u"10");
         addRoom(u"Annex", u"1", u"19", u"19");
-        db().exec(
-            u"INSERT INTO groups (building_name, group_name, group_addr, group_room) VALUES "
-            u"('Annex', 'Pool', '1', '19'), ('Annex', 'Pool', '1', '110'), ('Tower', 'Gym', '2', '305')"_s);
+        addGroupRoom(u"Annex"_s, u"Pool"_s, u"1"_s, u"19"_s);
+        addGroupRoom(u"Annex"_s, u"Pool"_s, u"1"_s, u"110"_s);
+        addGroupRoom(u"Tower"_s, u"Gym"_s, u"2"_s, u"305"_s);
     }
     using List = PickerTarget::List;
     FakeCaller caller;

@@ -41,11 +41,9 @@ public:
     void addRow(const QString& number, const QString& type, const QString& building, const QString& room,
                 const QString& name, int minutesAgo)
     {
-        dm->db().exec(
-            u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Staff_name, Black_IssueTm, Black_Type, "
-            u"Black_RoomName, building_name) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-            {number, u"id"_s, name, dm->db().timeValue(clock.now().addSecs(-60 * minutesAgo)), type, room,
-             building});
+        addRegisterRow(
+            db(),
+            {number, u"id"_s, name, clock.now().addSecs(-60 * minutesAgo), type, room, building, {}, {}});
     }
 
     // Opens the window as its callers do, with the replacement flow's type name and the guest page's

@@ -283,5 +283,6 @@ TEST_F(GuestPageTest, ACardWrittenButNotRecordedIsShownAsAFailure)
     EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
     EXPECT_EQ(window->writePanel()->imageIndex(), 5);
     EXPECT_EQ(window->writePanel()->text(), messages.entries()[0].text);
-    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='305'"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='305'"_s).toInt(),
+              1);
 }

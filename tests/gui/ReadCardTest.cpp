@@ -30,13 +30,11 @@ protected:
         WindowFixture::SetUp();
         logInAs(u"1"_s, u"Administrator"_s);
         Database& db = dm->db();
-        db.exec(u"INSERT INTO building (building_name, building_addr) VALUES ('Main', '1')"_s);
-        db.exec(u"INSERT INTO floor (building_name, floor_name, floor_addr) VALUES ('Main', '3', '3')"_s);
-        db.exec(u"INSERT INTO room (id, building_name, floor_name, room_name, room_addr, roomtype, room_sta) "
-                u"VALUES ('1', 'Main', '3', '309', '09', 'Standard', 2)"_s);
-        dm->SetAuthCard_Code();
-        cards.setHotelCode(dm->GetAuthCard_Code());
-        ASSERT_TRUE(cards.OpenEncoder());
+        HotelRows::addBuilding(db, u"Main"_s, u"1"_s);
+        HotelRows::addFloor(db, u"Main"_s, u"3"_s, u"3"_s);
+        HotelRows::addRoom(db, {u"1"_s, u"Main"_s, u"3"_s, u"309"_s, u"09"_s, u"Standard"_s, false, {}});
+        dm->Change_RoomSta(u"Main"_s, u"309"_s, 2);
+        ASSERT_NO_FATAL_FAILURE(openCardLayer());
     }
 
     CardImage card(std::initializer_list<std::pair<int, const char*>> positions) const

@@ -37,8 +37,7 @@ protected:
     }
     void addBuilding(const QString& name, int address)
     {
-        installation.db().exec(u"INSERT INTO building(building_name, building_addr) VALUES(?,?)"_s,
-                               {name, QString::number(address)});
+        HotelRows::addBuilding(installation.db(), name, QString::number(address));
     }
     void addRoom(const QString& building, const QString& floor, const QString& room, int state)
     {
@@ -46,11 +45,9 @@ protected:
         if (!db.scalar(u"SELECT count(*) FROM floor WHERE building_name=? AND floor_name=?"_s,
                        {building, floor})
                  .toInt())
-            db.exec(u"INSERT INTO floor(building_name, floor_name, floor_addr) VALUES(?,?,?)"_s,
-                    {building, floor, floor});
-        db.exec(u"INSERT INTO room(id, building_name, floor_name, room_name, room_addr, roomtype, room_sta) "
-                u"VALUES(?,?,?,?,?,?,?)"_s,
-                {room, building, floor, room, room.right(2), u"Standard"_s, state});
+            HotelRows::addFloor(db, building, floor, floor);
+        HotelRows::addRoom(db, {room, building, floor, room, room.right(2), u"Standard"_s, false, {}});
+        dm->Change_RoomSta(building, room, state);
     }
     void setStay(const QString& room, const QDateTime& checkOut)
     {
@@ -61,10 +58,7 @@ protected:
     }
     void addRegisterRow(const QString& cardNo, const QString& type, const QDateTime& checkOut)
     {
-        Database& db = installation.db();
-        db.exec(u"INSERT INTO blacklist(Black_CardNo, Black_Type, Black_RoomName, building_name, CheckOut) "
-                u"VALUES(?,?,?,?,?)"_s,
-                {cardNo, type, u"10"_s, u"B"_s, db.timeValue(checkOut)});
+        ::addRegisterRow(installation.db(), {cardNo, {}, {}, {}, type, u"10"_s, u"B"_s, {}, checkOut});
     }
     int roomState(const QString& room)
     {

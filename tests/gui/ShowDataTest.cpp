@@ -22,13 +22,14 @@ protected:
     {
         WindowFixture::SetUp();
         Database& db = dm->db();
-        db.exec(u"INSERT INTO building (building_name, building_addr) VALUES ('West', '2'), ('East', '1')"_s);
-        db.exec(u"INSERT INTO floor (building_name, floor_name, floor_addr) VALUES ('East', '10', '10'), "
-                u"('East', '9', '9'), ('West', '1', '1')"_s);
-        db.exec(u"INSERT INTO room (id, building_name, floor_name, room_name, room_addr) VALUES "
-                u"('1', 'East', '9', '901', '1'), ('2', 'East', '10', '1001', '1')"_s);
-        db.exec(u"INSERT INTO groups (building_name, group_name, group_addr, group_room) VALUES "
-                u"('West', 'Spa', '3', '101')"_s);
+        HotelRows::addBuilding(db, u"West"_s, u"2"_s);
+        HotelRows::addBuilding(db, u"East"_s, u"1"_s);
+        HotelRows::addFloor(db, u"East"_s, u"10"_s, u"10"_s);
+        HotelRows::addFloor(db, u"East"_s, u"9"_s, u"9"_s);
+        HotelRows::addFloor(db, u"West"_s, u"1"_s, u"1"_s);
+        HotelRows::addRoom(db, {u"1"_s, u"East"_s, u"9"_s, u"901"_s, u"1"_s, {}, false, {}});
+        HotelRows::addRoom(db, {u"2"_s, u"East"_s, u"10"_s, u"1001"_s, u"1"_s, {}, false, {}});
+        HotelRows::addGroupRoom(db, u"West"_s, u"Spa"_s, u"3"_s, u"101"_s);
     }
     static QTableWidget* grid(QDialog& picker, const char* name)
     {

@@ -121,3 +121,39 @@ TEST_F(StartupProcessTest, ASecondInstanceIsRefusedAndTheFirstGoesOn)
     first.kill();
     first.waitForFinished();
 }
+
+TEST(ProgramArgumentsTest, InitHomeAndWrongUsageEndWithTheirCodes)
+{
+    QTemporaryDir work;
+    const QString fresh = work.path() + u"/hotel"_s;
+    struct Case
+    {
+        const char* title;
+        QStringList arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a new installation", {u"--init-home"_s, fresh, u"--demo"_s, u"--admin-password"_s, u"pw-123"_s}, 0},
+        {"the same folder again", {u"--init-home"_s, fresh}, 1},
+        {"no folder", {u"--init-home"_s}, 2},
+        {"an option for a folder", {u"--init-home"_s, u"--demo"_s}, 2},
+        {"an unknown option", {u"--init-home"_s, work.path() + u"/b"_s, u"--colour"_s}, 2},
+        {"a folder and --home", {u"--init-home"_s, work.path() + u"/c"_s, u"--home"_s, work.path()}, 2},
+        {"--demo without --init-home", {u"--demo"_s}, 2},
+        {"a stray word", {u"--home"_s, work.path(), u"now"_s}, 2},
+        {"the usage text", {u"--help"_s}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        process.setProcessEnvironment(env);
+        process.start(QString::fromLatin1(FRONTDESK_EXE), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), c.exitCode) << process.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(fresh + u"/config.xml"_s));
+    EXPECT_FALSE(QFile::exists(work.path() + u"/b"_s));
+    EXPECT_FALSE(QFile::exists(work.path() + u"/c"_s));
+}

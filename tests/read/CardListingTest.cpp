@@ -96,9 +96,8 @@ const GoldenCard goldenCards[] = {
      }},
     {"staff-floor",
      [](ReadFixture& f) {
-         f.dm->db().exec(
-             u"INSERT INTO floor (building_name, floor_name, floor_addr) VALUES ('Main', '0', '0'), "
-             u"('Main', '25', '25')"_s);
+         f.addFloor(u"Main"_s, u"0"_s, u"0"_s);
+         f.addFloor(u"Main"_s, u"25"_s, u"25"_s);
          // Floor address 0 (position 43), floors 1 and 3 (position 6), floor 25 (position 32);
          // periods 08:00-12:00 and 13:30-23:59 stored minutes first; from 10 May (stored 31 January)
          // to 10 June 2024.

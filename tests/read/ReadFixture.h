@@ -1,15 +1,8 @@
 #pragma once
 
-#include "FixedClock.h"
-#include "QtPrinters.h"
-#include "RecordingMessages.h"
+#include "DeskFixture.h"
+#include "RegisterRows.h"
 #include "TestCards.h"
-#include "TestInstallation.h"
-#include "core/Random.h"
-#include "core/card/CardTransactions.h"
-#include "core/db/Database.h"
-#include "core/db/TDm.h"
-#include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
 #include "core/ops/ReadCard.h"
 
@@ -23,20 +16,16 @@
 // 101 to 110 on each floor with room addresses 01 to 10; suites 309, 310, 409, 410; the group
 // "Poolside(1)", address 1, in Garden), its data module with the administrator logged in (every
 // permission), and the virtual encoder with the program's card layer on it.
-class ReadFixture : public ::testing::Test
+class ReadFixture : public DeskFixture
 {
 public:
+    ReadFixture() : DeskFixture(true, 3) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(installation.ok()) << installation.error().toStdString();
-        dm = std::make_unique<TDm>(Installation(installation.home()), messages, clock, random);
-        ASSERT_TRUE(dm->DataModuleCreate()) << messages.texts().join(u'\n').toStdString();
-        dm->session().CurrentStaffID = QStringLiteral("1");
-        dm->session().CurrentStaffName = QStringLiteral("Administrator");
-        dm->SetAuthCard_Code();
-        hotel = dm->GetAuthCard_Code();
-        cards.setHotelCode(hotel);
-        ASSERT_TRUE(cards.OpenEncoder());
+        ASSERT_NO_FATAL_FAILURE(DeskFixture::SetUp());
+        logInAs(QStringLiteral("1"), QStringLiteral("Administrator"));
+        ASSERT_NO_FATAL_FAILURE(openCardLayer());
     }
 
     CardImage card(std::initializer_list<std::pair<int, const char*>> positions) const
@@ -61,10 +50,7 @@ public:
     void addRegisterRow(const QString& cardNo, const QString& staffId, const QString& staffName,
                         const QString& type, const QString& room = {}, const QString& building = {})
     {
-        dm->db().exec(
-            QStringLiteral("INSERT INTO blacklist (Black_CardNo, Staff_ID, Staff_name, Black_IssueTm, "
-                           "Black_Type, Black_RoomName, building_name) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {cardNo, staffId, staffName, dm->db().timeValue(clock.now()), type, room, building});
+        ::addRegisterRow(db(), {cardNo, staffId, staffName, clock.now(), type, room, building, {}, {}});
     }
     int registerRows(const QString& cardNo)
     {
@@ -79,17 +65,7 @@ public:
                     {building, room})
             .toInt();
     }
-    QString text(TextKey key) const { return dm->text(key); }
-
-    TestInstallation installation{true};
-    RecordingMessages messages;
-    FixedClock clock;
-    SeededRandom random{3};
-    std::unique_ptr<TDm> dm;
     VirtualCardStore store{installation.path(QStringLiteral("cards"))};
-    SimEncoder encoder{installation.path(QStringLiteral("cards"))};
-    CardTransactions cards{encoder, QString()};
-    QString hotel;
     QString serial;
     ReadOutcome outcome;
 };

@@ -3,8 +3,7 @@
 #include "FixedClock.h"
 #include "core/Random.h"
 #include "core/db/Database.h"
-#include "core/db/PasswordHash.h"
-#include "core/db/YesNo.h"
+#include "core/ops/HotelRows.h"
 #include "core/ops/InstallationMaker.h"
 #include "core/settings/TMyXml.h"
 
@@ -35,21 +34,13 @@ Database& TestInstallation::db()
 void TestInstallation::addOperator(const QString& id, const QString& name, const QString& password,
                                    const QStringList& permissions, bool withPermissionRow)
 {
-    db().exec(u"INSERT INTO staff(staff_ID, staff_name, staff_code, staff_passwrd) VALUES(?,?,?,?)"_s,
-              {id, name, id, hashPassword(password)});
-    if (!withPermissionRow)
-        return;
-    QStringList columns{u"staff_ID"_s, u"staff_Name"_s};
-    QVariantList values{id, name};
-    for (int f = 1; f <= 14; ++f) {
-        const QString column = u"F%1"_s.arg(f);
-        columns.append(column);
-        values.append(yesNoValue(permissions.contains(column)));
-    }
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks.append(u"?"_s);
-    db().exec(u"INSERT INTO permission(%1) VALUES(%2)"_s.arg(columns.join(u','), marks.join(u',')), values);
+    HotelRows::Operator op{id, name, id, password, {}};
+    for (std::size_t f = 0; f < op.permissions.size(); ++f)
+        op.permissions[f] = permissions.contains(u"F%1"_s.arg(f + 1));
+    if (withPermissionRow)
+        HotelRows::addOperator(db(), op);
+    else
+        HotelRows::addStaff(db(), op);
 }
 
 void TestInstallation::setConfig(const QString& key, const QString& value)

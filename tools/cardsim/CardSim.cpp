@@ -7,6 +7,7 @@
 #include "core/settings/Installation.h"
 #include "core/settings/TMyXml.h"
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,37 +54,27 @@ struct Arguments
 
 std::optional<Arguments> parse(const QStringList& arguments, QString* error)
 {
-    Arguments parsed;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (!argument.startsWith(u"--"_s) && argument != u"-h"_s) {
-            parsed.positional.append(argument);
-            continue;
-        }
-        const QString name = argument == u"-h"_s ? u"--help"_s : argument;
-        parsed.given.insert(name);
-        QString* value = name == u"--home"_s     ? &parsed.home
-                         : name == u"--store"_s  ? &parsed.store
-                         : name == u"--kind"_s   ? &parsed.kind
-                         : name == u"--serial"_s ? &parsed.serial
-                                                 : nullptr;
-        if (value) {
-            if (i + 1 >= arguments.size()) {
-                *error = name + u" needs a value"_s;
-                return std::nullopt;
-            }
-            *value = arguments.at(++i);
-        } else if (name == u"--factory"_s) {
-            parsed.factory = true;
-        } else if (name == u"--json"_s) {
-            parsed.json = true;
-        } else if (name == u"--help"_s) {
-            parsed.help = true;
-        } else {
-            *error = u"unknown option "_s + name;
-            return std::nullopt;
-        }
+    QCommandLineParser parser;
+    for (const char* name : {"home", "store", "kind", "serial"})
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), u"value"_s));
+    for (const char* name : {"factory", "json"})
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    parser.addOption(QCommandLineOption(QStringList{u"h"_s, u"help"_s}));
+    if (!parser.parse(QStringList{u"cardsim"_s} + arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
     }
+    Arguments parsed;
+    parsed.home = parser.value(u"home"_s);
+    parsed.store = parser.value(u"store"_s);
+    parsed.kind = parser.value(u"kind"_s);
+    parsed.serial = parser.value(u"serial"_s);
+    parsed.factory = parser.isSet(u"factory"_s);
+    parsed.json = parser.isSet(u"json"_s);
+    parsed.help = parser.isSet(u"help"_s);
+    for (const QString& name : parser.optionNames())
+        parsed.given.insert(name.size() == 1 ? u"--help"_s : u"--"_s + name);
+    parsed.positional = parser.positionalArguments();
     return parsed;
 }
 

@@ -1,6 +1,7 @@
 #include "TDm.h"
 
 #include "core/Messages.h"
+#include "core/Random.h"
 #include "core/db/YesNo.h"
 #include "core/settings/ConfigKeys.h"
 
@@ -9,7 +10,8 @@
 using namespace Qt::StringLiterals;
 
 TDm::TDm(Installation installation, Messages& messages, Clock& clock, Random& random)
-    : m_stores(std::move(installation), messages), m_messages(messages), m_clock(clock), m_random(random)
+    : m_stores(std::move(installation), messages), m_messages(messages), m_clock(clock), m_random(random),
+      m_secretRandom(&systemRandom())
 {}
 
 TDm::~TDm() = default;

@@ -95,8 +95,10 @@ public:
     QString GetAuthCard_Code();
     // Generates the code once: only an unset code, exactly "ffffff", is replaced, by three numbers
     // drawn from 0 to 98 whose single digits get a leading 9, 5 and 1 (so it never starts with 0).
-    // Another front desk that generated it first wins; read it back with GetAuthCard_Code().
+    // Another front desk that generated it first wins; read it back with GetAuthCard_Code(). The
+    // numbers come from the secret source: the system's unless useSecretRandom() named another.
     void SetAuthCard_Code();
+    void useSecretRandom(Random& random) { m_secretRandom = &random; }
     // Appends one row to the issued-card log; an invalid check-in or check-out is stored as null.
     void InsertIssCardRec(const QString& cardType, const QString& cardName, const QString& cardNo,
                           const QDateTime& issueTime, const QDateTime& checkOut, const QDateTime& checkIn,
@@ -134,6 +136,7 @@ private:
     Messages& m_messages;
     Clock& m_clock;
     Random& m_random;
+    Random* m_secretRandom;
     Session m_session;
     std::unique_ptr<Database> m_db;
     ReplacementFlow m_replacement;

@@ -81,7 +81,7 @@ void TDm::SetAuthCard_Code()
     const QChar leading[] = {u'9', u'5', u'1'};
     QString code;
     for (const QChar lead : leading) {
-        const int number = m_random.bounded(0, 98);
+        const int number = m_secretRandom->bounded(0, 98);
         code += number < 10 ? QString(lead) + QString::number(number) : QString::number(number);
     }
     // Two desks starting at once on a shared server must not both write a code: the first one stays,

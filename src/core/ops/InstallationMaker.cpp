@@ -3,9 +3,8 @@
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "core/db/Database.h"
-#include "core/db/PasswordHash.h"
 #include "core/db/Schema.h"
-#include "core/db/YesNo.h"
+#include "core/ops/HotelRows.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/Installation.h"
 #include "core/settings/TMyXml.h"
@@ -142,27 +141,6 @@ QByteArray configDocument(const QStringList& languages, const QString& defaultLa
     return document.toByteArray(2);
 }
 
-struct Operator
-{
-    QString id;
-    QString name;
-    QString code;
-    QString password;
-    std::array<bool, 14> permissions;
-};
-
-void addOperator(const Database& db, const Operator& op)
-{
-    db.exec(u"INSERT INTO staff (staff_ID, staff_name, staff_code, staff_passwrd) VALUES (?, ?, ?, ?)"_s,
-            {op.id, op.name, op.code, hashPassword(op.password)});
-    QVariantList values{op.id, op.name};
-    for (bool permitted : op.permissions)
-        values.append(yesNoValue(permitted));
-    db.exec(u"INSERT INTO permission (staff_ID, staff_Name, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, "
-            u"F12, F13, F14) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            values);
-}
-
 QString firstFree(const Database& db, const QString& sql)
 {
     const QVariant address = db.scalar(sql);
@@ -183,7 +161,7 @@ DemoHotel addDemoHotel(const Database& db, Random& random, const QString& suiteT
 {
     const QStringList roomTypes = {u"Standard"_s, u"Double"_s, u"Twin"_s};
     for (const QString& type : roomTypes)
-        db.exec(u"INSERT INTO T_RoomType (RoomType) VALUES (?)"_s, {type});
+        HotelRows::addRoomType(db, type);
 
     struct DemoBuilding
     {
@@ -213,13 +191,11 @@ DemoHotel addDemoHotel(const Database& db, Random& random, const QString& suiteT
                                               u" ON building.building_addr = build.building_addr"
                                               u" WHERE building.building_addr IS NULL ORDER BY %1"_s.arg(
                                                   naturalOrder(u"build.building_addr"_s)));
-        db.exec(u"INSERT INTO building (building_name, building_addr) VALUES (?, ?)"_s,
-                {building.name, address});
+        HotelRows::addBuilding(db, building.name, address);
         ++made.buildings;
         for (int floor = 1; floor <= building.floors; ++floor) {
             const QString floorName = QString::number(floor);
-            db.exec(u"INSERT INTO floor (building_name, floor_name, floor_addr) VALUES (?, ?, ?)"_s,
-                    {building.name, floorName, QString::number(floor % 256)});
+            HotelRows::addFloor(db, building.name, floorName, QString::number(floor % 256));
             ++made.floors;
             for (int number = 1; number <= kRoomsPerFloor; ++number) {
                 const QString roomName = u"%1%2"_s.arg(floor).arg(number, 2, 10, QChar(u'0'));
@@ -234,10 +210,8 @@ DemoHotel addDemoHotel(const Database& db, Random& random, const QString& suiteT
                     type = roomTypes.at(number <= 4 ? 0 : number <= 7 ? 1 : 2);
                     subroom = u""_s;
                 }
-                db.exec(u"INSERT INTO room (id, building_name, floor_name, room_name, subroom, room_addr, "
-                        u"roomtype, roomtypeA) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                        {drawId(), building.name, floorName, roomName, subroom, roomName.right(2), type,
-                         yesNoValue(suite)});
+                HotelRows::addRoom(db, {drawId(), building.name, floorName, roomName, roomName.right(2), type,
+                                        suite, subroom});
                 ++made.rooms;
             }
         }
@@ -249,9 +223,8 @@ DemoHotel addDemoHotel(const Database& db, Random& random, const QString& suiteT
             u" WHERE groups.group_addr IS NULL ORDER BY %1"_s.arg(naturalOrder(u"\"Group\".group_addr"_s)));
     const QString groupName = u"Poolside(%1)"_s.arg(groupAddress);
     for (int number = 1; number <= 5; ++number)
-        db.exec(
-            u"INSERT INTO groups (building_name, group_name, group_addr, group_room) VALUES (?, ?, ?, ?)"_s,
-            {u"Garden"_s, groupName, groupAddress, u"1%1"_s.arg(number, 2, 10, QChar(u'0'))});
+        HotelRows::addGroupRoom(db, u"Garden"_s, groupName, groupAddress,
+                                u"1%1"_s.arg(number, 2, 10, QChar(u'0')));
     return made;
 }
 
@@ -327,7 +300,8 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
 
         // Stored trimmed, as the login compares the trimmed entry and the settings window trims too.
         const QString givenPassword = request.adminPassword.trimmed();
-        const QString adminPassword = givenPassword.isEmpty() ? generatePassword(random) : givenPassword;
+        const QString adminPassword =
+            givenPassword.isEmpty() ? generatePassword(systemRandom()) : givenPassword;
         QString receptionPassword;
         QString defaultBuilding;
         DemoHotel demo;
@@ -348,16 +322,16 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
             insertBaseRows(*db);
             std::array<bool, 14> all;
             all.fill(true);
-            addOperator(*db, {u"1"_s, u"Administrator"_s, u"001"_s, adminPassword, all});
+            HotelRows::addOperator(*db, {u"1"_s, u"Administrator"_s, u"001"_s, adminPassword, all});
             if (request.demo) {
                 demo = addDemoHotel(*db, random, suiteEntry(installation, defaultLanguage));
                 defaultBuilding = u"Main"_s;
-                receptionPassword = generatePassword(random);
+                receptionPassword = generatePassword(systemRandom());
                 // Guest cards, reading cards, and the deadbolt option shown and ticked by default.
                 std::array<bool, 14> reception{};
                 for (int column : {2, 5, 8, 14})
                     reception[static_cast<std::size_t>(column - 1)] = true;
-                addOperator(*db, {u"2"_s, u"Reception"_s, u"002"_s, receptionPassword, reception});
+                HotelRows::addOperator(*db, {u"2"_s, u"Reception"_s, u"002"_s, receptionPassword, reception});
             }
             transaction.commit();
         }

@@ -27,9 +27,10 @@ struct InstallationReport
 // base rows and operator 1 holding every permission, and the empty virtual card store. With demo, a
 // small hotel is added (two buildings, 60 vacant rooms, a room group, operator 2 for the reception).
 // An existing config.xml, database or language file is never overwritten: the request is refused
-// before anything is touched. On any failure whatever this call created is removed again.
+// before anything is touched. On any failure whatever this call created is removed again. `random`
+// draws the demo rooms' ids; the passwords come from the system's secure source.
 InstallationReport makeInstallation(const InstallationRequest& request, Clock& clock, Random& random);
 
 // Twelve characters from an alphabet without look-alikes (no 0/O/o, 1/l/I), for a password that is
-// read off a screen and typed in.
+// read off a screen and typed in. The installation draws from systemRandom().
 QString generatePassword(Random& random);

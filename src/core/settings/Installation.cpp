@@ -6,12 +6,6 @@ using namespace Qt::StringLiterals;
 
 Installation::Installation(QString home) : m_home(QDir(home).absolutePath()) {}
 
-Installation Installation::fromArguments(const QStringList& arguments, const QString& executableFolder)
-{
-    const QString home = argumentValue(arguments, u"--home"_s);
-    return Installation(home.isEmpty() ? executableFolder : home);
-}
-
 QString Installation::configFile() const
 {
     return m_home + u"/config.xml"_s;
@@ -45,12 +39,4 @@ QString Installation::templateFile(const QString& name) const
 QString Installation::defaultCardStore() const
 {
     return m_home + u"/cards"_s;
-}
-
-QString argumentValue(const QStringList& arguments, const QString& name)
-{
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0 || at + 1 >= arguments.size())
-        return {};
-    return arguments.at(at + 1);
 }

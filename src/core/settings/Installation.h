@@ -10,9 +10,6 @@ class Installation
 public:
     explicit Installation(QString home);
 
-    // The folder named by "--home DIR" among the arguments, else the executable's folder.
-    static Installation fromArguments(const QStringList& arguments, const QString& executableFolder);
-
     const QString& home() const { return m_home; }
     QString configFile() const;
     QString langFolder() const;
@@ -25,6 +22,3 @@ public:
 private:
     QString m_home;
 };
-
-// The value following "--name" in the arguments, or empty.
-QString argumentValue(const QStringList& arguments, const QString& name);
