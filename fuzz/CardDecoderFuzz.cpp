@@ -150,7 +150,7 @@ struct Fixture
         InstallationRequest request;
         request.home = home.path();
         request.demo = true;
-        request.adminPassword = u"fuzz"_s;
+        request.adminPassword = u"fuzz-admin"_s;
         const InstallationReport report = makeInstallation(request, clock, random);
         if (!report.ok) {
             std::fprintf(stderr, "installation: %s\n", qPrintable(report.error));
