@@ -276,7 +276,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The language gives the texts, never the shape: the listing has the same lines without it.
-    if (!first.lines.isEmpty()) {
+    // Every fourth card: a second listing costs as much as the read, and a mutated card that takes
+    // the same path comes round again soon enough.
+    if (!first.lines.isEmpty() && runs % 4 == 0) {
         TDm& other = (flags & NoLanguage) ? *f.dm : *f.silentDm;
         const CardListing translated = CardDecoder(other, *f.cards).decode(f.cards->ReadText());
         if (translated.lines.size() != first.lines.size() || translated.failed != first.failed)
