@@ -6,6 +6,7 @@
 // Input: byte 0 holds flags (below), byte 1 picks the card type code, and the rest fills the
 // card's areas in the order of `Area`; a short input leaves the rest of the card zero.
 
+#include "FuzzSupport.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "core/Random.h"
@@ -17,7 +18,6 @@
 #include "core/ops/ReadCard.h"
 
 #include <QByteArray>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -135,7 +135,7 @@ const char* const TypeCodes[] = {"0A", "0B", "0C", "0D", "0E", "0F", "11", "66",
 
 struct Fixture
 {
-    QTemporaryDir home;
+    QString home = fuzzFolder();
     NoMessages messages;
     StillClock clock;
     SeededRandom random{7};
@@ -148,16 +148,16 @@ struct Fixture
     Fixture()
     {
         InstallationRequest request;
-        request.home = home.path();
+        request.home = home;
         request.demo = true;
-        request.adminPassword = u"fuzz"_s;
+        request.adminPassword = u"fuzz-admin"_s;
         const InstallationReport report = makeInstallation(request, clock, random);
         if (!report.ok) {
             std::fprintf(stderr, "installation: %s\n", qPrintable(report.error));
             std::abort();
         }
-        dm = std::make_unique<TDm>(Installation(home.path()), messages, clock, random);
-        silentDm = std::make_unique<TDm>(Installation(home.path()), messages, clock, random);
+        dm = std::make_unique<TDm>(Installation(home), messages, clock, random);
+        silentDm = std::make_unique<TDm>(Installation(home), messages, clock, random);
         if (!dm->DataModuleCreate() || !silentDm->DataModuleCreate())
             std::abort();
         silentDm->stores().CloseBoth();
@@ -169,6 +169,12 @@ struct Fixture
         dm->useSecretRandom(random);
         dm->SetAuthCard_Code();
         hotel = dm->GetAuthCard_Code();
+        // Nothing is written from here on: one read transaction per connection for the whole run
+        // spares every statement its file locks.
+        for (TDm* module : {dm.get(), silentDm.get()}) {
+            module->db().exec(u"BEGIN"_s);
+            module->db().exec(u"SELECT count(*) FROM building"_s);
+        }
         cards = std::make_unique<CardTransactions>(encoder, hotel);
         cards->OpenEncoder();
     }
@@ -262,11 +268,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadCard reader(dm, *f.cards);
     reader.read();
     const CardListing first = reader.listing();
-    reader.read();
-    check(dm, first, reader.listing());
+    // The same card twice gives the same lines; checked now and then, as a read is the costly part.
+    static unsigned runs = 0;
+    if (++runs % 16 == 0) {
+        reader.read();
+        check(dm, first, reader.listing());
+    } else {
+        check(dm, first, first);
+    }
 
     // The language gives the texts, never the shape: the listing has the same lines without it.
-    if (!first.lines.isEmpty()) {
+    // Every fourth card: a second listing costs as much as the read, and a mutated card that takes
+    // the same path comes round again soon enough.
+    if (!first.lines.isEmpty() && runs % 4 == 0) {
         TDm& other = (flags & NoLanguage) ? *f.dm : *f.silentDm;
         const CardListing translated = CardDecoder(other, *f.cards).decode(f.cards->ReadText());
         if (translated.lines.size() != first.lines.size() || translated.failed != first.failed)

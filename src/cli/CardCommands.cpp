@@ -7,6 +7,7 @@
 #include "core/encoder/Encoder.h"
 #include "core/ops/BlackList.h"
 #include "core/ops/Elevator.h"
+#include "core/ops/EntryText.h"
 #include "core/ops/GuestCard.h"
 #include "core/ops/ReadCard.h"
 #include "core/settings/ConfigKeys.h"
@@ -144,6 +145,8 @@ int FrontDeskCli::guestCard(TDm& dm)
 
     if (const int code = start(dm, u"F2"_s); code != Success)
         return code;
+    if (hasControlCharacters(request.guestName) || hasControlCharacters(request.guestId))
+        return fail(Refused, dm, TextKey{"Message", "MsgControlChars"});
 
     if (m_args.has(u"--nights"_s)) {
         // The page's check-out: today plus the nights, at the hotel's check-out time.

@@ -10,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <chrono>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 FrontDeskCli::FrontDeskCli(std::FILE* out, std::FILE* err, Clock& clock, Random& random, Random& secrets)
@@ -115,7 +118,11 @@ int FrontDeskCli::start(TDm& dm, const QString& permission)
     const std::optional<QString> password = operatorPassword(dm.text(TextKey{"label", "Password"}) + u": "_s);
     if (!password)
         return usage(u"no password: set FRONTDESK_PASSWORD, or run on a terminal to be asked"_s);
-    if (!loginOperator(dm, m_args.operatorId, *password))
+    // Wrong passwords in a row make the next try wait here, as the window makes its button wait.
+    const auto sleep = [](int seconds) {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    };
+    if (attemptLogin(dm, m_args.operatorId, *password, sleep).result != LoginAttempt::Result::LoggedIn)
         return fail(Refused, dm, TextKey{"Message", "Msg33"});
     // Get_permission shows Msg34 itself, as the menu does.
     if (!permission.isEmpty() && !dm.Get_permission(permission))

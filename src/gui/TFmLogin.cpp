@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,10 @@ TFmLogin::TFmLogin(TDm& dm, std::function<void()> onLanguageSwitched, QWidget* p
         reject();
     });
     connect(m_ui->ComboLanguage, &QComboBox::activated, this, &TFmLogin::languagePicked);
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setObjectName(u"loginWaitTimer"_s);
+    m_waitTimer->setSingleShot(true);
+    connect(m_waitTimer, &QTimer::timeout, this, [this] { m_ui->BtnOK->setEnabled(true); });
     applyTexts();
     m_ui->EditOperator->setFocus();
 }
@@ -68,18 +73,41 @@ bool TFmLogin::eventFilter(QObject* watched, QEvent* event)
 
 void TFmLogin::BitBtn1Click()
 {
-    bool ok = false;
+    if (!m_ui->BtnOK->isEnabled())
+        return;
+    LoginAttempt attempt;
     try {
-        ok = loginOperator(m_dm, m_ui->EditOperator->text(), m_ui->EditPassword->text());
+        attempt = attemptLogin(m_dm, m_ui->EditOperator->text(), m_ui->EditPassword->text());
     } catch (const DatabaseError& e) {
-        qWarning("login: %s", e.what());
-    }
-    if (ok) {
-        accept();
+        // A database that fails is not the operator's mistake: its own message, and nothing else.
+        const QString text = m_dm.text(TextKey{"Message", "MsgDbFailed"});
+        const QString reason = QString::fromUtf8(e.what());
+        m_dm.messages().show(u"Error"_s, MessageIcon::Error,
+                             text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
         return;
     }
-    m_dm.messages().show(u"Hint"_s, MessageIcon::Error, m_dm.text(TextKey{"Message", "Msg33"}));
+    switch (attempt.result) {
+    case LoginAttempt::Result::LoggedIn:
+        accept();
+        return;
+    case LoginAttempt::Result::TooSoon:
+        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
+                             m_dm.text(TextKey{"Message", "MsgLoginWait"}).arg(attempt.waitSeconds));
+        break;
+    case LoginAttempt::Result::Refused:
+        m_dm.messages().show(u"Hint"_s, MessageIcon::Error, m_dm.text(TextKey{"Message", "Msg33"}));
+        break;
+    }
+    holdOff(attempt.waitSeconds);
     m_ui->EditOperator->setFocus();
+}
+
+void TFmLogin::holdOff(int seconds)
+{
+    if (seconds <= 0)
+        return;
+    m_ui->BtnOK->setEnabled(false);
+    m_waitTimer->start(seconds * 1000);
 }
 
 void TFmLogin::languagePicked(int index)

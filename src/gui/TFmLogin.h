@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
 class TDm;
 namespace Ui {
 class TFmLogin;
@@ -26,6 +27,8 @@ public:
 private:
     void applyTexts();
     void BitBtn1Click();
+    // Keeps OK disabled for the operator's wait after wrong passwords, without blocking the window.
+    void holdOff(int seconds);
     void languagePicked(int index);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -33,4 +36,5 @@ private:
     TDm& m_dm;
     std::function<void()> m_onLanguageSwitched;
     bool m_closeRequested = false;
+    QTimer* m_waitTimer = nullptr;
 };

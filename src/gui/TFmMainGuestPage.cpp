@@ -14,6 +14,7 @@
 #include "core/Messages.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
+#include "core/ops/EntryText.h"
 
 #include <QTimer>
 
@@ -173,6 +174,12 @@ void TFmMain::SBDuplicateClick()
 
 void TFmMain::writeGuestCard(GuestCardRequest::Mode mode)
 {
+    // Refused as typed, so that no listing of names can be split or coloured by one.
+    if (hasControlCharacters(m_ui->Edit3->text()) || hasControlCharacters(m_ui->Edit4->text())) {
+        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
+                             m_dm.text(TextKey{"Message", "MsgControlChars"}));
+        return;
+    }
     GuestCard operation(m_dm, m_cards, m_cardTypes);
     m_lastIssue = operation.issue(guestCardRequest(mode));
     const GuestCardOutcome& outcome = m_lastIssue;

@@ -198,6 +198,13 @@ TEST_F(CliTest, RefusalsEndWithCode3AndTheTextTheWindowShows)
         return QStringList{u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, rooms} +
                stay + more;
     };
+    // Room 101 for a guest as given, with the stay as given.
+    const auto guest = [](const QString& name, const QString& id, const QStringList& when) {
+        return QStringList{u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"101"_s,
+                           u"--name"_s,     name,     u"--id"_s,       id} +
+               when;
+    };
+    const QStringList oneNight{u"--nights"_s, u"1"_s};
     struct Case
     {
         const char* title;
@@ -233,6 +240,12 @@ TEST_F(CliTest, RefusalsEndWithCode3AndTheTextTheWindowShows)
          notFound.arg(u"Building: Tower"_s)},
         {"a lost card that is not in circulation", card(u"101"_s, {u"--replace"_s, u"123456"_s}), u"1"_s,
          admin, u"frontdesk-cli: 123456 is not a guest card in circulation"_s},
+        {"a name with a line break", guest(u"Anna\nRoom 999 vacant"_s, u"1"_s, oneNight), u"1"_s, admin,
+         text(TextKey{"Message", "MsgControlChars"})},
+        {"an identity number with a terminal escape", guest(u"A"_s, u"\x1b[2J1"_s, oneNight), u"1"_s, admin,
+         text(TextKey{"Message", "MsgControlChars"})},
+        {"a check-out already past", guest(u"A"_s, u"1"_s, {u"--checkout"_s, u"2024-05-10 14:00"_s}), u"1"_s,
+         admin, text(TextKey{"Message", "MsgCheckOutPast"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

@@ -159,3 +159,56 @@ TEST_F(LangListTest, NoLanguageFileIsReported)
     EXPECT_EQ(messages.entries()[0].text, u"Language file was not found!"_s);
     EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
 }
+
+TEST_F(XmlStoreTest, AValueSetAgainOrAnUnchangedLanguageListWritesNothing)
+{
+    // Written by hand: any save would reformat it.
+    const QByteArray original = "<Config><DefaultLang>English</DefaultLang>  <LangList><Item>English</Item>"
+                                "</LangList><ShowStatus> 1 </ShowStatus></Config>";
+    writeFile(path(u"config.xml"_s), original);
+    writeFile(path(u"Lang/English.xml"_s), "<R/>");
+    RecordingMessages messages;
+    XmlStores stores{Installation(dir.path()), messages};
+    ASSERT_TRUE(stores.OpenConfig());
+    ASSERT_TRUE(stores.RefreshLangList());
+    EXPECT_TRUE(stores.setConfig(ConfigKeys::DefaultLang, u"English"_s));
+    EXPECT_TRUE(stores.setConfig(ConfigKeys::ShowStatus, u"1"_s));
+    EXPECT_EQ(readFile(path(u"config.xml"_s)), original);
+
+    EXPECT_TRUE(stores.setConfig(ConfigKeys::ShowStatus, u"0"_s));
+    EXPECT_EQ(TMyXml::Create(path(u"config.xml"_s), false)->GetXmlText({}, ConfigKeys::ShowStatus), u"0"_s);
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST_F(XmlStoreTest, TheConfigurationIsKeptOwnerOnly)
+{
+    writeFile(path(u"config.xml"_s), "<Config><MainKey>A3C5E7092B4D</MainKey></Config>");
+    QFile::setPermissions(path(u"config.xml"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    RecordingMessages messages;
+    XmlStores stores{Installation(dir.path()), messages};
+    ASSERT_TRUE(stores.OpenConfig());
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    EXPECT_EQ(QFile::permissions(path(u"config.xml"_s)) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              ownerOnly);
+    ASSERT_TRUE(stores.setConfig(ConfigKeys::HotelNm, u"Seaside"_s));
+    EXPECT_EQ(QFile::permissions(path(u"config.xml"_s)) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              ownerOnly);
+}
+
+TEST_F(XmlStoreTest, ATextTheLanguageLacksComesFromAnotherLanguageOrIsTheKey)
+{
+    writeFile(path(u"config.xml"_s), "<Config/>");
+    writeFile(path(u"Lang/Chinese.xml"_s), "<R><label><lb1>房间</lb1><lb2></lb2></label></R>");
+    writeFile(path(u"Lang/English.xml"_s), "<R><Message><Msg33>Wrong operator</Msg33></Message></R>");
+    RecordingMessages messages;
+    XmlStores stores{Installation(dir.path()), messages};
+    ASSERT_TRUE(stores.OpenConfig());
+    ASSERT_TRUE(stores.RefreshLangList());
+    ASSERT_TRUE(stores.OpenLanguage(u"Chinese"_s));
+    EXPECT_EQ(stores.text(TextKey{"label", "lb1"}), u"房间"_s);
+    // An element that is there but empty is the file's own choice.
+    EXPECT_EQ(stores.text(TextKey{"label", "lb2"}), QString());
+    EXPECT_EQ(stores.text(TextKey{"Message", "Msg33"}), u"Wrong operator"_s);
+    EXPECT_EQ(stores.text(TextKey{"Message", "Msg44"}), u"Msg44"_s);
+}

@@ -312,6 +312,15 @@ TEST_F(InstallationMakerTest, RefusesAnEmptyFolderName)
     EXPECT_FALSE(report.error.isEmpty());
 }
 
+TEST_F(InstallationMakerTest, AnAdministratorPasswordShorterThanEightCharactersIsRefusedBeforeAnythingIsMade)
+{
+    const InstallationReport shortOne = make(false, u" 1234567 "_s);
+    EXPECT_FALSE(shortOne.ok);
+    EXPECT_TRUE(shortOne.error.contains(u"8"_s)) << shortOne.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + u"/config.xml"_s));
+    EXPECT_TRUE(make(false, u"12345678"_s).ok);
+}
+
 TEST(GeneratedPassword, IsTwelveUnambiguousCharactersAndDiffersEachTime)
 {
     SeededRandom random(1);

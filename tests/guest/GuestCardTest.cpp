@@ -302,6 +302,8 @@ TEST_F(GuestCardTest, WhatIsRefusedBeforeTheCardIsTouchedLeavesCardDatabaseAndFl
         {"a check-out the card cannot hold", u"Tower"_s, u"305"_s, QDateTime(QDate(2100, 1, 1), QTime(12, 0)),
          GuestCardOutcome::Status::InvalidStay, "Msg17"},
         {"no check-out", u"Tower"_s, u"305"_s, QDateTime(), GuestCardOutcome::Status::InvalidStay, "Msg17"},
+        {"a check-out already past", u"Tower"_s, u"305"_s, QDateTime(QDate(2024, 5, 10), QTime(14, 30)),
+         GuestCardOutcome::Status::InvalidStay, "MsgCheckOutPast"},
     };
     const QByteArray before = store().raw(serial);
     const QString rows = snapshot();

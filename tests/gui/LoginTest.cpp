@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -77,4 +79,54 @@ TEST_F(LoginTest, APickedLanguageIsSavedAtOnceEvenWhenTheLoginIsThenCancelled)
     press(dialog, "BtnClose");
     EXPECT_TRUE(dialog.closeRequested());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST_F(LoginTest, AFailingLoginQueryShowsTheDatabaseMessageNotAWrongPassword)
+{
+    installation.db().exec(u"ALTER TABLE staff RENAME TO staff_gone"_s);
+    TFmLogin dialog(*dm, {});
+    type(dialog, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword));
+    press(dialog, "BtnOK");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dm->session().CurrentStaffID.isEmpty());
+    ASSERT_EQ(messages.entries().size(), 1);
+    const QString shown = messages.entries()[0].text;
+    EXPECT_NE(shown, text(TextKey{"Message", "Msg33"}));
+    EXPECT_TRUE(shown.startsWith(text(TextKey{"Message", "MsgDbFailed"}).section(u"%1"_s, 0, 0)))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"staff"_s)) << shown.toStdString();
+}
+
+TEST_F(LoginTest, AfterFiveWrongPasswordsTheButtonWaitsWithoutHoldingTheWindow)
+{
+    TFmLogin dialog(*dm, {});
+    auto* ok = dialog.findChild<QPushButton*>(u"BtnOK"_s);
+    auto* timer = dialog.findChild<QTimer*>(u"loginWaitTimer"_s);
+    ASSERT_TRUE(timer);
+    for (int i = 0; i < 4; ++i) {
+        type(dialog, u"1"_s, u"wrong"_s);
+        press(dialog, "BtnOK");
+        EXPECT_TRUE(ok->isEnabled());
+    }
+    type(dialog, u"1"_s, u"wrong"_s);
+    press(dialog, "BtnOK");
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 2000);
+
+    // The wait is kept by the database too: a new dialog cannot skip it.
+    messages.clear();
+    TFmLogin other(*dm, {});
+    type(other, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword));
+    press(other, "BtnOK");
+    EXPECT_NE(other.result(), QDialog::Accepted);
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "MsgLoginWait"}).arg(2));
+
+    clock.advanceSeconds(2);
+    timer->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 5000));
+    type(dialog, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword));
+    press(dialog, "BtnOK");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

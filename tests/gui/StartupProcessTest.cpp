@@ -86,7 +86,7 @@ TEST_F(StartupProcessTest, AMissingDatabaseIsReportedNeverCreatedAndThePathReset
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(u"message: Hint | warning | "_s)) << lines[0].toStdString();
     EXPECT_FALSE(QFile::exists(nowhere));
-    EXPECT_EQ(installation.config(ConfigKeys::DbasePth), installation.databasePath());
+    EXPECT_EQ(installation.config(ConfigKeys::DbasePth), u"db/dabase.db"_s);
 }
 
 TEST_F(StartupProcessTest, AnEmptyDatabasePathTakesTheDefaultAndWritesItBack)
@@ -97,7 +97,7 @@ TEST_F(StartupProcessTest, AnEmptyDatabasePathTakesTheDefaultAndWritesItBack)
     // The program waits at the login dialog; by then the path has been written back.
     for (int i = 0; i < 100 && installation.config(ConfigKeys::DbasePth).isEmpty(); ++i)
         QThread::msleep(100);
-    EXPECT_EQ(installation.config(ConfigKeys::DbasePth), installation.databasePath());
+    EXPECT_EQ(installation.config(ConfigKeys::DbasePth), u"db/dabase.db"_s);
     first.kill();
     first.waitForFinished();
 }

@@ -46,3 +46,8 @@ bool verifyPassword(const QString& stored, const QString& typed)
     return crypto_pwhash_str_verify(buffer, utf8.constData(), static_cast<unsigned long long>(utf8.size())) ==
            0;
 }
+
+bool passwordLongEnough(const QString& password)
+{
+    return password.trimmed().size() >= kMinPasswordLength;
+}

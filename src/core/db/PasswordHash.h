@@ -12,3 +12,8 @@ QString hashPassword(const QString& password);
 // Whether the typed password matches a stored hash. Anything stored that is not such a hash
 // (empty, plain text, damaged) never matches.
 bool verifyPassword(const QString& stored, const QString& typed);
+
+// The fewest characters a new operator password may have (leading and trailing blanks not counted,
+// as the login ignores them).
+inline constexpr int kMinPasswordLength = 8;
+bool passwordLongEnough(const QString& password);

@@ -97,9 +97,18 @@ void createVersion1(const Database& db)
         db.exec(statement);
 }
 
+// Version 2: every refused login, by the operator ID typed and its time. in_streak is 1 until the
+// operator next logs in, so the wrong passwords in a row are counted without losing the record.
+void createVersion2(const Database& db)
+{
+    db.exec(u"CREATE TABLE login_failures (staff_ID text NOT NULL, failed_at %1 NOT NULL, "
+            u"in_streak integer NOT NULL DEFAULT 1)"_s.arg(timestampType(db)));
+    db.exec(u"CREATE INDEX login_failures_staff ON login_failures (staff_ID, in_streak)"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

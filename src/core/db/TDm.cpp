@@ -2,8 +2,10 @@
 
 #include "core/Messages.h"
 #include "core/Random.h"
+#include "core/db/Schema.h"
 #include "core/db/YesNo.h"
 #include "core/settings/ConfigKeys.h"
+#include "core/settings/SettingChecks.h"
 
 #include <QRegularExpression>
 
@@ -26,14 +28,19 @@ bool TDm::DataModuleCreate()
     if (!m_stores.OpenLanguage(m_session.languageName))
         return false;
 
-    QString location = m_stores.config(ConfigKeys::DbasePth);
-    const bool defaultTaken = location.isEmpty();
-    if (defaultTaken)
-        location = installation().defaultDatabasePath();
+    if (const std::optional<SettingProblem> problem = checkCardSettings(m_stores)) {
+        m_messages.show(u"Hint"_s, MessageIcon::Error, problem->text(m_stores));
+        return false;
+    }
+
+    const QString setting = m_stores.config(ConfigKeys::DbasePth);
+    const bool defaultTaken = setting.isEmpty();
+    const QString location =
+        installation().databaseLocation(defaultTaken ? Installation::defaultDatabaseSetting() : setting);
     if (!ConnectDatabase(location))
         return false;
     if (defaultTaken)
-        m_stores.setConfig(ConfigKeys::DbasePth, location);
+        m_stores.setConfig(ConfigKeys::DbasePth, Installation::defaultDatabaseSetting());
     m_session.databasePath = location;
     return true;
 }
@@ -47,6 +54,20 @@ bool TDm::ConnectDatabase(const QString& location)
         try {
             m_db->exec(u"SELECT count(*) FROM staff"_s);
             m_db->exec(u"SELECT count(*) FROM permission"_s);
+            // A newer program's tables may mean other things; the data is fine, the program is old.
+            const int version = schemaVersion(*m_db);
+            if (version > kSchemaVersion) {
+                m_db.reset();
+                const QString text = this->text(TextKey{"Message", "MsgSchemaNewer"});
+                m_messages.show(u"Hint"_s, MessageIcon::Error,
+                                text.contains(u"%1"_s) ? text.arg(version).arg(kSchemaVersion) : text);
+                return false;
+            }
+            if (version < kSchemaVersion) {
+                Transaction upgrade(*m_db);
+                upgradeSchema(*m_db);
+                upgrade.commit();
+            }
         } catch (const DatabaseError& e) {
             error = QString::fromUtf8(e.what());
             m_db.reset();
@@ -58,7 +79,7 @@ bool TDm::ConnectDatabase(const QString& location)
     qWarning("database: %s", qUtf8Printable(error));
     // A server URL is kept: a desk whose server is down for a moment must not forget where it is.
     if (!Database::isPostgresUrl(location))
-        m_stores.setConfig(ConfigKeys::DbasePth, installation().defaultDatabasePath());
+        m_stores.setConfig(ConfigKeys::DbasePth, Installation::defaultDatabaseSetting());
     m_messages.show(u"Hint"_s, MessageIcon::Warning, text(TextKey{"Message", "Msg1"}));
     return false;
 }

@@ -387,7 +387,9 @@ SimEncoder::SimEncoder(QString storeFolder) : m_state(std::make_unique<State>(st
     const QString logFile = qEnvironmentVariable("FRONTDESK_SIM_LOG");
     if (!logFile.isEmpty()) {
         auto log = std::make_unique<QFile>(logFile);
-        if (log->open(QIODevice::WriteOnly | QIODevice::Append))
+        // The log shows every key loaded: its owner's only.
+        if (log->open(QIODevice::WriteOnly | QIODevice::Append) &&
+            log->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             m_state->log = std::move(log);
     }
 }

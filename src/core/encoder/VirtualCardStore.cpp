@@ -109,7 +109,10 @@ QByteArray pageDump(bool ntag, const QByteArray& uid, bool factory)
 
 VirtualCardStore::VirtualCardStore(QString folder) : m_folder(QDir(folder).absolutePath())
 {
-    QDir().mkpath(m_folder);
+    // The cards' trailers hold the hotel's keys.
+    if (!QFileInfo(m_folder).isDir() && QDir().mkpath(m_folder))
+        QFile::setPermissions(m_folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 int VirtualCardStore::dumpSize(CardKind kind)

@@ -147,6 +147,9 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     const QDateTime shiftedCheckIn = stay.checkIn.addDays(-100);
     if (!storable(shiftedCheckIn) || !storable(request.checkOut))
         return refusal(Status::InvalidStay, TextKey{"Message", "Msg17"});
+    // A card that expires before it is handed over would be reported written and turn the room occupied.
+    if (request.checkOut <= m_dm.clock().now())
+        return refusal(Status::InvalidStay, TextKey{"Message", "MsgCheckOutPast"});
 
     GuestCardOutcome out;
     out.checkIn = stay.checkIn;

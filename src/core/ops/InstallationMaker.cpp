@@ -82,6 +82,13 @@ void writeNewFile(CreatedPaths& created, const QString& path, const QByteArray& 
         throw MakeError(u"cannot write %1: %2"_s.arg(path, file.errorString()));
 }
 
+void writePrivateFile(CreatedPaths& created, const QString& path, const QByteArray& content)
+{
+    writeNewFile(created, path, content);
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw MakeError(u"cannot make %1 readable by its owner only"_s.arg(path));
+}
+
 QByteArray readResource(const QString& path)
 {
     QFile file(path);
@@ -253,6 +260,10 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
         report.error = u"no installation folder given"_s;
         return report;
     }
+    if (!request.adminPassword.trimmed().isEmpty() && !passwordLongEnough(request.adminPassword)) {
+        report.error = u"the administrator's password needs at least %1 characters"_s.arg(kMinPasswordLength);
+        return report;
+    }
     const Installation installation(request.home);
     const QString databasePath = installation.defaultDatabasePath();
     const QString databaseFolder = QFileInfo(databasePath).absolutePath();
@@ -337,9 +348,12 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
         }
 
         created.ensureFolder(installation.defaultCardStore());
-        // Written last: a folder with a config.xml is a finished installation.
-        writeNewFile(created, installation.configFile(),
-                     configDocument(languages, defaultLanguage, request.demo, defaultBuilding));
+        // The cards carry the hotel's keys in their trailers.
+        QFile::setPermissions(installation.defaultCardStore(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Written last: a folder with a config.xml is a finished installation. It holds the card keys.
+        writePrivateFile(created, installation.configFile(),
+                         configDocument(languages, defaultLanguage, request.demo, defaultBuilding));
 
         report.lines.append(u"Installation made in %1 on %2."_s.arg(
             installation.home(), clock.now().toString(QString::fromLatin1(kTimestampPattern))));

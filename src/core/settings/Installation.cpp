@@ -23,7 +23,19 @@ QString Installation::langFile(const QString& languageName) const
 
 QString Installation::defaultDatabasePath() const
 {
-    return m_home + u"/db/dabase.db"_s;
+    return m_home + u'/' + defaultDatabaseSetting();
+}
+
+QString Installation::defaultDatabaseSetting()
+{
+    return u"db/dabase.db"_s;
+}
+
+QString Installation::databaseLocation(const QString& setting) const
+{
+    if (setting.contains(u"://"_s) || QDir::isAbsolutePath(setting))
+        return setting;
+    return QDir::cleanPath(QDir(m_home).absoluteFilePath(setting));
 }
 
 QString Installation::aboutImage() const

@@ -15,6 +15,12 @@ public:
     QString langFolder() const;
     QString langFile(const QString& languageName) const;
     QString defaultDatabasePath() const;
+    // The default as DbasePth stores it: relative to the installation folder, so that a copy of the
+    // folder works on its own database and never on the original's.
+    static QString defaultDatabaseSetting();
+    // A DbasePth value as a location to open: a relative path is taken from the installation
+    // folder; an absolute path or a server URL stays as written.
+    QString databaseLocation(const QString& setting) const;
     QString aboutImage() const;
     QString templateFile(const QString& name) const;
     QString defaultCardStore() const;

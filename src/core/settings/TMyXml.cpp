@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 std::unique_ptr<TMyXml> TMyXml::Create(const QString& fullPath, bool isLang)
@@ -46,12 +51,30 @@ QString TMyXml::GetXmlText(const QString& aParentNode, const QString& aNodeName)
     return FindNode(aParentNode, aNodeName, false).text().trimmed();
 }
 
+std::optional<QString> TMyXml::FindText(const QString& aParentNode, const QString& aNodeName) const
+{
+    const QDomElement root = m_document.documentElement();
+    const QDomElement parent = aParentNode.isEmpty() ? root : root.firstChildElement(aParentNode);
+    const QDomElement node = parent.isNull() ? QDomElement() : parent.firstChildElement(aNodeName);
+    if (node.isNull())
+        return std::nullopt;
+    return node.text().trimmed();
+}
+
 bool TMyXml::SetXmlText(const QString& aParentNode, const QString& aNodeName, const QString& value)
 {
+    const bool existed = FindText(aParentNode, aNodeName).has_value();
     QDomElement node = FindNode(aParentNode, aNodeName, true);
+    const QString trimmed = value.trimmed();
+    // Every start sets values it has just read; writing the same text again would only put the
+    // file at risk (a full disk) for nothing. After a failed save (its error stays until a save
+    // works) the document is ahead of the file, and any write saves.
+    const QDomNode only = node.firstChild();
+    const bool plainText = only.isNull() || (only.isText() && only.nextSibling().isNull());
+    if (existed && plainText && only.nodeValue().trimmed() == trimmed && m_error.isEmpty())
+        return true;
     while (!node.firstChild().isNull())
         node.removeChild(node.firstChild());
-    const QString trimmed = value.trimmed();
     if (!trimmed.isEmpty())
         node.appendChild(m_document.createTextNode(trimmed));
     return save();
@@ -69,6 +92,8 @@ QStringList TMyXml::GetXmlList(const QString& aParentNode, const QString& aNodeN
 bool TMyXml::DelXmlList(const QString& aParentNode, const QString& aNodeName)
 {
     QDomElement node = FindNode(aParentNode, aNodeName, true);
+    if (node.lastChild().isNull() && m_error.isEmpty())
+        return true;
     while (!node.lastChild().isNull())
         node.removeChild(node.lastChild());
     return save();
@@ -76,6 +101,8 @@ bool TMyXml::DelXmlList(const QString& aParentNode, const QString& aNodeName)
 
 bool TMyXml::AddXmlList(const QString& aParentNode, const QString& aNodeName, const QStringList& items)
 {
+    if (items.isEmpty() && m_error.isEmpty())
+        return true;
     QDomElement node = FindNode(aParentNode, aNodeName, true);
     for (const QString& item : items) {
         QDomElement child = m_document.createElement(u"Item"_s);
@@ -102,9 +129,29 @@ bool TMyXml::save()
     if (first.isProcessingInstruction() && first.nodeName() == u"xml"_s)
         m_document.replaceChild(
             m_document.createProcessingInstruction(u"xml"_s, u"version=\"1.0\" encoding=\"UTF-8\""_s), first);
+    const QByteArray content = m_document.toByteArray(2);
+    // The new text goes to a file of its own; only a complete, flushed and synced one replaces the
+    // old file, so the installation keeps a readable config.xml whatever happens on the way.
     QSaveFile file(m_xmlFile);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
         return false;
-    file.write(m_document.toByteArray(2));
-    return file.commit();
+    }
+    // The configuration holds the card keys. The new file takes the old one's mode otherwise.
+    if (!m_isLangFile && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return false;
+    }
+    if (file.write(content) != content.size() || !file.flush()) {
+        m_error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        m_error = file.errorString();
+        return false;
+    }
+    m_error.clear();
+    return true;
 }

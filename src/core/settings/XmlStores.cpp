@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -16,17 +17,36 @@ void XmlStores::reportLoadError()
     m_messages.show(u"hint"_s, MessageIcon::Error, u"Load xml file error!"_s);
 }
 
+bool XmlStores::reportSave(bool saved, const TMyXml& store)
+{
+    if (saved)
+        return true;
+    const std::optional<QString> text =
+        m_language ? m_language->FindText(u"Message"_s, u"MsgSaveFailed"_s) : std::nullopt;
+    const QString pattern = text && text->contains(u"%1"_s)
+                                ? *text
+                                : u"%1 could not be saved (%2); it keeps its previous contents."_s;
+    m_messages.show(u"Hint"_s, MessageIcon::Error, pattern.arg(store.FXmlFile(), store.errorString()));
+    return false;
+}
+
 bool XmlStores::OpenConfig()
 {
     m_config = TMyXml::Create(m_installation.configFile(), false);
-    if (!m_config)
+    if (!m_config) {
         reportLoadError();
-    return m_config != nullptr;
+        return false;
+    }
+    // It holds the card keys: an installation copied or unpacked with open modes is closed again.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(m_installation.configFile());
+    if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        file.setPermissions(ownerOnly);
+    return true;
 }
 
 bool XmlStores::RefreshLangList()
 {
-    m_config->DelXmlList({}, ConfigKeys::LangList);
     // The list is taken from the installation's own Lang folder, so the program finds its languages
     // wherever it is started from.
     const QFileInfoList files =
@@ -39,14 +59,20 @@ bool XmlStores::RefreshLangList()
         m_messages.show(u"hint"_s, MessageIcon::Error, u"Language file was not found!"_s);
         return false;
     }
-    m_config->AddXmlList({}, ConfigKeys::LangList, names);
+    // Rewritten only when the languages installed have changed, so an ordinary start writes nothing.
+    if (m_config->GetXmlList({}, ConfigKeys::LangList) != names) {
+        reportSave(m_config->DelXmlList({}, ConfigKeys::LangList), *m_config);
+        reportSave(m_config->AddXmlList({}, ConfigKeys::LangList, names), *m_config);
+    }
     if (!names.contains(m_config->GetXmlText({}, ConfigKeys::DefaultLang)))
-        m_config->SetXmlText({}, ConfigKeys::DefaultLang, names.first());
+        reportSave(m_config->SetXmlText({}, ConfigKeys::DefaultLang, names.first()), *m_config);
     return true;
 }
 
 bool XmlStores::OpenLanguage(const QString& languageName)
 {
+    m_fallback.reset();
+    m_fallbackTried = false;
     m_language = TMyXml::Create(m_installation.langFile(languageName), true);
     if (!m_language)
         reportLoadError();
@@ -63,12 +89,16 @@ bool XmlStores::SwitchLanguage(const QString& languageName)
         return false;
     }
     m_language = std::move(next);
-    m_config->SetXmlText({}, ConfigKeys::DefaultLang, languageName);
+    m_fallback.reset();
+    m_fallbackTried = false;
+    reportSave(m_config->SetXmlText({}, ConfigKeys::DefaultLang, languageName), *m_config);
     return true;
 }
 
 void XmlStores::CloseBoth()
 {
+    m_fallback.reset();
+    m_fallbackTried = false;
     m_language.reset();
     m_config.reset();
 }
@@ -80,10 +110,39 @@ QString XmlStores::config(const QString& key) const
 
 bool XmlStores::setConfig(const QString& key, const QString& value)
 {
-    return m_config && m_config->SetXmlText({}, key, value);
+    return m_config && reportSave(m_config->SetXmlText({}, key, value), *m_config);
+}
+
+const TMyXml* XmlStores::fallbackLanguage() const
+{
+    if (!m_fallbackTried) {
+        m_fallbackTried = true;
+        const QString current = m_language->FXmlFile();
+        QStringList names = m_config ? m_config->GetXmlList({}, ConfigKeys::LangList) : QStringList();
+        // English first: the language a foreign reader most likely understands.
+        names.prepend(u"English"_s);
+        for (const QString& name : names) {
+            if (m_installation.langFile(name) == current)
+                continue;
+            m_fallback = TMyXml::Create(m_installation.langFile(name), true);
+            if (m_fallback)
+                break;
+        }
+    }
+    return m_fallback.get();
 }
 
 QString XmlStores::text(TextKey key) const
 {
-    return m_language ? m_language->text(key) : QString();
+    if (!m_language)
+        return {};
+    const QString section = QString::fromLatin1(key.section);
+    const QString name = QString::fromLatin1(key.key);
+    if (const std::optional<QString> found = m_language->FindText(section, name))
+        return *found;
+    if (const TMyXml* other = fallbackLanguage()) {
+        if (const std::optional<QString> found = other->FindText(section, name); found && !found->isEmpty())
+            return *found;
+    }
+    return name;
 }

@@ -26,14 +26,22 @@ public:
     const Installation& installation() const { return m_installation; }
 
     QString config(const QString& key) const;
+    // Saves at once; a failed save is reported and the file keeps its previous contents.
     bool setConfig(const QString& key, const QString& value);
+    // The current language's text. A key whose section or element the file lacks takes the text of
+    // another installed language, else the key's own name, so no message is ever shown empty.
     QString text(TextKey key) const;
 
 private:
     void reportLoadError();
+    bool reportSave(bool saved, const TMyXml& store);
+    const TMyXml* fallbackLanguage() const;
 
     Installation m_installation;
     Messages& m_messages;
     std::unique_ptr<TMyXml> m_config;
     std::unique_ptr<TMyXml> m_language;
+    // Loaded on the first text the current language lacks; dropped when the language changes.
+    mutable std::unique_ptr<TMyXml> m_fallback;
+    mutable bool m_fallbackTried = false;
 };
