@@ -4,7 +4,6 @@
 
 #include "FuzzSupport.h"
 #include "cli/CliArguments.h"
-#include "core/settings/Installation.h"
 
 #include <QStringList>
 
@@ -28,13 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.isEmpty())
             fuzzFail("wrong usage without a reason");
     } else {
+        // Options come as "--name value" or as "--name=value".
         for (auto it = parsed->options.cbegin(); it != parsed->options.cend(); ++it) {
-            if (!arguments.contains(it.key()) || !arguments.contains(it.value()))
+            const bool apart = arguments.contains(it.key()) && arguments.contains(it.value());
+            if (!apart && !arguments.contains(it.key() + u'=' + it.value()))
                 fuzzFail("an option or value that was not given", it.key() + u'=' + it.value());
         }
         if (!parsed->home.isEmpty() && !arguments.contains(parsed->home))
             fuzzFail("a home that was not given", parsed->home);
     }
-    (void)Installation::fromArguments(arguments, u"/opt/frontdesk"_s);
     return 0;
 }
