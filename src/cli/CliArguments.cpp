@@ -21,6 +21,12 @@ const QList<CommandShape>& commandShapes()
           u"floors"_s, u"replace"_s},
          {},
          1},
+        {u"staff-card"_s,
+         {u"--holder"_s, u"--buildings"_s, u"--building"_s, u"--floors"_s, u"--groups"_s, u"--room"_s,
+          u"--count"_s, u"--start"_s, u"--end"_s, u"--period1"_s, u"--period2"_s, u"--vip"_s, u"--options"_s,
+          u"--chkfs"_s, u"--replace"_s},
+         {u"--suspend"_s},
+         1},
         {u"read-card"_s, {}, {}, 0},
         {u"clear-card"_s, {}, {}, 0},
         {u"rooms"_s, {u"building"_s, u"floor"_s}, {}, 0},
@@ -98,7 +104,8 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
     if (parsed.words.size() != shape->words) {
         *error = shape->words == 0
                      ? parsed.command + u" takes no further words, not "_s + parsed.words.join(u' ')
-                     : parsed.command + u" needs new or duplicate"_s;
+                 : parsed.command == u"staff-card"_s ? parsed.command + u" needs the card's kind"_s
+                                                     : parsed.command + u" needs new or duplicate"_s;
         return std::nullopt;
     }
     for (const QString& name : seen) {
@@ -128,6 +135,15 @@ Commands:
              (--nights K | --checkout "yyyy-MM-dd HH:mm")
              [--vip 1,2,...] [--subroom A,B,C,D] [--floors F,F,...] [--replace CARDNO]
                                  writes a guest card on the card on the encoder (permission F2)
+  staff-card master|emergency|checkout|building|floor|group|room --holder NAME
+             [--buildings B,B,...] [--building B] [--floors F,F,...] [--groups G,G,...]
+             [--room R] [--count 1-255] [--start "yyyy-MM-dd HH:mm"] [--end "yyyy-MM-dd HH:mm"]
+             [--period1 HH:mm-HH:mm] [--period2 HH:mm-HH:mm] [--vip 1,...,7] [--options 16,17,18]
+             [--chkfs yes|no] [--suspend] [--replace CARDNO]
+                                 writes a staff card on the card on the encoder (F3); --building
+                                 is where the floors, groups or the room are; --suspend raises the
+                                 loss counter of a master, emergency or check-out card; --replace
+                                 puts a lost building, floor, group or room card's number on it
   read-card                      the decoded lines of the card on the encoder (F5)
   clear-card                     blanks the card and frees its rooms, as the read-card window (F5)
   rooms [--building B] [--floor F]

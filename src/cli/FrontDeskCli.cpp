@@ -76,6 +76,8 @@ int FrontDeskCli::dispatch(TDm& dm)
     const QString& command = m_args.command;
     if (command == u"guest-card"_s)
         return guestCard(dm);
+    if (command == u"staff-card"_s)
+        return staffCard(dm);
     if (command == u"read-card"_s)
         return readCard(dm);
     if (command == u"clear-card"_s)

@@ -61,6 +61,7 @@ private:
     int openCardLayer(TDm& dm, CardLayer& layer);
 
     int guestCard(TDm& dm);
+    int staffCard(TDm& dm);
     int readCard(TDm& dm);
     int clearCard(TDm& dm);
     // A read that failed or was refused ends the command; `list` puts the card's lines in the output,

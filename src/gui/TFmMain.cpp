@@ -9,6 +9,7 @@
 #include "TFmAbout.h"
 #include "TFmLogin.h"
 #include "TFmReadCard.h"
+#include "TFmStaff.h"
 #include "TfrmShowInfo.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
@@ -56,7 +57,7 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     m_releaseTimer->start();
 
     // Windows of later releases: their menu items stay off until the windows exist.
-    for (QAction* later : {m_ui->m1, m_ui->m3, m_ui->m4, m_ui->m6, m_ui->m7})
+    for (QAction* later : {m_ui->m1, m_ui->m4, m_ui->m6, m_ui->m7})
         later->setEnabled(false);
 }
 
@@ -82,6 +83,7 @@ void TFmMain::connectMenu()
         item->setIcon(Images::menuIcon(item->objectName()));
     connect(m_ui->m13, &QAction::triggered, this, [this] { ConnectToEncoder(false); });
     connect(m_ui->m2, &QAction::triggered, this, &TFmMain::m2Click);
+    connect(m_ui->m3, &QAction::triggered, this, &TFmMain::m3Click);
     connect(m_ui->m5, &QAction::triggered, this, &TFmMain::m5Click);
     connect(m_ui->m8, &QAction::triggered, this, &TFmMain::m8Click);
     connect(m_ui->m9, &QAction::triggered, this, &TFmMain::m9Click);
@@ -325,6 +327,14 @@ void TFmMain::m2Click()
         return;
     showPage(1);
     m_ui->Edit1->setFocus();
+}
+
+void TFmMain::m3Click()
+{
+    if (!m_dm.Get_permission(u"F3"_s))
+        return;
+    TFmStaff window(m_dm, m_cards, m_cardTypes, this);
+    Modal::exec(window);
 }
 
 void TFmMain::m5Click()

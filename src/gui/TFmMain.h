@@ -76,6 +76,7 @@ private:
     QString boardFloor() const;
     void showPage(int page);
     void m2Click();
+    void m3Click();
     void m5Click();
     void connectGuestPage();
     void Edit1Change();

@@ -1,4 +1,5 @@
 #include "DecodeContext.h"
+#include "StaffCardLayout.h"
 #include "core/db/TDm.h"
 
 using namespace Qt::StringLiterals;
@@ -73,12 +74,12 @@ void floorCard(DecodeContext& c)
     const QString caption = c.text(TextKey{"label", "lb10"});
     QStringList floors;
     // Floor address 0 has no bit of its own.
-    if (c.pos(43) == u"01"_s)
+    if (c.pos(StaffCardLayout::Partial::FloorZero) == u"01"_s)
         floors.append(c.floor(building, u"00"_s));
     // Floors 1-24 in positions 6 to 8, floors 25-96 in 32 to 40; bit 0 is the lowest floor of a byte.
-    static constexpr int floorBytes[] = {6, 7, 8, 32, 33, 34, 35, 36, 37, 38, 39, 40};
-    for (int i = 0; i < 12; ++i) {
-        const QString bits = c.bits(c.pos(floorBytes[i]), caption);
+    const auto& floorBytes = StaffCardLayout::Partial::FloorMask;
+    for (int i = 0; i < static_cast<int>(floorBytes.size()); ++i) {
+        const QString bits = c.bits(c.pos(floorBytes.at(static_cast<std::size_t>(i))), caption);
         for (int bit = 0; bit < 8; ++bit) {
             if (bitSet(bits, bit))
                 floors.append(c.floor(building, hexAddress(8 * i + bit + 1)));
