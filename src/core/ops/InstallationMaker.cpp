@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "core/db/Database.h"
+#include "core/db/PasswordHash.h"
 #include "core/db/Schema.h"
 #include "core/ops/HotelRows.h"
 #include "core/settings/ConfigKeys.h"
