@@ -1,6 +1,6 @@
 #include "DmFixture.h"
 #include "core/card/CardImage.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 
 #include <QSqlRecord>
 
@@ -127,11 +127,11 @@ TEST_F(RecordsTest, TheRegisterRowHoldsTheCardAndResetsTheReplacementFlag)
     image.put(11, u"56"_s);
     const QDateTime checkIn(QDate(2024, 5, 10), QTime(14, 30, 15));
     const QDateTime checkOut(QDate(2024, 5, 11), QTime(12, 0));
-    dm->replacement().flag = u"01"_s;
+    dm->replacement().state = ReplacementFlow::State::LostCardPicked;
     dm->Pro_BlackList(image, u"ID'1"_s, u"O'Neil 100%"_s, u"101|102|"_s, names.P7, checkIn, checkOut,
                       u"B'1"_s, names);
 
-    EXPECT_EQ(dm->replacement().flag, u"00"_s);
+    EXPECT_FALSE(dm->replacement().picked());
     const QVariantMap row = onlyRow(u"blacklist"_s);
     EXPECT_EQ(row[u"black_cardno"_s].toString(), u"123456"_s);
     EXPECT_EQ(row[u"staff_id"_s].toString(), u"ID'1"_s);

@@ -11,8 +11,8 @@
 #include "core/db/YesNo.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/CardTypeNames.h"
 #include "core/ops/GuestCard.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
 #include <QSqlQuery>

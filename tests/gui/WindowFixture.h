@@ -8,6 +8,7 @@
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
+#include "core/ops/CardLayer.h"
 #include "gui/Modal.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ protected:
         dm->session().CurrentStaffName = name;
     }
     QString text(TextKey key) const { return dm->text(key); }
+    // The desk's start-up step before any card is written: the hotel's code, on the card layer.
+    void prepareCardLayer() { cards.setHotelCode(prepareHotelCode(*dm)); }
 
     TestInstallation installation;
     RecordingMessages messages;

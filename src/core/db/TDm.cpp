@@ -67,13 +67,10 @@ bool TDm::Get_permissionFS(const QString& column)
     static const QRegularExpression known(u"^F([1-9]|1[0-4])$"_s);
     if (!m_db || !known.match(column).hasMatch())
         return false;
-    try {
-        const QVariant value = m_db->scalar(u"SELECT %1 FROM permission WHERE staff_ID=?"_s.arg(column),
-                                            {m_session.CurrentStaffID});
-        return yesNoIsTrue(value);
-    } catch (const DatabaseError&) {
-        return false;
-    }
+    // A failing query is not a missing permission: the DatabaseError reaches the caller.
+    const QVariant value =
+        m_db->scalar(u"SELECT %1 FROM permission WHERE staff_ID=?"_s.arg(column), {m_session.CurrentStaffID});
+    return yesNoOf(value) == YesNo::Yes;
 }
 
 bool TDm::Get_permission(const QString& column)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/ReplacementFlow.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/db/LookupError.h"
-#include "core/ops/ReplacementFlow.h"
 #include "core/settings/XmlStores.h"
 
 #include <QDateTime>
@@ -31,7 +31,8 @@ public:
     bool DataModuleCreate();
 
     // The permission column "F1" to "F14" of the logged-in operator. Get_permission tells the operator
-    // when it is missing; Get_permissionFS is silent.
+    // when it is missing; Get_permissionFS is silent. Another column name, no operator row or no
+    // database is no permission; a query that fails throws DatabaseError, never a refusal.
     bool Get_permission(const QString& column);
     bool Get_permissionFS(const QString& column);
 

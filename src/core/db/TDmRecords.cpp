@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "core/card/CardImage.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +40,7 @@ void TDm::Pro_BlackList(const CardImage& image, const QString& staffId, const QS
     const int first = numberAt4 ? 4 : 9;
     const QString cardNo = image.at(first) + image.at(first + 1) + image.at(first + 2);
 
-    m_replacement.flag = u"00"_s;
+    m_replacement.settle();
     db().exec(
         u"INSERT INTO blacklist(Black_CardNo,Staff_ID,Staff_name,Black_IssueTm,Black_Type,Black_RoomName,"
         u"CheckIn,CheckOut,building_name) VALUES(?,?,?,?,?,?,?,?,?)"_s,
