@@ -40,11 +40,11 @@ void TDm::Pro_BlackList(const CardImage& image, const QString& staffId, const QS
     const int first = numberAt4 ? 4 : 9;
     const QString cardNo = image.at(first) + image.at(first + 1) + image.at(first + 2);
 
-    m_replacement.settle();
+    replacement().settle();
     db().exec(
         u"INSERT INTO blacklist(Black_CardNo,Staff_ID,Staff_name,Black_IssueTm,Black_Type,Black_RoomName,"
         u"CheckIn,CheckOut,building_name) VALUES(?,?,?,?,?,?,?,?,?)"_s,
-        {cardNo, staffId, staffName, db().timeValue(m_clock.now()), cardType, roomName,
+        {cardNo, staffId, staffName, db().timeValue(clock().now()), cardType, roomName,
          db().timeValue(checkIn), db().timeValue(checkOut), building});
 }
 
@@ -81,7 +81,7 @@ void TDm::SetAuthCard_Code()
     const QChar leading[] = {u'9', u'5', u'1'};
     QString code;
     for (const QChar lead : leading) {
-        const int number = m_random.bounded(0, 98);
+        const int number = random().bounded(0, 98);
         code += number < 10 ? QString(lead) + QString::number(number) : QString::number(number);
     }
     // Two desks starting at once on a shared server must not both write a code: the first one stays,
