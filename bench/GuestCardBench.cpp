@@ -12,9 +12,9 @@
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/CardTypeNames.h"
 #include "core/ops/Elevator.h"
 #include "core/ops/GuestCard.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
 #include <benchmark/benchmark.h>

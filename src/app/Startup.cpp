@@ -4,7 +4,7 @@
 #include "core/Random.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/encoder/EncoderFactory.h"
+#include "core/ops/CardLayer.h"
 #include "gui/DialogMessages.h"
 #include "gui/FrontDeskApplication.h"
 #include "gui/Modal.h"
@@ -33,7 +33,6 @@ QString instanceLockPath()
 int runFrontDesk(FrontDeskApplication& app, const QString& home)
 {
     DialogMessages messages;
-    app.setMessages(&messages);
     QApplication::setApplicationDisplayName(u"Front Desk"_s);
     try {
         QLockFile instance(instanceLockPath());
@@ -57,10 +56,10 @@ int runFrontDesk(FrontDeskApplication& app, const QString& home)
                 return 0;
         }
 
-        // The card layer lives for the whole run; its hotel code is set when the main window exists.
-        const std::unique_ptr<Encoder> encoder = makeEncoder(dm.stores());
-        CardTransactions cards(*encoder, QString(), CardKeys::fromConfig(dm.stores()));
-        TFmMain main(dm, cards);
+        // The hotel's code exists before the card layer, which lives for the whole run, reads it.
+        prepareHotelCode(dm);
+        const CardLayer layer = openCardLayer(dm);
+        TFmMain main(dm, *layer.cards);
         main.showMaximized();
         return app.exec();
     } catch (const std::exception& e) {

@@ -5,12 +5,12 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
-#include "core/ops/BlackList.h"
+#include "core/ops/CardLayer.h"
 #include "core/ops/Elevator.h"
 #include "core/ops/EntryText.h"
 #include "core/ops/GuestCard.h"
+#include "core/ops/GuestCardEntry.h"
 #include "core/ops/ReadCard.h"
-#include "core/settings/ConfigKeys.h"
 
 #include <QJsonArray>
 
@@ -63,21 +63,21 @@ bool is(TextKey key, std::string_view name)
 
 int FrontDeskCli::guestCard(TDm& dm)
 {
-    GuestCardRequest request;
+    GuestCardEntry entry;
     const QString mode = m_args.words.first();
     if (mode == u"new"_s)
-        request.mode = GuestCardRequest::Mode::New;
+        entry.mode = GuestCardRequest::Mode::New;
     else if (mode == u"duplicate"_s)
-        request.mode = GuestCardRequest::Mode::Duplicate;
+        entry.mode = GuestCardRequest::Mode::Duplicate;
     else
         return usage(u"guest-card needs new or duplicate, not "_s + mode);
     for (const QString& option : {u"--building"_s, u"--rooms"_s, u"--name"_s, u"--id"_s}) {
         if (!m_args.has(option))
             return usage(u"guest-card needs "_s + option);
     }
-    request.building = m_args.value(u"--building"_s);
-    request.guestName = m_args.value(u"--name"_s);
-    request.guestId = m_args.value(u"--id"_s);
+    entry.building = m_args.value(u"--building"_s);
+    entry.guestName = m_args.value(u"--name"_s);
+    entry.guestId = m_args.value(u"--id"_s);
 
     const std::optional<QStringList> roomList = entries(m_args.value(u"--rooms"_s));
     if (!roomList)
@@ -86,8 +86,7 @@ int FrontDeskCli::guestCard(TDm& dm)
         if (room.contains(u'|'))
             return usage(u"a room name cannot hold \"|\": "_s + room);
     }
-    // The page's room field: one room as it is, several each followed by "|".
-    request.rooms = roomList->size() == 1 ? roomList->first() : roomList->join(u'|') + u'|';
+    entry.rooms = *roomList;
 
     if (m_args.has(u"--nights"_s) == m_args.has(u"--checkout"_s))
         return usage(u"guest-card needs either --nights or --checkout"_s);
@@ -98,9 +97,12 @@ int FrontDeskCli::guestCard(TDm& dm)
         if (!ok || nights < 0)
             return usage(u"--nights needs a whole number of nights, 0 or more"_s);
     } else {
-        request.checkOut = QDateTime::fromString(m_args.value(u"--checkout"_s), u"yyyy-MM-dd HH:mm"_s);
-        if (!request.checkOut.isValid())
+        const QDateTime checkOut =
+            QDateTime::fromString(m_args.value(u"--checkout"_s), u"yyyy-MM-dd HH:mm"_s);
+        if (!checkOut.isValid())
             return usage(u"--checkout needs a time written yyyy-MM-dd HH:mm"_s);
+        entry.checkOutDate = checkOut.date();
+        entry.checkOutTime = checkOut.time();
     }
 
     if (m_args.has(u"--vip"_s)) {
@@ -108,7 +110,7 @@ int FrontDeskCli::guestCard(TDm& dm)
         if (!vip)
             return usage(u"--vip needs option numbers from 1 to 8 separated by commas"_s);
         for (int option : *vip)
-            request.vip[static_cast<std::size_t>(option - 1)] = true;
+            entry.vip[static_cast<std::size_t>(option - 1)] = true;
     }
     std::optional<QStringList> subRooms;
     if (m_args.has(u"--subroom"_s)) {
@@ -118,7 +120,7 @@ int FrontDeskCli::guestCard(TDm& dm)
                                      [&letters](const QString& s) { return !letters.contains(s); }))
             return usage(u"--subroom needs letters from A to D separated by commas"_s);
         for (const QString& letter : *subRooms)
-            request.subRoom[static_cast<std::size_t>(letters.indexOf(letter))] = true;
+            entry.subRoom[static_cast<std::size_t>(letters.indexOf(letter))] = true;
     }
     QList<int> floors;
     if (m_args.has(u"--floors"_s)) {
@@ -133,7 +135,7 @@ int FrontDeskCli::guestCard(TDm& dm)
     }
     QString lostCard;
     if (m_args.has(u"--replace"_s)) {
-        if (request.mode != GuestCardRequest::Mode::New)
+        if (entry.mode != GuestCardRequest::Mode::New)
             return usage(u"--replace is for a new card"_s);
         lostCard = m_args.value(u"--replace"_s).trimmed().toUpper();
         const bool hex = lostCard.size() == 6 && std::all_of(lostCard.begin(), lostCard.end(), [](QChar c) {
@@ -148,26 +150,18 @@ int FrontDeskCli::guestCard(TDm& dm)
     if (hasControlCharacters(request.guestName) || hasControlCharacters(request.guestId))
         return fail(Refused, dm, TextKey{"Message", "MsgControlChars"});
 
-    if (m_args.has(u"--nights"_s)) {
-        // The page's check-out: today plus the nights, at the hotel's check-out time.
-        const QTime time = QTime::fromString(dm.config(ConfigKeys::CheckOutTime), u"H:mm"_s);
-        request.checkOut =
-            QDateTime(dm.clock().now().date().addDays(nights), time.isValid() ? time : QTime(12, 0));
-    }
-    // The page shows the sub-room box for one suite room only; hidden, the card carries no sub-room byte.
-    request.subRoomShown =
-        roomList->size() == 1 &&
-        dm.GetRoomTypeAFromRoomNo(request.building.trimmed(), request.rooms.trimmed()) == u"True"_s;
+    // The page's check-out from nights: today plus the nights, at the hotel's check-out time.
+    if (m_args.has(u"--nights"_s))
+        entry.checkOutDate = dm.clock().now().date().addDays(nights);
+    ElevatorFloorList elevator;
+    entry.elevatorFloors = &elevator;
+    const GuestCardRequest request = makeGuestCardRequest(dm, entry);
     if (subRooms && !request.subRoomShown)
         return usage(roomList->size() == 1 ? u"--subroom: room "_s + request.rooms + u" is not a suite"_s
                                            : u"--subroom is for a single room"_s);
-    request.ChkFS = dm.Get_permissionFS(u"F14"_s);
-
-    // The elevator button is there only with F13; with it, every card writes the elevator sector.
-    ElevatorFloorList elevator;
-    const bool elevatorShown = dm.Get_permissionFS(u"F13"_s);
     if (m_args.has(u"--floors"_s)) {
-        if (!elevatorShown)
+        // Without F13 the page shows no floor button.
+        if (!request.elevator)
             return fail(Refused, dm, TextKey{"Message", "Msg34"});
         bool isFloor = false;
         const int ownFloor = ElevatorOwnFloor(request.rooms).toInt(&isFloor);
@@ -178,27 +172,13 @@ int FrontDeskCli::guestCard(TDm& dm)
         if (chooseElevatorFloors(floors, elevator) == FloorChoice::TooMany)
             return fail(Refused, dm, TextKey{"Message", "Msg49"});
     }
-    if (elevatorShown)
-        request.elevator = &elevator;
-    request.operatorName = dm.session().CurrentStaffName;
 
-    if (!lostCard.isEmpty()) {
-        // The page picks the lost card from the guest cards in circulation; a number typed here must be
-        // one of them, or the lost card would stay open and nobody would notice.
-        const QList<BlackListRow> circulating =
-            blackListRows(dm.db(), BlackListScope{m_names.guest(), m_names.guest(), {}, {}});
-        if (std::none_of(circulating.begin(), circulating.end(),
-                         [&lostCard](const BlackListRow& row) { return row.cardNo.toUpper() == lostCard; }))
-            return fail(Refused, u"frontdesk-cli: %1 is not a guest card in circulation"_s.arg(lostCard));
-        ReplacementFlow& replacement = dm.replacement();
-        replacement.currentCardTypeName = m_names.guest();
-        replacement.blacklistCaller = 1;
-        replacement.flag = u"01"_s;
-        replacement.lostCardNumber = lostCard;
-    }
+    // The page picks the lost card from the guest cards in circulation; a number typed here must be one.
+    if (!lostCard.isEmpty() && !pickLostGuestCard(dm, m_names.guest(), lostCard))
+        return fail(Refused, u"frontdesk-cli: %1 is not a guest card in circulation"_s.arg(lostCard));
 
     CardLayer layer;
-    if (const int code = openCardLayer(dm, layer); code != Success)
+    if (const int code = openCards(dm, layer); code != Success)
         return code;
     const GuestCardOutcome outcome = GuestCard(dm, *layer.cards, m_names).issue(request);
     const QString text = outcome.text(dm);
@@ -271,7 +251,7 @@ int FrontDeskCli::readCard(TDm& dm)
     if (const int code = start(dm, u"F5"_s); code != Success)
         return code;
     CardLayer layer;
-    if (const int code = openCardLayer(dm, layer); code != Success)
+    if (const int code = openCards(dm, layer); code != Success)
         return code;
     ReadCard reader(dm, *layer.cards);
     const ReadOutcome outcome = reader.read();
@@ -286,7 +266,7 @@ int FrontDeskCli::clearCard(TDm& dm)
     if (const int code = start(dm, u"F5"_s); code != Success)
         return code;
     CardLayer layer;
-    if (const int code = openCardLayer(dm, layer); code != Success)
+    if (const int code = openCards(dm, layer); code != Success)
         return code;
     // The window clears the card it has just read and listed.
     ReadCard reader(dm, *layer.cards);

@@ -3,7 +3,7 @@
 #include "PasswordPrompt.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/encoder/EncoderFactory.h"
+#include "core/ops/CardLayer.h"
 #include "core/ops/InstallationMaker.h"
 #include "core/ops/Login.h"
 
@@ -20,12 +20,6 @@ FrontDeskCli::FrontDeskCli(std::FILE* out, std::FILE* err, Clock& clock, Random&
 {}
 
 FrontDeskCli::~FrontDeskCli() = default;
-
-FrontDeskCli::CardLayer::~CardLayer()
-{
-    if (cards && cards->handle() > 0)
-        cards->CloseEncoder();
-}
 
 int FrontDeskCli::run(const QStringList& arguments, const QString& executableFolder)
 {
@@ -132,14 +126,11 @@ int FrontDeskCli::start(TDm& dm, const QString& permission)
     return Success;
 }
 
-int FrontDeskCli::openCardLayer(TDm& dm, CardLayer& layer)
+int FrontDeskCli::openCards(TDm& dm, CardLayer& layer)
 {
-    // As the main window at its creation: a card is never written or read before the hotel has its code.
-    dm.SetAuthCard_Code();
-    layer.encoder = makeEncoder(dm.stores());
-    layer.cards =
-        std::make_unique<CardTransactions>(*layer.encoder, QString(), CardKeys::fromConfig(dm.stores()));
-    layer.cards->setHotelCode(dm.GetAuthCard_Code());
+    // As the desk at start-up: a card is never written or read before the hotel has its code.
+    prepareHotelCode(dm);
+    layer = openCardLayer(dm);
     if (!layer.cards->OpenEncoder())
         return fail(CardFailure, dm, TextKey{"Message", "Msg3"});
     return Success;

@@ -2,7 +2,7 @@
 
 #include "CliArguments.h"
 #include "CliMessages.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
 
 #include <QJsonObject>
@@ -15,6 +15,7 @@ class CardTransactions;
 class Clock;
 class Encoder;
 class Random;
+struct CardLayer;
 class ReadCard;
 class TDm;
 struct ReadOutcome;
@@ -44,21 +45,14 @@ public:
     int run(const QStringList& arguments, const QString& executableFolder);
 
 private:
-    // The card layer of one command: the encoder open, the hotel code loaded.
-    struct CardLayer
-    {
-        std::unique_ptr<Encoder> encoder;
-        std::unique_ptr<CardTransactions> cards;
-        ~CardLayer();
-    };
-
     int execute(const QString& executableFolder);
     int initHome();
     // Starts the data module, logs the operator in and checks the permission (none when empty).
     int start(TDm& dm, const QString& permission);
     int dispatch(TDm& dm);
-    // Generates the authorization code when still unset and opens the encoder; Success or the failure.
-    int openCardLayer(TDm& dm, CardLayer& layer);
+    // Generates the authorization code when still unset, makes the card layer and opens the encoder;
+    // Success or the failure.
+    int openCards(TDm& dm, CardLayer& layer);
 
     int guestCard(TDm& dm);
     int staffCard(TDm& dm);

@@ -2,10 +2,9 @@
 
 #include <QApplication>
 
-class Messages;
-
-// The desktop application. An error that escapes an event handler (a database that went away, say)
-// ends only the action that raised it: the operator is told and the program goes on.
+// The desktop application. Every handler runs its work through guarded() and shows its own errors;
+// what still escapes one is a fault of the program, logged here as a last resort so that it never
+// crosses Qt's event dispatch.
 class FrontDeskApplication : public QApplication
 {
     Q_OBJECT
@@ -13,13 +12,5 @@ class FrontDeskApplication : public QApplication
 public:
     FrontDeskApplication(int& argc, char** argv);
 
-    // Where escaped errors are reported; without one they are only logged.
-    void setMessages(Messages* messages) { m_messages = messages; }
     bool notify(QObject* receiver, QEvent* event) override;
-
-private:
-    void report(const QString& what);
-
-    Messages* m_messages = nullptr;
-    bool m_reporting = false;
 };

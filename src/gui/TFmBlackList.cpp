@@ -2,9 +2,10 @@
 
 #include "ui_TFmBlackList.h"
 
+#include "Guarded.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/settings/DatePattern.h"
 
 #include <QMouseEvent>
@@ -49,8 +50,8 @@ TFmBlackList::TFmBlackList(TDm& dm, const CardTypeNames& names, QWidget* parent)
     m_ui->lb20->setText(dm.text(TextKey{"label", "lb20"}));
     // The double-click belongs to the whole grid, also where no row is, as it picks "nothing" there.
     m_ui->DBGrid1->viewport()->installEventFilter(this);
-    connect(m_ui->Edit1, &QLineEdit::textChanged, this, &TFmBlackList::Edit1Change);
-    connect(m_ui->Edit2, &QLineEdit::textChanged, this, &TFmBlackList::Edit2Change);
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this, &TFmBlackList::searchByRoom);
+    connect(m_ui->Edit2, &QLineEdit::textChanged, this, &TFmBlackList::searchByHolder);
 }
 
 TFmBlackList::~TFmBlackList() = default;
@@ -75,12 +76,12 @@ void TFmBlackList::FormShow()
     showRows([this, current] { return blackListRows(m_dm.db(), current); });
 }
 
-void TFmBlackList::Edit1Change(const QString& typed)
+void TFmBlackList::searchByRoom(const QString& typed)
 {
     showRows([this, typed] { return blackListSearch(m_dm.db(), scope(), typed); });
 }
 
-void TFmBlackList::Edit2Change(const QString& typed)
+void TFmBlackList::searchByHolder(const QString& typed)
 {
     showRows([this, typed] { return blackListSearch(m_dm.db(), scope(), typed); });
 }
@@ -88,11 +89,8 @@ void TFmBlackList::Edit2Change(const QString& typed)
 void TFmBlackList::showRows(const std::function<QList<BlackListRow>()>& query)
 {
     QList<BlackListRow> rows;
-    try {
-        rows = query();
-    } catch (const DatabaseError& e) {
-        m_dm.messages().show(u"Error"_s, MessageIcon::Error, QString::fromUtf8(e.what()));
-    }
+    // A failing query is shown and leaves an empty grid, so that nothing stale can be picked.
+    guarded(m_dm, [&rows, &query] { rows = query(); });
     const QString pattern = m_dm.session().datePattern;
     QTableWidget& grid = *m_ui->DBGrid1;
     grid.clearContents();
@@ -124,20 +122,22 @@ bool TFmBlackList::eventFilter(QObject* watched, QEvent* event)
             m_ui->DBGrid1->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (under.isValid())
             m_ui->DBGrid1->selectRow(under.row());
-        DBGrid1DblClick();
+        pickCard();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFmBlackList::DBGrid1DblClick()
+void TFmBlackList::pickCard()
 {
     const QTableWidgetItem* number = m_ui->DBGrid1->item(m_ui->DBGrid1->currentRow(), CardNo);
     ReplacementFlow& flow = m_dm.replacement();
-    flow.lostCardNumber = number ? number->text() : QString();
-    if (!flow.lostCardNumber.isEmpty()) {
-        flow.flag = u"01"_s;
+    const QString cardNo = number ? number->text() : QString();
+    if (!cardNo.isEmpty()) {
+        flow.pick(cardNo);
         m_picked = true;
+    } else {
+        flow.lostCardNumber.clear();
     }
     accept();
 }

@@ -39,9 +39,9 @@ protected:
 
 private:
     void FormShow();
-    void Edit1Change(const QString& typed);
-    void Edit2Change(const QString& typed);
-    void DBGrid1DblClick();
+    void searchByRoom(const QString& typed);
+    void searchByHolder(const QString& typed);
+    void pickCard();
     BlackListScope scope() const;
     void showRows(const std::function<QList<BlackListRow>()>& query);
 

@@ -24,13 +24,13 @@ TFmElev::TFmElev(TDm& dm, ElevatorFloorList& floors, const QString& ownFloor, QW
         box->setEnabled(box->text() != ownFloor);
         m_boxes.append(box);
     }
-    connect(m_ui->BitBtnOk, &QPushButton::clicked, this, &TFmElev::BitBtnOkClick);
-    connect(m_ui->BitBtnCancel, &QPushButton::clicked, this, &TFmElev::BitBtnCancelClick);
+    connect(m_ui->BitBtnOk, &QPushButton::clicked, this, &TFmElev::acceptFloors);
+    connect(m_ui->BitBtnCancel, &QPushButton::clicked, this, &TFmElev::clearFloors);
 }
 
 TFmElev::~TFmElev() = default;
 
-void TFmElev::BitBtn3Click(TDm& dm, ElevatorFloorList& floors, const QString& rooms, QWidget* parent)
+void TFmElev::chooseFloors(TDm& dm, ElevatorFloorList& floors, const QString& rooms, QWidget* parent)
 {
     if (rooms.trimmed().isEmpty()) {
         dm.messages().show(u"Hint"_s, MessageIcon::Warning, dm.text(TextKey{"Message", "Msg19"}));
@@ -40,7 +40,7 @@ void TFmElev::BitBtn3Click(TDm& dm, ElevatorFloorList& floors, const QString& ro
     Modal::exec(picker);
 }
 
-void TFmElev::BitBtnOkClick()
+void TFmElev::acceptFloors()
 {
     QList<int> ticked;
     for (const QCheckBox* box : std::as_const(m_boxes)) {
@@ -54,7 +54,7 @@ void TFmElev::BitBtnOkClick()
     accept();
 }
 
-void TFmElev::BitBtnCancelClick()
+void TFmElev::clearFloors()
 {
     for (QCheckBox* box : std::as_const(m_boxes))
         box->setChecked(false);

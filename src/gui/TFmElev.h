@@ -26,14 +26,14 @@ public:
     // The floor button of the guest card page (BitBtn3): with an empty room list ("Message", "Msg19");
     // otherwise the picker for the room's floor, modally. The floors chosen stay in `floors` for the
     // next guest card.
-    static void BitBtn3Click(TDm& dm, ElevatorFloorList& floors, const QString& rooms, QWidget* parent);
+    static void chooseFloors(TDm& dm, ElevatorFloorList& floors, const QString& rooms, QWidget* parent);
 
     // CheckBox1 to CheckBox64, in the window's order.
     const QList<QCheckBox*>& floorBoxes() const { return m_boxes; }
 
 private:
-    void BitBtnOkClick();
-    void BitBtnCancelClick();
+    void acceptFloors();
+    void clearFloors();
 
     std::unique_ptr<Ui::TFmElev> m_ui;
     TDm& m_dm;

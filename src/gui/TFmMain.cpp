@@ -2,6 +2,8 @@
 
 #include "ui_TFmMain.h"
 
+#include "Guarded.h"
+#include "GuestPage.h"
 #include "Images.h"
 #include "Modal.h"
 #include "RoomBoardView.h"
@@ -29,31 +31,33 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TFmMain>()), m_dm(dm), m_cards(cards)
 {
     m_ui->setupUi(this);
+    m_cardTypes = CardTypeNames::read(*m_dm.stores().LanguageStore());
+    m_guestPage = new GuestPage(m_dm, m_cards, m_cardTypes, m_ui->TabSheet2);
+    m_ui->guestPageLayout->addWidget(m_guestPage);
     m_ui->PageControl1->tabBar()->hide();
     m_ui->PageControl1->setDocumentMode(true);
     showPage(0);
-    m_ui->DateTimePicker1->setDate(m_dm.clock().now().date().addDays(1));
     m_ui->logo_sys->installEventFilter(this);
     // The logo is drawn to the page's size; it must never make the page ask for more room.
     m_ui->logo_sys->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     buildStatusBar();
+    m_guestPage->setWritePanel(m_writePanel);
     connectMenu();
     connectBoard();
-    connectGuestPage();
 
     m_showStates = m_dm.config(ConfigKeys::ShowStatus) != u"0"_s;
-    LoadBuilding();
     m_R_BuildNm = m_dm.config(ConfigKeys::DefBuildNm);
-    if (!m_R_BuildNm.isEmpty())
-        Refresh_RoomSta(m_R_BuildNm, QString());
-    m_dm.replacement().flag = u"00"_s;
-    m_dm.SetAuthCard_Code();
-    m_cards.setHotelCode(m_dm.GetAuthCard_Code());
-    m_cardTypes = CardTypeNames::read(*m_dm.stores().LanguageStore());
+    m_guestPage->setBuilding(m_R_BuildNm);
+    m_dm.replacement().settle();
+    guarded(m_dm, [this] {
+        LoadBuilding();
+        if (!m_R_BuildNm.isEmpty())
+            Refresh_RoomSta(m_R_BuildNm, QString());
+    });
 
     m_releaseTimer = new QTimer(this);
-    m_releaseTimer->setInterval(300000);
-    connect(m_releaseTimer, &QTimer::timeout, this, &TFmMain::RefreshRoomSta);
+    m_releaseTimer->setInterval(ReleaseTimerIntervalMs);
+    connect(m_releaseTimer, &QTimer::timeout, this, &TFmMain::releaseEndedStays);
     m_releaseTimer->start();
 
     // Windows of later releases: their menu items stay off until the windows exist.
@@ -81,14 +85,15 @@ void TFmMain::connectMenu()
 {
     for (QAction* item : m_ui->MainMenu1->actions())
         item->setIcon(Images::menuIcon(item->objectName()));
-    connect(m_ui->m13, &QAction::triggered, this, [this] { ConnectToEncoder(false); });
-    connect(m_ui->m2, &QAction::triggered, this, &TFmMain::m2Click);
-    connect(m_ui->m3, &QAction::triggered, this, &TFmMain::m3Click);
-    connect(m_ui->m5, &QAction::triggered, this, &TFmMain::m5Click);
-    connect(m_ui->m8, &QAction::triggered, this, &TFmMain::m8Click);
-    connect(m_ui->m9, &QAction::triggered, this, &TFmMain::m9Click);
+    connect(m_ui->m13, &QAction::triggered, this, &TFmMain::reconnectEncoder);
+    connect(m_ui->m2, &QAction::triggered, this, &TFmMain::openGuestPage);
+    connect(m_ui->m3, &QAction::triggered, this, &TFmMain::openStaffCard);
+    connect(m_ui->m5, &QAction::triggered, this, &TFmMain::openReadCard);
+    connect(m_ui->m8, &QAction::triggered, this, &TFmMain::switchOperator);
+    connect(m_ui->m9, &QAction::triggered, this, &TFmMain::showAbout);
     connect(m_ui->m10, &QAction::triggered, this, &QWidget::close);
-    connect(m_ui->BitBtn2, &QPushButton::clicked, this, [this] { showPage(0); });
+    connect(m_guestPage, &GuestPage::closeRequested, this, [this] { showPage(0); });
+    connect(m_guestPage, &GuestPage::cardWritten, this, &TFmMain::refreshBoard);
 }
 
 void TFmMain::connectBoard()
@@ -97,16 +102,19 @@ void TFmMain::connectBoard()
     m_roomStateItem = m_roomStateMenu->addAction(QIcon(Images::roomImage(0)), QString());
     m_roomStateItem->setObjectName(u"RoomStaItem"_s);
     m_roomStateItem->setEnabled(false);
-    connect(m_roomStateItem, &QAction::triggered, this, &TFmMain::roomStateItemClick);
+    connect(m_roomStateItem, &QAction::triggered, this, &TFmMain::freeSelectedRoom);
 
     RoomBoardView* board = m_ui->Room_ListView;
     connect(board, &RoomBoardView::currentChanged, this, &TFmMain::roomSelected);
-    connect(board, &RoomBoardView::tileClicked, this, &TFmMain::roomClicked);
+    connect(board, &RoomBoardView::tileClicked, this, &TFmMain::showRoomGuest);
+    connect(board, &RoomBoardView::tileDoubleClicked, this, [this](int index) {
+        m_guestPage->chooseRoom(m_ui->Room_ListView->tiles().value(index).caption);
+    });
     connect(board, &RoomBoardView::contextMenuWanted, this,
             [this](const QPoint& at) { m_roomStateMenu->popup(at); });
-    connect(m_ui->ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(1); });
-    connect(m_ui->ComboBox2, &QComboBox::activated, this, [this] { ComboBox1Change(2); });
-    connect(m_ui->chkRoomSta, &QCheckBox::clicked, this, &TFmMain::chkRoomStaClick);
+    connect(m_ui->ComboBox1, &QComboBox::activated, this, &TFmMain::chooseBuilding);
+    connect(m_ui->ComboBox2, &QComboBox::activated, this, &TFmMain::chooseFloor);
+    connect(m_ui->chkRoomSta, &QCheckBox::clicked, this, &TFmMain::toggleRoomStates);
 }
 
 QString TFmMain::boardBuilding() const
@@ -129,28 +137,33 @@ void TFmMain::LoadBuilding()
     m_ui->ComboBox2->setCurrentIndex(-1);
 }
 
-void TFmMain::ComboBox1Change(int tag)
+void TFmMain::chooseBuilding()
 {
-    if (tag == 1) {
+    guarded(m_dm, [this] {
         m_R_BuildNm = m_ui->ComboBox1->currentText();
+        m_guestPage->setBuilding(m_R_BuildNm);
         m_ui->ComboBox2->clear();
         m_ui->ComboBox2->addItems(m_dm.GetFloorFromBuilding(m_R_BuildNm));
         m_ui->ComboBox2->setCurrentIndex(-1);
         m_dm.stores().setConfig(ConfigKeys::DefBuildNm, m_R_BuildNm);
         Refresh_RoomSta(m_R_BuildNm, QString());
-    } else {
-        Refresh_RoomSta(m_R_BuildNm, m_ui->ComboBox2->currentText());
-    }
+    });
+}
+
+void TFmMain::chooseFloor()
+{
+    guarded(m_dm, [this] { Refresh_RoomSta(m_R_BuildNm, m_ui->ComboBox2->currentText()); });
+}
+
+void TFmMain::refreshBoard()
+{
+    guarded(m_dm, [this] { Refresh_RoomSta(boardBuilding(), boardFloor()); });
 }
 
 void TFmMain::Refresh_RoomSta(const QString& aBuildNm, const QString& aFloor)
 {
-    RoomBoardRows rows;
-    try {
-        rows = loadRoomBoard(m_dm.db(), aBuildNm, aFloor);
-    } catch (const DatabaseError& e) {
-        qWarning("room board: %s", e.what());
-    }
+    // A failing query throws before anything is drawn: an empty hotel would be a false picture.
+    const RoomBoardRows rows = loadRoomBoard(m_dm.db(), aBuildNm, aFloor);
     QList<RoomBoardView::Tile> tiles;
     tiles.reserve(rows.rooms.size());
     int group = -1;
@@ -173,43 +186,51 @@ void TFmMain::roomSelected(int index)
     m_roomStateItem->setEnabled(index >= 0);
 }
 
-void TFmMain::roomClicked(int index)
+void TFmMain::showRoomGuest(int index)
 {
     const RoomBoardView::Tile& tile = m_ui->Room_ListView->tiles().at(index);
     if (tile.imageIndex == 0)
         return;
-    const std::optional<RoomGuest> guest = roomGuest(m_dm.db(), boardBuilding(), tile.caption);
-    if (!guest)
-        return;
-    TfrmShowInfo info(m_dm, *guest, this);
-    Modal::exec(info);
+    guarded(m_dm, [this, &tile] {
+        const std::optional<RoomGuest> guest = roomGuest(m_dm.db(), boardBuilding(), tile.caption);
+        if (!guest)
+            return;
+        TfrmShowInfo info(m_dm, *guest, this);
+        Modal::exec(info);
+    });
 }
 
-void TFmMain::roomStateItemClick()
+void TFmMain::freeSelectedRoom()
 {
     if (m_R_ChangeStaRoomNo.isEmpty())
         return;
-    m_dm.Change_RoomSta(boardBuilding(), m_R_ChangeStaRoomNo, 1);
-    Refresh_RoomSta(boardBuilding(), boardFloor());
-}
-
-void TFmMain::chkRoomStaClick()
-{
-    m_showStates = m_ui->chkRoomSta->isChecked();
-    m_dm.stores().setConfig(ConfigKeys::ShowStatus, m_showStates ? u"1"_s : u"0"_s);
-    Refresh_RoomSta(boardBuilding(), boardFloor());
-}
-
-void TFmMain::RefreshRoomSta()
-{
-    try {
-        releaseExpiredStays(m_dm.db(), m_dm.clock().now(), m_cardTypes.guest(), m_showStates);
-    } catch (const DatabaseError& e) {
-        qWarning("release timer: %s", e.what());
-        return;
-    }
-    if (m_showStates)
+    guarded(m_dm, [this] {
+        m_dm.Change_RoomSta(boardBuilding(), m_R_ChangeStaRoomNo, 1);
         Refresh_RoomSta(boardBuilding(), boardFloor());
+    });
+}
+
+void TFmMain::toggleRoomStates()
+{
+    guarded(m_dm, [this] {
+        m_showStates = m_ui->chkRoomSta->isChecked();
+        m_dm.stores().setConfig(ConfigKeys::ShowStatus, m_showStates ? u"1"_s : u"0"_s);
+        Refresh_RoomSta(boardBuilding(), boardFloor());
+    });
+}
+
+void TFmMain::releaseEndedStays()
+{
+    guarded(m_dm, [this] {
+        releaseExpiredStays(m_dm.db(), m_dm.clock().now(), m_cardTypes.guest(), m_showStates);
+        if (m_showStates)
+            Refresh_RoomSta(boardBuilding(), boardFloor());
+    });
+}
+
+void TFmMain::reconnectEncoder()
+{
+    ConnectToEncoder(false);
 }
 
 void TFmMain::ConnectToEncoder(bool aFirst)
@@ -219,14 +240,14 @@ void TFmMain::ConnectToEncoder(bool aFirst)
     if (!aFirst)
         m_cards.CloseEncoder();
     if (m_cards.OpenEncoder()) {
-        m_encoderState = 1;
+        m_encoderState = EncoderState::Connected;
         m_encoderPanel->setText(connected);
         m_cards.EncoderBeep();
     } else {
-        m_encoderState = 2;
+        m_encoderState = EncoderState::NotConnected;
         m_encoderPanel->setText(missing);
     }
-    m_encoderPanel->setImageIndex(m_encoderState);
+    m_encoderPanel->setImageIndex(static_cast<int>(m_encoderState));
 }
 
 int TFmMain::currentPage() const
@@ -257,9 +278,8 @@ void TFmMain::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    Set_MainForm_Caption();
-    const QTime checkOut = QTime::fromString(m_dm.config(ConfigKeys::CheckOutTime), u"H:mm"_s);
-    m_ui->DateTimePicker2->setTime(checkOut.isValid() ? checkOut : QTime(12, 0));
+    guarded(m_dm, [this] { Set_MainForm_Caption(); });
+    m_guestPage->applyCheckOutTime();
     ConnectToEncoder(true);
     ConnectToEncoder(false);
 }
@@ -281,77 +301,47 @@ void TFmMain::Set_MainForm_Caption()
     m_ui->m13->setText(dm.text(TextKey{"Menu", "m13"}));
 
     m_ui->lb0->setText(dm.text(TextKey{"label", "lb0"}));
-    m_ui->lb1->setText(dm.text(TextKey{"label", "lb1"}));
-    m_ui->lb2->setText(dm.text(TextKey{"label", "lb2"}));
-    m_ui->lb3->setText(dm.text(TextKey{"label", "lb3"}));
-    m_ui->lb4->setText(dm.text(TextKey{"label", "lb4"}));
-    m_ui->lb5->setText(dm.text(TextKey{"label", "lb5"}));
     m_ui->lb10->setText(dm.text(TextKey{"label", "lb10"}));
     m_ui->chkRoomSta->setText(dm.text(TextKey{"CheckBox", "RoomStaSet"}));
-    m_ui->ChkFS->setText(dm.text(TextKey{"label", "ChkFS"}));
     m_roomStateItem->setText(dm.text(TextKey{"label", "lb45"}));
     m_showStates = dm.config(ConfigKeys::ShowStatus) != u"0"_s;
     m_ui->chkRoomSta->setChecked(m_showStates);
 
-    m_ui->BitBtn1->setText(dm.text(TextKey{"bitbtn", "NewEncode"}));
-    m_ui->GroupBox1->setTitle(dm.text(TextKey{"GroupBox", "GroupBox1"}));
-    m_ui->RadioButton17->setTitle(dm.text(TextKey{"RadioButton", "RadioButton17"}));
-    m_ui->SBNewCard->setText(dm.text(TextKey{"bitbtn", "Suspend"}));
-    m_ui->SBDuplicate->setText(dm.text(TextKey{"bitbtn", "Duplicate"}));
-    m_ui->BitBtn2->setText(dm.text(TextKey{"bitbtn", "Close"}));
-    m_ui->CheckBox1->setText(dm.text(TextKey{"CheckBox", "CheckBox1"}));
-    m_ui->CheckBox2->setText(dm.text(TextKey{"CheckBox", "CheckBox2"}));
-    m_ui->CheckBox3->setText(dm.text(TextKey{"CheckBox", "CheckBox3"}));
-    m_ui->CheckBox4->setText(dm.text(TextKey{"CheckBox", "CheckBox4"}));
-    m_ui->CheckBox5->setText(dm.text(TextKey{"CheckBox", "CheckBox5"}));
-    m_ui->CheckBox6->setText(dm.text(TextKey{"CheckBox", "CheckBox6"}));
-    m_ui->CheckBox7->setText(dm.text(TextKey{"CheckBox", "CheckBox7"}));
-    m_ui->CheckBox8->setText(dm.text(TextKey{"CheckBox", "CheckBox8"}));
-    m_ui->CheckBox9->setText(dm.text(TextKey{"CheckBox", "CheckBox9"}));
-    m_ui->CheckBox12->setText(dm.text(TextKey{"CheckBox", "CheckBox12"}));
-    m_ui->GroupBox4->setTitle(dm.text(TextKey{"label", "lb46"}));
-    m_ui->CheckBox16->setText(dm.text(TextKey{"CheckBox", "CheckBox16"}));
-    m_ui->CheckBox17->setText(dm.text(TextKey{"CheckBox", "CheckBox17"}));
-    m_ui->CheckBox18->setText(dm.text(TextKey{"CheckBox", "CheckBox18"}));
-
-    m_ui->ChkFS->setVisible(dm.Get_permissionFS(u"F8"_s));
-    m_ui->ChkFS->setChecked(dm.Get_permissionFS(u"F14"_s));
-    m_ui->ChkCK->setText(dm.text(TextKey{"label", "lbck"}));
-    m_ui->BitBtn3->setText(dm.text(TextKey{"Title", "ElevFloorTitle"}));
-    m_ui->BitBtn3->setVisible(dm.Get_permissionFS(u"F13"_s));
+    m_guestPage->applyTexts();
 }
 
-void TFmMain::m2Click()
+void TFmMain::openGuestPage()
 {
-    if (!m_dm.Get_permission(u"F2"_s))
-        return;
-    showPage(1);
-    m_ui->Edit1->setFocus();
+    guarded(m_dm, [this] {
+        if (!m_dm.Get_permission(u"F2"_s))
+            return;
+        showPage(1);
+        m_guestPage->focusRooms();
+    });
 }
 
-void TFmMain::m3Click()
+void TFmMain::openStaffCard()
 {
-    if (!m_dm.Get_permission(u"F3"_s))
-        return;
-    TFmStaff window(m_dm, m_cards, m_cardTypes, this);
-    Modal::exec(window);
+    guarded(m_dm, [this] {
+        if (!m_dm.Get_permission(u"F3"_s))
+            return;
+        TFmStaff window(m_dm, m_cards, m_cardTypes, this);
+        Modal::exec(window);
+    });
 }
 
-void TFmMain::m5Click()
+void TFmMain::openReadCard()
 {
-    if (!m_dm.Get_permission(u"F5"_s))
-        return;
-    TFmReadCard window(
-        m_dm, m_cards,
-        [this] {
-            Refresh_RoomSta(m_ui->ComboBox1->currentText().trimmed(),
-                            m_ui->ComboBox2->currentText().trimmed());
-        },
-        this);
-    Modal::exec(window);
+    guarded(m_dm, [this] {
+        if (!m_dm.Get_permission(u"F5"_s))
+            return;
+        TFmReadCard window(
+            m_dm, m_cards, [this] { Refresh_RoomSta(boardBuilding(), boardFloor()); }, this);
+        Modal::exec(window);
+    });
 }
 
-void TFmMain::m8Click()
+void TFmMain::switchOperator()
 {
     if (!m_dm.messages().askOkCancel(u"Hint"_s, MessageIcon::Question,
                                      m_dm.text(TextKey{"Message", "Msg42"})))
@@ -359,7 +349,7 @@ void TFmMain::m8Click()
     m_dm.session().LoginFromMainWindow = true;
     showPage(0);
     TFmLogin login(
-        m_dm, [this] { Set_MainForm_Caption(); }, this);
+        m_dm, [this] { guarded(m_dm, [this] { Set_MainForm_Caption(); }); }, this);
     Modal::exec(login);
     if (login.closeRequested()) {
         m_closeWithoutAsking = true;
@@ -367,7 +357,7 @@ void TFmMain::m8Click()
     }
 }
 
-void TFmMain::m9Click()
+void TFmMain::showAbout()
 {
     showPage(0);
     TFmAbout about(m_dm, this);
@@ -381,6 +371,6 @@ void TFmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_dm.stores().CloseBoth();
+    guarded(m_dm, [this] { m_dm.stores().CloseBoth(); });
     event->accept();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/ops/CardTypeNames.h"
-#include "core/ops/Elevator.h"
-#include "core/ops/GuestCard.h"
+#include "core/settings/CardTypeNames.h"
 
 #include <QMainWindow>
 
 #include <memory>
 
 class CardTransactions;
+class GuestPage;
 class QMenu;
 class QTimer;
 class StatusPanel;
@@ -17,12 +16,21 @@ namespace Ui {
 class TFmMain;
 }
 
-// The program's frame after login: the menu, the logo and guest pages and the status bar.
+// The program's frame after login: the menu, the logo page, the room board with the guest page
+// under it, and the status bar. Creating it reads the database and writes nothing.
 class TFmMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    // The encoder panel's state; each value is the panel's picture in the status image list.
+    enum class EncoderState
+    {
+        NotTried = 0,
+        Connected = 1,
+        NotConnected = 2,
+    };
+
     TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent = nullptr);
     ~TFmMain() override;
 
@@ -30,27 +38,20 @@ public:
     void Set_MainForm_Caption();
     // Fills the building box (DefBuildNm chosen) and the floor box of that building.
     void LoadBuilding();
-    // Rebuilds the room board for a building and, when not empty, one of its floors.
+    // Rebuilds the room board for a building and, when not empty, one of its floors. A database
+    // failure throws and leaves the board as it was.
     void Refresh_RoomSta(const QString& aBuildNm, const QString& aFloor);
     // Opens the encoder; without aFirst it is closed first (reconnect).
     void ConnectToEncoder(bool aFirst);
     // The release timer's work, every five minutes.
-    void RefreshRoomSta();
+    void releaseEndedStays();
 
-    int EncoderState() const { return m_encoderState; }
+    EncoderState encoderState() const { return m_encoderState; }
     const QString& R_BuildNm() const { return m_R_BuildNm; }
     const QString& R_ChangeStaRoomNo() const { return m_R_ChangeStaRoomNo; }
     bool showStates() const { return m_showStates; }
     QTimer* releaseTimer() const { return m_releaseTimer; }
-    QTimer* stayTimer() const { return m_stayTimer; }
-    ElevatorFloorList& elevatorFloors() { return m_elevatorFloors; }
-    const GuestCardOutcome& lastIssue() const { return m_lastIssue; }
-
-    // The guest card page.
-    void chooseRoom(const QString& room);
-    void ApplyStayDays();
-    void BitBtn1Click();
-    void SBDuplicateClick();
+    GuestPage* guestPage() const { return m_guestPage; }
     QMenu* roomStateMenu() const { return m_roomStateMenu; }
 
     int currentPage() const;
@@ -67,43 +68,33 @@ private:
     void buildStatusBar();
     void connectMenu();
     void connectBoard();
-    void ComboBox1Change(int tag);
-    void chkRoomStaClick();
+    void chooseBuilding();
+    void chooseFloor();
+    void refreshBoard();
+    void toggleRoomStates();
     void roomSelected(int index);
-    void roomClicked(int index);
-    void roomStateItemClick();
+    void showRoomGuest(int index);
+    void freeSelectedRoom();
     QString boardBuilding() const;
     QString boardFloor() const;
     void showPage(int page);
-    void m2Click();
-    void m3Click();
-    void m5Click();
-    void connectGuestPage();
-    void Edit1Change();
-    void DateTimePicker1Change();
-    void CheckBox12Click();
-    void SBNewCardClick();
-    void writeGuestCard(GuestCardRequest::Mode mode);
-    GuestCardRequest guestCardRequest(GuestCardRequest::Mode mode);
-    void ShowIssueResult(const GuestCardOutcome& outcome);
-    void m8Click();
-    void m9Click();
+    void openGuestPage();
+    void openStaffCard();
+    void openReadCard();
+    void reconnectEncoder();
+    void switchOperator();
+    void showAbout();
 
     std::unique_ptr<Ui::TFmMain> m_ui;
     TDm& m_dm;
     CardTransactions& m_cards;
     CardTypeNames m_cardTypes;
+    GuestPage* m_guestPage = nullptr;
     QString m_R_BuildNm;
     QString m_R_ChangeStaRoomNo;
     bool m_showStates = true;
-    int m_encoderState = 0;
+    EncoderState m_encoderState = EncoderState::NotTried;
     QTimer* m_releaseTimer = nullptr;
-    QTimer* m_stayTimer = nullptr;
-    QString m_R_FirstF;
-    QString m_R_SecondF;
-    bool m_applyingStay = false;
-    ElevatorFloorList m_elevatorFloors;
-    GuestCardOutcome m_lastIssue;
     QMenu* m_roomStateMenu = nullptr;
     QAction* m_roomStateItem = nullptr;
     StatusPanel* m_blankPanel = nullptr;

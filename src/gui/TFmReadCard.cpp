@@ -2,6 +2,7 @@
 
 #include "ui_TFmReadCard.h"
 
+#include "Guarded.h"
 #include "Images.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
@@ -17,9 +18,9 @@ TFmReadCard::TFmReadCard(TDm& dm, CardTransactions& cards, std::function<void()>
     m_ui->setupUi(this);
     m_ui->Img_S->setPixmap(Images::statusImage(4));
     m_ui->Img_F->setPixmap(Images::statusImage(5));
-    connect(m_ui->m5, &QPushButton::clicked, this, &TFmReadCard::m5Click);
-    connect(m_ui->bitbtn11, &QPushButton::clicked, this, &TFmReadCard::bitbtn11Click);
-    connect(m_ui->CheckBox13, &QCheckBox::clicked, this, &TFmReadCard::CheckBox13Click);
+    connect(m_ui->m5, &QPushButton::clicked, this, &TFmReadCard::readCardAgain);
+    connect(m_ui->bitbtn11, &QPushButton::clicked, this, &TFmReadCard::clearListedCard);
+    connect(m_ui->CheckBox13, &QCheckBox::clicked, this, &TFmReadCard::rememberAutoClose);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -43,11 +44,16 @@ void TFmReadCard::FormShow()
     m_ui->bitbtn11->setText(m_dm.text(TextKey{"bitbtn", "bitbtn11"}));
     m_ui->BitBtn2->setText(m_dm.text(TextKey{"bitbtn", "Close"}));
     m_ui->CheckBox13->setText(m_dm.text(TextKey{"CheckBox", "CheckBox13"}));
-    m5Click();
+    readCardAgain();
     m_ui->CheckBox13->setChecked(m_dm.config(ConfigKeys::AutoCloseRD).trimmed().toInt() != 0);
 }
 
-void TFmReadCard::m5Click()
+void TFmReadCard::readCardAgain()
+{
+    guarded(m_dm, [this] { listCard(); });
+}
+
+void TFmReadCard::listCard()
 {
     m_ui->Memo1->clear();
     m_ui->bitbtn11->setEnabled(false);
@@ -66,15 +72,21 @@ void TFmReadCard::m5Click()
     showResult(outcome.result);
 }
 
-void TFmReadCard::bitbtn11Click()
+void TFmReadCard::clearListedCard()
+{
+    guarded(m_dm, [this] { clearCard(); });
+}
+
+void TFmReadCard::clearCard()
 {
     const ClearOutcome outcome = m_reader.clear();
     if (outcome.refusal) {
         showHint(*outcome.refusal, MessageIcon::Warning);
         return;
     }
+    // The card is cleared whatever the board does; a board that cannot be redrawn is only shown.
     if (outcome.roomFreed && m_refreshBoard)
-        m_refreshBoard();
+        guarded(m_dm, m_refreshBoard);
     if (outcome.cleared)
         m_ui->Memo1->clear();
     if (outcome.result)
@@ -92,7 +104,7 @@ void TFmReadCard::bitbtn11Click()
         accept();
 }
 
-void TFmReadCard::CheckBox13Click()
+void TFmReadCard::rememberAutoClose()
 {
     m_dm.stores().setConfig(ConfigKeys::AutoCloseRD, m_ui->CheckBox13->isChecked() ? u"1"_s : u"0"_s);
 }

@@ -29,11 +29,11 @@ public:
     // Run when the window is first shown: texts, the card on the encoder, the auto-close box.
     void FormShow();
     // Reads and lists the card on the encoder.
-    void m5Click();
+    void readCardAgain();
     // Clears the card listed.
-    void bitbtn11Click();
+    void clearListedCard();
     // Keeps the auto-close box in config.xml (AutoCloseRD).
-    void CheckBox13Click();
+    void rememberAutoClose();
 
     const ReadCard& reader() const { return m_reader; }
 
@@ -41,6 +41,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void listCard();
+    void clearCard();
     void showResult(const CardResultView& view);
     void showHint(TextKey message, MessageIcon icon);
 

@@ -2,6 +2,7 @@
 
 #include "ui_TFmShowData.h"
 
+#include "Guarded.h"
 #include "Modal.h"
 #include "core/Messages.h"
 #include "core/db/Database.h"
@@ -34,20 +35,17 @@ TFmShowData::TFmShowData(TDm& dm, PickerMode mode, PickerTarget& target, QWidget
     m_ui->Panel1->setVisible(m_picker.showsAutoClose());
     m_ui->DBGrid1->setVisible(m_picker.showsBuildingGrid());
 
-    try {
+    guarded(m_dm, [this] {
         fill(m_ui->DBGrid1, u"building_name"_s, m_picker.buildingRows());
-    } catch (const DatabaseError& e) {
-        qWarning("picker buildings: %s", e.what());
-    }
-    fillLower();
+        fillLower();
+    });
     if (m_picker.showsOnlyBuildings()) {
         m_ui->DBGrid2->hide();
         resize(width(), m_ui->DBGrid1->maximumHeight() + 35);
     }
 
-    connect(m_ui->DBGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { DBGrid1CellClick(row); });
-    connect(m_ui->DBGrid2, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { DBGrid2DblClick(row); });
+    connect(m_ui->DBGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { chooseBuilding(row); });
+    connect(m_ui->DBGrid2, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { pickEntry(row); });
     connect(m_ui->CheckBox15, &QCheckBox::toggled, this, [this](bool on) { m_picker.setAutoClose(on); });
 }
 
@@ -73,34 +71,24 @@ void TFmShowData::fillLower()
     fill(m_ui->DBGrid2, m_picker.lowerColumn(), m_picker.lowerRows());
 }
 
-void TFmShowData::DBGrid1CellClick(int row)
+void TFmShowData::chooseBuilding(int row)
 {
     const QTableWidgetItem* item = m_ui->DBGrid1->item(row, 0);
     if (!item)
         return;
-    try {
+    guarded(m_dm, [this, item] {
         const Picker::Reaction reaction = m_picker.clickBuilding(item->text());
         fillLower();
         react(reaction);
-    } catch (const DatabaseError& e) {
-        m_dm.messages().show(
-            u"Error"_s, MessageIcon::Error,
-            m_dm.text(TextKey{"Message", "MsgDbFailed"}).arg(QString::fromStdString(e.what())));
-    }
+    });
 }
 
-void TFmShowData::DBGrid2DblClick(int row)
+void TFmShowData::pickEntry(int row)
 {
     const QTableWidgetItem* item = m_ui->DBGrid2->item(row, 0);
     if (!item)
         return;
-    try {
-        react(m_picker.pickLower(item->text()));
-    } catch (const DatabaseError& e) {
-        m_dm.messages().show(
-            u"Error"_s, MessageIcon::Error,
-            m_dm.text(TextKey{"Message", "MsgDbFailed"}).arg(QString::fromStdString(e.what())));
-    }
+    guarded(m_dm, [this, item] { react(m_picker.pickLower(item->text())); });
 }
 
 void TFmShowData::react(const Picker::Reaction& reaction)

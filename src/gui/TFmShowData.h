@@ -30,8 +30,8 @@ public:
     Picker& picker() { return m_picker; }
 
 private:
-    void DBGrid1CellClick(int row);
-    void DBGrid2DblClick(int row);
+    void chooseBuilding(int row);
+    void pickEntry(int row);
     void react(const Picker::Reaction& reaction);
     void fillLower();
 

@@ -6,8 +6,10 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
+#include "core/ops/CardLayer.h"
 #include "core/ops/Elevator.h"
 #include "core/ops/Login.h"
+#include "gui/GuestPage.h"
 #include "gui/Modal.h"
 #include "gui/RoomBoardView.h"
 #include "gui/TFmMain.h"
@@ -124,13 +126,15 @@ protected:
         dm.useSecretRandom(secrets);
         ASSERT_TRUE(dm.DataModuleCreate());
         ASSERT_TRUE(loginOperator(dm, step.operatorId, password(step.operatorId)));
-        SimEncoder encoder(desk.path(u"cards"_s));
-        CardTransactions cards(encoder, QString(), CardKeys::fromConfig(dm.stores()));
-        TFmMain window(dm, cards);
+        // The desk's own start-up: the hotel code, then the card layer the installation describes.
+        prepareHotelCode(dm);
+        const CardLayer layer = openCardLayer(dm);
+        TFmMain window(dm, *layer.cards);
         window.show();
         Page page(window);
         step.onPage(page);
-        ASSERT_TRUE(window.lastIssue().ok()) << window.lastIssue().text(dm).toStdString();
+        const GuestCardOutcome& outcome = window.guestPage()->lastIssue();
+        ASSERT_TRUE(outcome.ok()) << outcome.text(dm).toStdString();
         Modal::setHook({});
     }
 
@@ -221,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                   page.tick("SubRoomB");
                   page.tick("SubRoomD");
                   // What the floor picker leaves when 5 and 7 are ticked.
-                  ASSERT_EQ(chooseElevatorFloors({5, 7}, page.window().elevatorFloors()),
+                  ASSERT_EQ(chooseElevatorFloors({5, 7}, page.window().guestPage()->elevatorFloors()),
                             FloorChoice::Accepted);
                   page.click("BitBtn1");
               }}}},

@@ -1,6 +1,6 @@
 #include "DmFixture.h"
 #include "core/ops/BlackList.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 
 using namespace Qt::StringLiterals;
 

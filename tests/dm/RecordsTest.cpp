@@ -1,8 +1,11 @@
 #include "DmFixture.h"
 #include "core/card/CardImage.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 
 #include <QSqlRecord>
+
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -127,11 +130,11 @@ TEST_F(RecordsTest, TheRegisterRowHoldsTheCardAndResetsTheReplacementFlag)
     image.put(11, u"56"_s);
     const QDateTime checkIn(QDate(2024, 5, 10), QTime(14, 30, 15));
     const QDateTime checkOut(QDate(2024, 5, 11), QTime(12, 0));
-    dm->replacement().flag = u"01"_s;
+    dm->replacement().state = ReplacementFlow::State::LostCardPicked;
     dm->Pro_BlackList(image, u"ID'1"_s, u"O'Neil 100%"_s, u"101|102|"_s, names.P7, checkIn, checkOut,
                       u"B'1"_s, names);
 
-    EXPECT_EQ(dm->replacement().flag, u"00"_s);
+    EXPECT_FALSE(dm->replacement().picked());
     const QVariantMap row = onlyRow(u"blacklist"_s);
     EXPECT_EQ(row[u"black_cardno"_s].toString(), u"123456"_s);
     EXPECT_EQ(row[u"staff_id"_s].toString(), u"ID'1"_s);
@@ -225,4 +228,37 @@ TEST_F(RecordsTest, TheIssueLogKeepsEachCardAndNamesItsHolder)
     EXPECT_EQ(dm->UserNameOfCardNo(u"123456"_s), u"Later"_s);
     EXPECT_EQ(dm->UserNameOfCardNo(u"000000"_s), u""_s);
     EXPECT_EQ(dm->UserNameOfCardNo(u"654321"_s), u""_s);
+}
+
+namespace {
+// Runs `meanwhile` at the first draw, then draws 7: the moment between a desk reading the unset code
+// and writing its own.
+class RacingRandom final : public Random
+{
+public:
+    explicit RacingRandom(std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile)) {}
+    int bounded(int, int) override
+    {
+        if (m_meanwhile)
+            std::exchange(m_meanwhile, {})();
+        return 7;
+    }
+
+private:
+    std::function<void()> m_meanwhile;
+};
+} // namespace
+
+// Two desks on one database start at once: the one that writes second must not replace the code
+// the first has written, since cards may already carry it.
+TEST_F(RecordsTest, ADeskThatGeneratesTheCodeSecondKeepsTheFirstDesksCode)
+{
+    random.script({1, 2, 3});
+    RacingRandom racing([this] { dm->SetAuthCard_Code(); });
+    TDm other(Installation(installation.home()), messages, clock, racing);
+    ASSERT_TRUE(other.DataModuleCreate());
+
+    other.SetAuthCard_Code();
+    EXPECT_EQ(dm->GetAuthCard_Code(), u"915213"_s);
+    EXPECT_EQ(other.GetAuthCard_Code(), u"915213"_s);
 }

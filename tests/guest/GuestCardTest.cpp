@@ -191,7 +191,7 @@ TEST_F(GuestCardTest, TheLostCardNumberGoesOnTheNextNewCardOnly)
 {
     ReplacementFlow& replacement = dm->replacement();
     const auto pick = [&] {
-        replacement.flag = u"01"_s;
+        replacement.state = ReplacementFlow::State::LostCardPicked;
         replacement.lostCardNumber = u"123456"_s;
     };
 
@@ -215,7 +215,7 @@ TEST_F(GuestCardTest, TheLostCardNumberGoesOnTheNextNewCardOnly)
     pick();
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
     EXPECT_EQ(hexText(mainCopy().mid(12, 3)), u"12 34 56"_s);
-    EXPECT_EQ(replacement.flag, u"00"_s);
+    EXPECT_FALSE(replacement.picked());
 
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
     EXPECT_EQ(hexText(mainCopy().mid(12, 3)), u"00 00 00"_s);
@@ -336,7 +336,7 @@ TEST_F(GuestCardTest, ACardWrittenButNotRecordedLeavesNothingHalfDoneInTheDataba
     // The last statement of the records fails, after the room states, the guests and the register.
     db().exec(
         u"CREATE TRIGGER refuse_issue BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
-    dm->replacement().flag = u"01"_s;
+    dm->replacement().state = ReplacementFlow::State::LostCardPicked;
     dm->replacement().lostCardNumber = u"654321"_s;
     const QString rows = snapshot();
 

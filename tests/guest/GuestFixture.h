@@ -3,8 +3,8 @@
 #include "DeskFixture.h"
 #include "RegisterRows.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/CardTypeNames.h"
 #include "core/ops/GuestCard.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "core/ops/BlackList.h"
 #include "WindowFixture.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "gui/TFmBlackList.h"
 
 #include <QFrame>
@@ -163,7 +163,7 @@ TEST_F(BlackListTest, ADoubleClickPicksTheLostCardAndCloses)
 {
     auto window = open(names.guest(), u"101"_s, u"A"_s);
     doubleClickRow(*window, 1);
-    EXPECT_EQ(dm->replacement().flag, u"01"_s);
+    EXPECT_TRUE(dm->replacement().picked());
     EXPECT_EQ(dm->replacement().lostCardNumber, u"100001"_s);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(noPicks, 0);
@@ -205,7 +205,7 @@ TEST_F(BlackListTest, ClosingWithoutAPickSendsTheCallerBackToDuplicateMode)
         c.act(*this, *window);
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(noPicks, 1);
-        EXPECT_EQ(dm->replacement().flag, u"00"_s);
+        EXPECT_FALSE(dm->replacement().picked());
         dm->db().exec(u"DELETE FROM blacklist WHERE Black_CardNo=''"_s);
     }
 }
@@ -213,11 +213,11 @@ TEST_F(BlackListTest, ClosingWithoutAPickSendsTheCallerBackToDuplicateMode)
 TEST_F(BlackListTest, ClosingWithoutAPickKeepsAnEarlierPickThatIsStillWaitingForItsCard)
 {
     ReplacementFlow& flow = dm->replacement();
-    flow.flag = u"01"_s;
+    flow.state = ReplacementFlow::State::LostCardPicked;
     flow.lostCardNumber = u"100001"_s;
     auto window = open(names.guest(), u"101"_s, u"A"_s);
     window->close();
     EXPECT_EQ(noPicks, 0);
-    EXPECT_EQ(flow.flag, u"01"_s);
+    EXPECT_TRUE(flow.picked());
     EXPECT_EQ(flow.lostCardNumber, u"100001"_s);
 }

@@ -84,13 +84,13 @@ TEST_F(ElevTest, TheFloorButtonWantsARoomFirstAndOpensThePickerForItsFloor)
         press(picker, "BitBtnOk");
         return picker.result();
     });
-    TFmElev::BitBtn3Click(*dm, floors, u"  "_s, nullptr);
+    TFmElev::chooseFloors(*dm, floors, u"  "_s, nullptr);
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg19"}));
     EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Warning);
 
-    TFmElev::BitBtn3Click(*dm, floors, u"1205 "_s, nullptr);
+    TFmElev::chooseFloors(*dm, floors, u"1205 "_s, nullptr);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(floors.floors(), QList<int>({2, 20}));
 }

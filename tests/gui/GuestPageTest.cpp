@@ -1,3 +1,4 @@
+#include "gui/GuestPage.h"
 #include "WindowFixture.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/RoomBoardView.h"
@@ -31,6 +32,7 @@ protected:
     {
         WindowFixture::SetUp();
         logInAs(u"1"_s, u"Administrator"_s);
+        prepareCardLayer();
         window = std::make_unique<TFmMain>(*dm, cards);
         window->show(); // texts, the check-out time of day, the encoder
 
@@ -52,6 +54,7 @@ protected:
         ADD_FAILURE() << "no room " << room.toStdString();
     }
     QString rooms() { return control<QLineEdit>("Edit1")->text(); }
+    GuestPage& page() { return *window->guestPage(); }
     // Card position p of the main copy (block 52 onwards) of the card on the encoder.
     QString position(int p)
     {
@@ -89,10 +92,15 @@ TEST_F(GuestPageTest, DoubleClickedRoomsFillTheListInSingleAndMultiRoomMode)
     EXPECT_EQ(rooms(), u"102|103|104|"_s);
     EXPECT_TRUE(messages.entries().isEmpty());
 
-    doubleClick(u"201"_s); // another floor
-    EXPECT_EQ(rooms(), u"102|103|104|"_s);
+    // A room of another floor is refused when the card is written, before the card is touched.
+    doubleClick(u"201"_s);
+    EXPECT_EQ(rooms(), u"102|103|104|201|"_s);
+    EXPECT_TRUE(messages.entries().isEmpty());
+    const QByteArray before = cardStore.raw(serial);
+    control<QPushButton>("BitBtn1")->click();
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg20"}));
+    EXPECT_EQ(cardStore.raw(serial), before);
 }
 
 TEST_F(GuestPageTest, TheSubRoomBoxShowsForASuiteOnly)
@@ -121,12 +129,12 @@ TEST_F(GuestPageTest, NightsAndCheckOutDateFollowEachOther)
     EXPECT_EQ(nights->text(), u"3"_s);
     date->setDate(today);
     EXPECT_EQ(nights->text(), u"0"_s);
-    EXPECT_EQ(window->stayTimer()->interval(), 10000);
+    EXPECT_EQ(page().stayTimer()->interval(), 10000);
 
     // The timer recomputes the date from today, so a day later the same nights give a later date.
     nights->setText(u"1"_s);
     clock.advanceSeconds(86400);
-    window->ApplyStayDays();
+    page().ApplyStayDays();
     EXPECT_EQ(date->date(), today.addDays(2));
 }
 
@@ -136,7 +144,7 @@ TEST_F(GuestPageTest, ANewCardIsWrittenRecordedAndShown)
     fillGuest(u"Ann O'Hara"_s, u"P-100%"_s, u"2"_s);
     control<QPushButton>("BitBtn1")->click();
 
-    ASSERT_TRUE(window->lastIssue().ok()) << window->lastIssue().text(*dm).toStdString();
+    ASSERT_TRUE(page().lastIssue().ok()) << page().lastIssue().text(*dm).toStdString();
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg5"}));
     EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Information);
@@ -151,8 +159,8 @@ TEST_F(GuestPageTest, ANewCardIsWrittenRecordedAndShown)
         scalar(u"SELECT UserName FROM room WHERE building_name='Main' AND room_name='305'"_s).toString(),
         u"Ann O'Hara"_s);
     EXPECT_EQ(scalar(u"SELECT Black_CardNo FROM blacklist WHERE Black_RoomName='305'"_s).toString(),
-              window->lastIssue().cardNumber);
-    EXPECT_EQ(scalar(u"SELECT Operator FROM IssCardRec WHERE CardNO=?"_s, {window->lastIssue().cardNumber})
+              page().lastIssue().cardNumber);
+    EXPECT_EQ(scalar(u"SELECT Operator FROM IssCardRec WHERE CardNO=?"_s, {page().lastIssue().cardNumber})
                   .toString(),
               u"Administrator"_s);
     const QDateTime checkOut = Database::toTime(
@@ -191,7 +199,7 @@ TEST_F(GuestPageTest, AReplacementCarriesTheLostNumberOnTheNextNewCardOnly)
     doubleClick(u"305"_s);
     fillGuest(u"Lost"_s, u"1"_s, u"1"_s);
     control<QPushButton>("BitBtn1")->click();
-    const QString lost = window->lastIssue().cardNumber;
+    const QString lost = page().lastIssue().cardNumber;
     ASSERT_EQ(lost.size(), 6);
 
     // Pressing the replacement button lists the room's cards; a double-click picks the lost one.
@@ -209,13 +217,13 @@ TEST_F(GuestPageTest, AReplacementCarriesTheLostNumberOnTheNextNewCardOnly)
     });
     control<QToolButton>("SBNewCard")->click();
     EXPECT_EQ(listed, lost);
-    EXPECT_EQ(dm->replacement().flag, u"01"_s);
+    EXPECT_TRUE(dm->replacement().picked());
     EXPECT_TRUE(control<QCheckBox>("CheckBox9")->isChecked());
 
     control<QPushButton>("BitBtn1")->click();
-    ASSERT_TRUE(window->lastIssue().ok());
+    ASSERT_TRUE(page().lastIssue().ok());
     EXPECT_EQ(position(12) + position(13) + position(14), lost);
-    EXPECT_EQ(dm->replacement().flag, u"00"_s);
+    EXPECT_FALSE(dm->replacement().picked());
     EXPECT_FALSE(control<QCheckBox>("CheckBox9")->isChecked());
     EXPECT_TRUE(control<QToolButton>("SBDuplicate")->isChecked());
 
@@ -232,7 +240,7 @@ TEST_F(GuestPageTest, AReplacementClosedWithoutAPickGoesBackToDuplicateMode)
     control<QToolButton>("SBNewCard")->click();
     EXPECT_TRUE(control<QToolButton>("SBDuplicate")->isChecked());
     EXPECT_FALSE(control<QCheckBox>("CheckBox9")->isChecked());
-    EXPECT_EQ(dm->replacement().flag, u"00"_s);
+    EXPECT_FALSE(dm->replacement().picked());
 }
 
 TEST_F(GuestPageTest, ADuplicateKeepsTheStaysCheckIn)
@@ -242,13 +250,13 @@ TEST_F(GuestPageTest, ADuplicateKeepsTheStaysCheckIn)
     control<QPushButton>("BitBtn1")->click();
     const QString first =
         position(16) + position(17) + position(18) + position(19) + position(20) + position(21);
-    const QString firstNumber = window->lastIssue().cardNumber;
+    const QString firstNumber = page().lastIssue().cardNumber;
     clock.advanceSeconds(3600);
     control<QToolButton>("SBDuplicate")->click();
-    ASSERT_TRUE(window->lastIssue().ok());
+    ASSERT_TRUE(page().lastIssue().ok());
     EXPECT_EQ(position(4), u"00"_s);
     EXPECT_EQ(position(16) + position(17) + position(18) + position(19) + position(20) + position(21), first);
-    EXPECT_NE(window->lastIssue().cardNumber, firstNumber);
+    EXPECT_NE(page().lastIssue().cardNumber, firstNumber);
 }
 
 TEST_F(GuestPageTest, TheElevatorButtonNeedsARoomAndTheReadCardWindowNeedsF5)
@@ -277,7 +285,7 @@ TEST_F(GuestPageTest, ACardWrittenButNotRecordedIsShownAsAFailure)
     fillGuest(u"Late"_s, u"7"_s, u"1"_s);
     control<QPushButton>("BitBtn1")->click();
 
-    ASSERT_EQ(window->lastIssue().status, GuestCardOutcome::Status::DatabaseFailed);
+    ASSERT_EQ(page().lastIssue().status, GuestCardOutcome::Status::DatabaseFailed);
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries()[0].caption, u"Error"_s);
     EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "core/ops/CardLayer.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/TFmLogin.h"
 #include "gui/TFmMain.h"
@@ -163,4 +164,60 @@ TEST_F(MainWindowTest, ALanguagePickedAfterTheOperatorSwitchReappliesTheWindowsT
     EXPECT_EQ(window.windowTitle(), text(TextKey{"System", "comment"}));
     EXPECT_NE(window.windowTitle(), english);
     EXPECT_EQ(item(window, "m2")->text(), text(TextKey{"Menu", "m2"}));
+}
+
+// A permission query that fails is the database's failure, not a missing permission: the operator
+// reads the database message, never Msg34, and the guarded page stays closed.
+TEST_F(MainWindowTest, AFailingPermissionQueryShowsTheDatabaseMessageNotNoPermission)
+{
+    installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s, u"F5"_s});
+    logInAs(u"2"_s, u"Desk"_s);
+    TFmMain window(*dm, cards);
+    window.show();
+    recordModals();
+    messages.clear();
+    installation.db().exec(u"ALTER TABLE permission RENAME TO permission_away"_s);
+    const QString databaseMessage = text(TextKey{"Message", "MsgDbFailed"}).section(u"%1"_s, 0, 0);
+
+    for (const char* menu : {"m2", "m5"}) {
+        SCOPED_TRACE(menu);
+        messages.clear();
+        item(window, menu)->trigger();
+        ASSERT_EQ(messages.entries().size(), 1);
+        EXPECT_EQ(messages.entries()[0].caption, u"Error"_s);
+        EXPECT_TRUE(messages.entries()[0].text.startsWith(databaseMessage))
+            << messages.entries()[0].text.toStdString();
+        EXPECT_NE(messages.entries()[0].text, text(TextKey{"Message", "Msg34"}));
+        EXPECT_EQ(window.currentPage(), 0);
+        EXPECT_TRUE(m_opened.isEmpty());
+    }
+
+    installation.db().exec(u"ALTER TABLE permission_away RENAME TO permission"_s);
+    messages.clear();
+    item(window, "m2")->trigger();
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_EQ(window.currentPage(), 1);
+}
+
+// Opening the main window only reads: even the unset authorization code is left to the start-up step.
+TEST_F(MainWindowTest, CreatingAndShowingTheWindowWritesNothingToTheDatabase)
+{
+    logInAs(u"1"_s, u"Admin"_s);
+    const auto changes = [this] {
+        return dm->db().scalar(u"SELECT total_changes()"_s).toLongLong();
+    };
+    const qlonglong before = changes();
+    {
+        TFmMain window(*dm, cards);
+        window.show();
+    }
+    EXPECT_EQ(changes(), before);
+    EXPECT_EQ(dm->GetAuthCard_Code(), u"ffffff"_s);
+
+    // The start-up step generates it once; a second start keeps it, as cards may carry it already.
+    const QString code = prepareHotelCode(*dm);
+    EXPECT_EQ(code.size(), 6);
+    EXPECT_NE(code, u"ffffff"_s);
+    EXPECT_NE(code.at(0), u'0');
+    EXPECT_EQ(prepareHotelCode(*dm), code);
 }

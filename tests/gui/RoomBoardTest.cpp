@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -164,12 +166,12 @@ TEST_F(RoomBoardTest, TheReleaseTimerFreesPassedStaysAndPurgesTheRegister)
     EXPECT_EQ(window.releaseTimer()->interval(), 300000);
     EXPECT_TRUE(window.releaseTimer()->isActive());
 
-    window.RefreshRoomSta();
+    window.releaseEndedStays();
     EXPECT_EQ(roomState(u"10"_s), 2);
     EXPECT_EQ(registerCards(), QStringList({u"111111"_s, u"333333"_s}));
 
     clock.advanceSeconds(3601);
-    window.RefreshRoomSta();
+    window.releaseEndedStays();
     EXPECT_EQ(roomState(u"10"_s), 1);
     EXPECT_EQ(registerCards(), QStringList{u"333333"_s});
     EXPECT_EQ(captions(window).at(1), u"10@0#0"_s);
@@ -193,7 +195,7 @@ TEST_F(RoomBoardTest, WithoutStatesTheBoardShowsNoImagesClicksOpenNothingAndTheT
     });
     Q_EMIT board(window)->tileClicked(1);
     EXPECT_FALSE(opened);
-    window.RefreshRoomSta();
+    window.releaseEndedStays();
     EXPECT_EQ(roomState(u"10"_s), 2);
     EXPECT_TRUE(registerCards().isEmpty());
 
@@ -203,15 +205,13 @@ TEST_F(RoomBoardTest, WithoutStatesTheBoardShowsNoImagesClicksOpenNothingAndTheT
     EXPECT_EQ(captions(window), QStringList({u"9@0#2"_s, u"10@0#1"_s, u"101@1#0"_s}));
 }
 
-TEST_F(RoomBoardTest, TheEncoderPanelFollowsTheEncoderAndTheHotelCodeIsGenerated)
+TEST_F(RoomBoardTest, TheEncoderPanelFollowsTheEncoder)
 {
+    using State = TFmMain::EncoderState;
     TFmMain window(*dm, cards);
-    EXPECT_EQ(cards.hotelCode().size(), 6);
-    EXPECT_NE(cards.hotelCode(), u"FFFFFF"_s);
-    EXPECT_NE(cards.hotelCode().at(0), u'0');
-
+    EXPECT_EQ(window.encoderState(), State::NotTried);
     window.show(); // opens, closes and opens the encoder
-    EXPECT_EQ(window.EncoderState(), 1);
+    EXPECT_EQ(window.encoderState(), State::Connected);
     EXPECT_EQ(window.encoderPanel()->text(), text(TextKey{"Message", "Msg2"}));
     EXPECT_EQ(window.encoderPanel()->imageIndex(), 1);
     EXPECT_EQ(encoder.beepCount(), 2);
@@ -219,11 +219,63 @@ TEST_F(RoomBoardTest, TheEncoderPanelFollowsTheEncoderAndTheHotelCodeIsGenerated
     const QString store = installation.path(u"cards"_s);
     QDir(store).removeRecursively();
     window.findChild<QAction*>(u"m13"_s)->trigger();
-    EXPECT_EQ(window.EncoderState(), 2);
+    EXPECT_EQ(window.encoderState(), State::NotConnected);
     EXPECT_EQ(window.encoderPanel()->text(), text(TextKey{"Message", "Msg3"}));
     EXPECT_EQ(window.encoderPanel()->imageIndex(), 2);
 
     QDir().mkpath(store);
     window.findChild<QAction*>(u"m13"_s)->trigger();
-    EXPECT_EQ(window.EncoderState(), 1);
+    EXPECT_EQ(window.encoderState(), State::Connected);
+}
+
+// A board query that fails is the database's failure: the message says so, and the board, its
+// summary and the remembered building stay as they were instead of showing an empty hotel.
+TEST_F(RoomBoardTest, AFailingBoardQueryShowsTheDatabaseMessageAndKeepsTheBoard)
+{
+    TFmMain window(*dm, cards);
+    const QStringList before = captions(window);
+    const QString summaryBefore = summary(window);
+    installation.db().exec(u"ALTER TABLE room RENAME TO room_away"_s);
+    const QString databaseMessage = text(TextKey{"Message", "MsgDbFailed"}).section(u"%1"_s, 0, 0);
+
+    struct Action
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    auto* floors = window.findChild<QComboBox*>(u"ComboBox2"_s);
+    const QList<Action> actions = {
+        {"a floor chosen",
+         [&] {
+             Q_EMIT floors->activated(0);
+         }},
+        {"the release timer",
+         [&] {
+             window.releaseEndedStays();
+         }},
+        {"the room states box",
+         [&] {
+             window.findChild<QCheckBox*>(u"chkRoomSta"_s)->click();
+         }},
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.name);
+        messages.clear();
+        action.run();
+        ASSERT_EQ(messages.entries().size(), 1);
+        EXPECT_EQ(messages.entries()[0].caption, u"Error"_s);
+        EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
+        EXPECT_TRUE(messages.entries()[0].text.startsWith(databaseMessage))
+            << messages.entries()[0].text.toStdString();
+        EXPECT_EQ(captions(window), before);
+        EXPECT_EQ(summary(window), summaryBefore);
+    }
+
+    // The program goes on: with the table back, the same action works.
+    installation.db().exec(u"ALTER TABLE room_away RENAME TO room"_s);
+    messages.clear();
+    floors->setCurrentIndex(floors->findText(u"2"_s));
+    Q_EMIT floors->activated(floors->currentIndex());
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_EQ(captions(window), QStringList{u"101@0#0"_s});
 }

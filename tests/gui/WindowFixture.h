@@ -3,6 +3,7 @@
 #include "DeskFixture.h"
 #include "RegisterRows.h"
 #include "core/encoder/VirtualCardStore.h"
+#include "core/ops/CardLayer.h"
 #include "gui/Modal.h"
 
 // A data module opened on a fresh installation, with recorded messages, as the program has it after
@@ -14,6 +15,9 @@ protected:
     explicit WindowFixture(bool demo = false) : DeskFixture(demo, 1) {}
 
     void TearDown() override { Modal::setHook({}); }
+
+    // The desk's start-up step before any card is written: the hotel's code, on the card layer.
+    void prepareCardLayer() { cards.setHotelCode(prepareHotelCode(*dm)); }
 
     VirtualCardStore cardStore{installation.path(QStringLiteral("cards"))};
 };

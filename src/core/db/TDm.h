@@ -1,37 +1,25 @@
 #pragma once
 
-#include "core/Session.h"
-#include "core/db/Database.h"
+#include "core/Random.h"
+#include "core/db/DeskContext.h"
 #include "core/db/LookupError.h"
-#include "core/ops/ReplacementFlow.h"
-#include "core/settings/XmlStores.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantList>
 
-#include <memory>
-
 class CardImage;
-class Clock;
-class Messages;
-class Random;
 struct CardTypeNames;
 
-// The data module: owns the configuration and language stores, the one database connection and the
-// operator session for the whole run, and the shared look-ups the windows use.
-class TDm
+// The data module: the look-ups and records the windows and operations share, over the desk's
+// stores, connection and session (DeskContext). The permission checks are Permissions'; the two
+// below ask it for the operator logged in.
+class TDm : public DeskContext
 {
 public:
-    TDm(Installation installation, Messages& messages, Clock& clock, Random& random);
-    ~TDm();
+    using DeskContext::DeskContext;
 
-    // Opens config.xml, rebuilds the language list, opens the current language and connects the
-    // database. Every failure is shown to the operator; false means the program must end.
-    bool DataModuleCreate();
-
-    // The permission column "F1" to "F14" of the logged-in operator. Get_permission tells the operator
-    // when it is missing; Get_permissionFS is silent.
+    // Permissions::Get_permission and Get_permissionFS for the desk's operator.
     bool Get_permission(const QString& column);
     bool Get_permissionFS(const QString& column);
 
@@ -106,38 +94,15 @@ public:
     // The holder name of the newest issued-card row with the number; empty when none.
     QString UserNameOfCardNo(const QString& cardNo);
 
-    // The program-wide replacement-flow values.
-    ReplacementFlow& replacement() { return m_replacement; }
-
     // Shows a failed look-up to the operator ("Hint", warning) with the language's text.
     void showLookupError(const LookupError& error);
 
-    XmlStores& stores() { return m_stores; }
-    const XmlStores& stores() const { return m_stores; }
-    QString text(TextKey key) const { return m_stores.text(key); }
-    QString config(const QString& key) const { return m_stores.config(key); }
-    Database& db() { return *m_db; }
-    bool connected() const { return m_db != nullptr; }
-    Session& session() { return m_session; }
-    const Session& session() const { return m_session; }
-    Messages& messages() { return m_messages; }
-    Clock& clock() { return m_clock; }
-    Random& random() { return m_random; }
-    const Installation& installation() const { return m_stores.installation(); }
-
 private:
-    bool ConnectDatabase(const QString& location);
     QString describe(TextKey what, const QString& value) const;
     // "Building: A, Room No.: 101" in the operator's language.
     QString describeRoom(const QString& building, const QString& room) const;
     QString addressOf(const QVariant& stored, const QString& missing) const;
 
-    XmlStores m_stores;
-    Messages& m_messages;
-    Clock& m_clock;
-    Random& m_random;
-    Random* m_secretRandom;
-    Session m_session;
-    std::unique_ptr<Database> m_db;
-    ReplacementFlow m_replacement;
+    // The system's source unless a test named another.
+    Random* m_secretRandom = &systemRandom();
 };

@@ -255,5 +255,5 @@ void TDm::showLookupError(const LookupError& error)
                           ? text(TextKey{"Message", "MsgBadAddress"})
                           : text(TextKey{"Message", "MsgNotFound"});
     message = message.contains(u"%1"_s) ? message.arg(error.missing()) : message + u' ' + error.missing();
-    m_messages.show(u"Hint"_s, MessageIcon::Warning, message);
+    messages().show(u"Hint"_s, MessageIcon::Warning, message);
 }

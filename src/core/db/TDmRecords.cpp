@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "core/card/CardImage.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,11 +40,11 @@ void TDm::Pro_BlackList(const CardImage& image, const QString& staffId, const QS
     const int first = numberAt4 ? 4 : 9;
     const QString cardNo = image.at(first) + image.at(first + 1) + image.at(first + 2);
 
-    m_replacement.flag = u"00"_s;
+    replacement().settle();
     db().exec(
         u"INSERT INTO blacklist(Black_CardNo,Staff_ID,Staff_name,Black_IssueTm,Black_Type,Black_RoomName,"
         u"CheckIn,CheckOut,building_name) VALUES(?,?,?,?,?,?,?,?,?)"_s,
-        {cardNo, staffId, staffName, db().timeValue(m_clock.now()), cardType, roomName,
+        {cardNo, staffId, staffName, db().timeValue(clock().now()), cardType, roomName,
          db().timeValue(checkIn), db().timeValue(checkOut), building});
 }
 

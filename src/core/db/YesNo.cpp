@@ -24,3 +24,8 @@ QString yesNoText(const QVariant& value)
 {
     return yesNoIsTrue(value) ? u"True"_s : u"False"_s;
 }
+
+YesNo yesNoOf(const QVariant& value)
+{
+    return yesNoIsTrue(value) ? YesNo::Yes : YesNo::No;
+}

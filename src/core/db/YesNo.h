@@ -6,6 +6,16 @@
 // Yes/no columns (room.roomtypeA, permission.F1 to F14) are integers holding 1 or 0 on every engine,
 // so that a plain comparison such as "F3=1" means the same on SQLite and PostgreSQL.
 
+// A yes/no value inside the program; the columns and the windows' texts are converted at the edge.
+enum class YesNo : bool
+{
+    No = false,
+    Yes = true,
+};
+
+// A column as read, or the windows' text "True"/"False", by the rules of yesNoIsTrue.
+YesNo yesNoOf(const QVariant& value);
+
 // The value to bind for a yes/no column. Bind this, never a bool: PostgreSQL refuses a boolean
 // for an integer column.
 QVariant yesNoValue(bool yes);

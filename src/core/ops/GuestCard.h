@@ -2,7 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/db/LookupError.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
 
 #include <QDateTime>

@@ -35,6 +35,9 @@ struct RoomGuest
 };
 std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, const QString& room);
 
+// How often the desk runs the release timer's work, in milliseconds.
+inline constexpr int ReleaseTimerIntervalMs = 300000;
+
 // The release timer's work: guest cards whose stay has ended (or has no end) leave the register;
 // with room states shown, every room whose check-out has passed becomes vacant.
 void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,

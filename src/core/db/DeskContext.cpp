@@ -1,0 +1,80 @@
+#include "DeskContext.h"
+
+#include "core/Messages.h"
+#include "core/db/Schema.h"
+#include "core/settings/ConfigKeys.h"
+#include "core/settings/SettingChecks.h"
+
+using namespace Qt::StringLiterals;
+
+DeskContext::DeskContext(Installation installation, Messages& messages, Clock& clock, Random& random)
+    : m_stores(std::move(installation), messages), m_messages(messages), m_clock(clock), m_random(random)
+{}
+
+DeskContext::~DeskContext() = default;
+
+bool DeskContext::DataModuleCreate()
+{
+    m_session = Session{};
+    if (!m_stores.OpenConfig() || !m_stores.RefreshLangList())
+        return false;
+    m_session.languageName = m_stores.config(ConfigKeys::DefaultLang);
+    m_session.datePattern = m_stores.config(ConfigKeys::DateFormat);
+    if (!m_stores.OpenLanguage(m_session.languageName))
+        return false;
+
+    if (const std::optional<SettingProblem> problem = checkCardSettings(m_stores)) {
+        m_messages.show(u"Hint"_s, MessageIcon::Error, problem->text(m_stores));
+        return false;
+    }
+
+    const QString setting = m_stores.config(ConfigKeys::DbasePth);
+    const bool defaultTaken = setting.isEmpty();
+    const QString location =
+        installation().databaseLocation(defaultTaken ? Installation::defaultDatabaseSetting() : setting);
+    if (!ConnectDatabase(location))
+        return false;
+    if (defaultTaken)
+        m_stores.setConfig(ConfigKeys::DbasePth, Installation::defaultDatabaseSetting());
+    m_session.databasePath = location;
+    return true;
+}
+
+bool DeskContext::ConnectDatabase(const QString& location)
+{
+    QString error;
+    m_db = Database::open(location, &error);
+    if (m_db) {
+        // A file that opens but does not hold the hotel's tables is as unusable as a missing one.
+        try {
+            m_db->exec(u"SELECT count(*) FROM staff"_s);
+            m_db->exec(u"SELECT count(*) FROM permission"_s);
+            // A newer program's tables may mean other things; the data is fine, the program is old.
+            const int version = schemaVersion(*m_db);
+            if (version > kSchemaVersion) {
+                m_db.reset();
+                const QString text = this->text(TextKey{"Message", "MsgSchemaNewer"});
+                m_messages.show(u"Hint"_s, MessageIcon::Error,
+                                text.contains(u"%1"_s) ? text.arg(version).arg(kSchemaVersion) : text);
+                return false;
+            }
+            if (version < kSchemaVersion) {
+                Transaction upgrade(*m_db);
+                upgradeSchema(*m_db);
+                upgrade.commit();
+            }
+        } catch (const DatabaseError& e) {
+            error = QString::fromUtf8(e.what());
+            m_db.reset();
+        }
+    }
+    if (m_db)
+        return true;
+
+    qWarning("database: %s", qUtf8Printable(error));
+    // A server URL is kept: a desk whose server is down for a moment must not forget where it is.
+    if (!Database::isPostgresUrl(location))
+        m_stores.setConfig(ConfigKeys::DbasePth, Installation::defaultDatabaseSetting());
+    m_messages.show(u"Hint"_s, MessageIcon::Warning, text(TextKey{"Message", "Msg1"}));
+    return false;
+}

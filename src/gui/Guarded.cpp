@@ -1,0 +1,36 @@
+#include "Guarded.h"
+
+#include "core/Messages.h"
+#include "core/db/Database.h"
+#include "core/db/TDm.h"
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void showError(TDm& dm, const QString& text)
+{
+    qWarning("frontdesk: %s", qUtf8Printable(text));
+    dm.messages().show(u"Error"_s, MessageIcon::Error, text);
+}
+} // namespace
+
+bool guarded(TDm& dm, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const LookupError& e) {
+        dm.showLookupError(e);
+    } catch (const DatabaseError& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        const QString text = dm.text(TextKey{"Message", "MsgDbFailed"});
+        showError(dm, text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
+    } catch (const std::exception& e) {
+        showError(dm, QString::fromUtf8(e.what()));
+    } catch (...) {
+        showError(dm, u"Unknown error"_s);
+    }
+    return false;
+}

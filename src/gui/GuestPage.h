@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/ops/Elevator.h"
+#include "core/ops/GuestCardEntry.h"
+#include "core/settings/CardTypeNames.h"
+
+#include <QFrame>
+
+#include <memory>
+
+class CardTransactions;
+class QTimer;
+class StatusPanel;
+class TDm;
+namespace Ui {
+class GuestPage;
+}
+
+// The guest card page under the room board: the rooms chosen on the board, the stay, the options,
+// and the new, duplicate and replacement cards written through the GuestCard operation.
+class GuestPage : public QFrame
+{
+    Q_OBJECT
+
+public:
+    GuestPage(TDm& dm, CardTransactions& cards, const CardTypeNames& names, QWidget* parent = nullptr);
+    ~GuestPage() override;
+
+    // The building the board shows (R_BuildNm): the building of the rooms chosen and of the card.
+    void setBuilding(const QString& building) { m_building = building; }
+    // Where the outcome of a write is shown besides its message.
+    void setWritePanel(StatusPanel* panel) { m_writePanel = panel; }
+    // Applies the page's texts and the options that depend on the operator's permissions.
+    void applyTexts();
+    // The check-out time of day from the configuration; once, when the window is first shown.
+    void applyCheckOutTime();
+
+    void focusRooms();
+    // A room double-clicked on the board.
+    void chooseRoom(const QString& room);
+    // The stay timer: the check-out date follows the nights from today.
+    void ApplyStayDays();
+    void issueNewCard();
+    void issueDuplicateCard();
+
+    QTimer* stayTimer() const { return m_stayTimer; }
+    ElevatorFloorList& elevatorFloors() { return m_elevatorFloors; }
+    const GuestCardOutcome& lastIssue() const { return m_lastIssue; }
+
+Q_SIGNALS:
+    // A card was written and recorded: the board shows the rooms' new states.
+    void cardWritten();
+    void closeRequested();
+
+private:
+    void showSubRoomsForRooms();
+    void followCheckOutDate();
+    void switchMultiRoom();
+    void pickLostCard();
+    void chooseElevatorFloors();
+    void writeGuestCard(GuestCardRequest::Mode mode);
+    GuestCardEntry entry(GuestCardRequest::Mode mode);
+    void ShowIssueResult(const GuestCardOutcome& outcome);
+
+    std::unique_ptr<Ui::GuestPage> m_ui;
+    TDm& m_dm;
+    CardTransactions& m_cards;
+    CardTypeNames m_cardTypes;
+    QString m_building;
+    StatusPanel* m_writePanel = nullptr;
+    QTimer* m_stayTimer = nullptr;
+    bool m_applyingStay = false;
+    ElevatorFloorList m_elevatorFloors;
+    GuestCardOutcome m_lastIssue;
+};

@@ -1,0 +1,94 @@
+#include "DmFixture.h"
+#include "core/ops/RoomBoard.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The release timer's work on building "B" with rooms 101 to 104, at the fixture clock's now.
+class ReleaseTimerTest : public DmFixture
+{
+protected:
+    void SetUp() override
+    {
+        DmFixture::SetUp();
+        addBuilding(u"B"_s, u"1"_s);
+        addFloor(u"B"_s, u"1"_s, u"1"_s);
+        for (const QString& room : {u"101"_s, u"102"_s, u"103"_s, u"104"_s})
+            addRoom(u"B"_s, u"1"_s, room, room.right(2));
+    }
+    void occupy(const QString& room, const QDateTime& checkOut)
+    {
+        db().exec(u"UPDATE room SET room_sta=2, CheckOut=? WHERE room_name=?"_s,
+                  {db().timeValue(checkOut), room});
+    }
+    void registerCard(const QString& cardNo, const QString& type, const QDateTime& checkOut)
+    {
+        db().exec(
+            u"INSERT INTO blacklist(Black_CardNo, Black_Type, building_name, CheckOut) VALUES(?,?,?,?)"_s,
+            {cardNo, type, u"B"_s, db().timeValue(checkOut)});
+    }
+    QStringList registerCards()
+    {
+        QStringList cards;
+        QSqlQuery q = db().exec(u"SELECT Black_CardNo FROM blacklist ORDER BY Black_CardNo"_s);
+        while (q.next())
+            cards.append(q.value(0).toString());
+        return cards;
+    }
+    QStringList occupied()
+    {
+        QStringList rooms;
+        QSqlQuery q = db().exec(u"SELECT room_name FROM room WHERE room_sta<>1 ORDER BY room_name"_s);
+        while (q.next())
+            rooms.append(q.value(0).toString());
+        return rooms;
+    }
+
+    const QString guest = u"Guest"_s;
+};
+} // namespace
+
+TEST_F(ReleaseTimerTest, EndedGuestStaysLeaveTheRegisterAndTheirRoomsAreFreed)
+{
+    const QDateTime now = clock.now();
+    const struct
+    {
+        const char* name;
+        bool showStates;
+        QStringList occupiedAfter;
+    } cases[] = {
+        {"with room states shown, passed stays free their rooms", true, {u"102"_s, u"103"_s}},
+        {"without room states, only the register is purged", false, {u"101"_s, u"102"_s, u"103"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"DELETE FROM blacklist"_s);
+        registerCard(u"000001"_s, guest, now.addSecs(-1));       // ended
+        registerCard(u"000002"_s, guest, QDateTime());           // no end
+        registerCard(u"000003"_s, guest, now);                   // ends this very second: not yet
+        registerCard(u"000004"_s, guest, now.addDays(1));        // goes on
+        registerCard(u"000005"_s, u"Master"_s, now.addDays(-9)); // not a guest card
+        occupy(u"101"_s, now.addSecs(-1));
+        occupy(u"102"_s, now);
+        occupy(u"103"_s, now.addDays(1));
+
+        releaseExpiredStays(db(), now, guest, c.showStates);
+        EXPECT_EQ(registerCards(), QStringList({u"000003"_s, u"000004"_s, u"000005"_s}));
+        EXPECT_EQ(occupied(), c.occupiedAfter);
+    }
+}
+
+// The purge and the freeing are one change: when the second statement fails, the register keeps
+// the cards of rooms still shown occupied.
+TEST_F(ReleaseTimerTest, AFailureLeavesRegisterAndRoomsAsTheyWere)
+{
+    const QDateTime now = clock.now();
+    registerCard(u"000001"_s, guest, now.addSecs(-1));
+    occupy(u"101"_s, now.addSecs(-1));
+    db().exec(
+        u"CREATE TRIGGER refuse_free BEFORE UPDATE ON room BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+
+    EXPECT_THROW(releaseExpiredStays(db(), now, guest, true), DatabaseError);
+    EXPECT_EQ(registerCards(), QStringList{u"000001"_s});
+    EXPECT_EQ(occupied(), QStringList{u"101"_s});
+}
