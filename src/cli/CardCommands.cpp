@@ -147,8 +147,6 @@ int FrontDeskCli::guestCard(TDm& dm)
 
     if (const int code = start(dm, u"F2"_s); code != Success)
         return code;
-    if (hasControlCharacters(request.guestName) || hasControlCharacters(request.guestId))
-        return fail(Refused, dm, TextKey{"Message", "MsgControlChars"});
 
     // The page's check-out from nights: today plus the nights, at the hotel's check-out time.
     if (m_args.has(u"--nights"_s))
@@ -156,6 +154,8 @@ int FrontDeskCli::guestCard(TDm& dm)
     ElevatorFloorList elevator;
     entry.elevatorFloors = &elevator;
     const GuestCardRequest request = makeGuestCardRequest(dm, entry);
+    if (hasControlCharacters(request.guestName) || hasControlCharacters(request.guestId))
+        return fail(Refused, dm, TextKey{"Message", "MsgControlChars"});
     if (subRooms && !request.subRoomShown)
         return usage(roomList->size() == 1 ? u"--subroom: room "_s + request.rooms + u" is not a suite"_s
                                            : u"--subroom is for a single room"_s);

@@ -6,6 +6,7 @@
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
 #include "core/ops/BlackList.h"
+#include "core/ops/CardLayer.h"
 #include "core/ops/StaffCard.h"
 
 #include <algorithm>
@@ -193,13 +194,12 @@ int FrontDeskCli::staffCard(TDm& dm)
             return fail(Refused, u"frontdesk-cli: %1 is not a %2 in circulation"_s.arg(lostCard, kindName));
         ReplacementFlow& replacement = dm.replacement();
         replacement.currentCardTypeName = kindName;
-        replacement.blacklistCaller = 2;
-        replacement.flag = u"01"_s;
-        replacement.lostCardNumber = lostCard;
+        replacement.blacklistCaller = ReplacementFlow::Caller::StaffCardWindow;
+        replacement.pick(lostCard);
     }
 
     CardLayer layer;
-    if (const int code = openCardLayer(dm, layer); code != Success)
+    if (const int code = openCards(dm, layer); code != Success)
         return code;
     const StaffCardOutcome outcome = StaffCard(dm, *layer.cards, m_names).issue(request);
     const QString text = outcome.text(dm);

@@ -315,7 +315,7 @@ void TFmStaff::deleteEntry(QListWidget* list, const QPoint& at)
 void TFmStaff::SBSuspendDown()
 {
     m_ui->CheckBox9->setChecked(true);
-    m_dm.replacement().blacklistCaller = 2;
+    m_dm.replacement().blacklistCaller = ReplacementFlow::Caller::StaffCardWindow;
     // A hotel-wide card's loss counter is raised when the card is written.
     if (isHotelwide(m_kind))
         return;
@@ -330,7 +330,7 @@ void TFmStaff::SBSuspendDown()
 void TFmStaff::SBDuplicateDown()
 {
     m_ui->CheckBox9->setChecked(false);
-    m_dm.replacement().flag = u"00"_s;
+    m_dm.replacement().settle();
 }
 
 StaffCardRequest TFmStaff::request()

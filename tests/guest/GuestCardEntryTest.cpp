@@ -131,7 +131,7 @@ TEST_F(GuestCardEntryTest, OnlyAGuestCardInCirculationCanBePickedAsLost)
 TEST_F(GuestCardEntryTest, TheCardLayerTakesTheCodeFromTheDatabaseAndTheKeysFromTheConfiguration)
 {
     dm->stores().setConfig(ConfigKeys::MainKey, u"A1A2A3A4A5A6"_s);
-    const CardLayer layer = openCardLayer(*dm);
+    const CardLayer layer = ::openCardLayer(*dm);
     ASSERT_NE(layer.cards, nullptr);
     EXPECT_EQ(layer.cards->hotelCode(), hotel.toUpper());
     EXPECT_EQ(layer.cards->keys().mainKey, QByteArray("A1A2A3A4A5A6"));

@@ -1,5 +1,5 @@
 #include "WindowFixture.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "gui/TFmShowData.h"
 #include "gui/TFmStaff.h"
 
@@ -171,7 +171,7 @@ TEST_F(StaffTest, SuspendOpensTheBlacklistOnlyForCardsLimitedToPartOfTheHotel)
     control<QRadioButton>(*window, "RadioButton1")->click();
     control<QPushButton>(*window, "SBSuspend")->click();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(dm->replacement().blacklistCaller, 2);
+    EXPECT_EQ(dm->replacement().blacklistCaller, ReplacementFlow::Caller::StaffCardWindow);
     // Closed without a pick: back to duplicate.
     EXPECT_TRUE(control<QPushButton>(*window, "SBDuplicate")->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*window, "CheckBox9")->isChecked());

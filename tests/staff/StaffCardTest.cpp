@@ -255,8 +255,7 @@ TEST_F(StaffCardTest, ALostFloorCardReplacedCarriesTheLostNumberAndMarksItsRows)
 
     serial = placeNew();
     ReplacementFlow& flow = dm->replacement();
-    flow.flag = u"01"_s;
-    flow.lostCardNumber = lost.cardNumber;
+    flow.pick(lost.cardNumber);
     r.suspend = true;
     const StaffCardOutcome replacement = issueStaff(r);
     ASSERT_TRUE(replacement.ok()) << replacement.text(*dm).toStdString();

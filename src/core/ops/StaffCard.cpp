@@ -289,7 +289,7 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
     ReplacementFlow& replacement = m_dm.replacement();
     const ReplacementFlow pending = replacement;
     if (!isHotelwide(kind) && replacement.picked()) {
-        content.replacementFlag = replacement.flag;
+        content.replacementFlag = u"01"_s;
         content.lostNumber = replacement.lostCardNumber;
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Messages.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
 
 #include <QDateTime>
