@@ -54,7 +54,7 @@ TEST_F(ElevatorTest, TheChosenFloorsAreWrittenToSector14BeforeTheGuestCardAndThe
     r.elevator = &floors;
     const GuestCardOutcome out = issue(r);
     ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
-    EXPECT_EQ(out.elevatorResult, u"0"_s);
+    EXPECT_EQ(out.elevatorResult, CardResult::Ok);
     EXPECT_EQ(hexText(blocks(56)), u"03 15 30 "_s + zeros(45));
     EXPECT_TRUE(floors.isEmpty());
     // The guest card itself starts from the blank template again.
@@ -89,7 +89,7 @@ TEST_F(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
     GuestCardRequest r = request(u"305"_s);
     r.elevator = &floors;
     const GuestCardOutcome out = issue(r);
-    EXPECT_EQ(out.elevatorResult, u"1"_s);
+    EXPECT_EQ(out.elevatorResult, CardResult::Failed);
     EXPECT_EQ(out.status, GuestCardOutcome::Status::Written);
     EXPECT_TRUE(floors.isEmpty());
     EXPECT_EQ(hexText(blocks(56)), zeros(48));
@@ -105,7 +105,7 @@ TEST_F(ElevatorTest, APageCardGetsNoFloorsAndHoldsTheGuestCardInPages4To15)
     r.elevator = &floors;
     const GuestCardOutcome out = issue(r);
     ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
-    EXPECT_EQ(out.elevatorResult, u"1"_s);
+    EXPECT_EQ(out.elevatorResult, CardResult::Failed);
     EXPECT_TRUE(floors.isEmpty());
     QByteArray pages;
     for (int page = 4; page <= 15; ++page)

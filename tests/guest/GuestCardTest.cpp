@@ -30,7 +30,7 @@ TEST_F(GuestCardTest, ANewCardForRoom305HoldsTheGuestLayoutInBothCopiesAndIsReco
     ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
     EXPECT_EQ(out.message.key, std::string_view("Msg5"));
     EXPECT_TRUE(out.issueResult);
-    EXPECT_EQ(out.result, u"0"_s);
+    EXPECT_EQ(out.result, CardResult::Ok);
     EXPECT_EQ(out.WriteStatus, 4);
     EXPECT_EQ(encoder.beepCount(), 1);
     ASSERT_EQ(out.cardNumber.size(), 6);
@@ -197,10 +197,12 @@ TEST_F(GuestCardTest, TheLostCardNumberGoesOnTheNextNewCardOnly)
 
     // A write that fails keeps the replacement pending, so that the next try still bars the lost card.
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
+    encoder.resetCounters();
+    ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
     const int calls = encoder.callCount();
     pick();
     encoder.resetCounters();
-    encoder.failCall(calls - 1); // the locked trailer after the guest card's backup copy
+    encoder.failCall(calls - 1); // the main copy's first block, the last one written
     EXPECT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::WriteFailed);
     EXPECT_TRUE(replacement.picked());
     EXPECT_EQ(replacement.lostCardNumber, u"123456"_s);
@@ -339,7 +341,7 @@ TEST_F(GuestCardTest, ACardWrittenButNotRecordedLeavesNothingHalfDoneInTheDataba
     const GuestCardOutcome out = issue(request(u"101|102|"_s));
     EXPECT_EQ(out.status, GuestCardOutcome::Status::DatabaseFailed);
     EXPECT_TRUE(out.cardWritten);
-    EXPECT_EQ(out.result, u"0"_s);
+    EXPECT_EQ(out.result, CardResult::Ok);
     EXPECT_EQ(out.message.key, std::string_view("MsgCardNotRecorded"));
     EXPECT_EQ(out.icon, MessageIcon::Error);
     EXPECT_TRUE(out.text(*dm).contains(u"disk full"_s)) << out.text(*dm).toStdString();
@@ -355,17 +357,22 @@ TEST_F(GuestCardTest, ACardWrittenButNotRecordedLeavesNothingHalfDoneInTheDataba
     EXPECT_EQ(count("blacklist"), 1);
 }
 
-// Every encoder call of the whole sequence fails in turn, or the card is taken away after it. Either
-// the card is written completely and recorded, or the database is as it was and the operator is
-// told why (Msg44/Msg35 for the check, Msg6 for a write).
+// Every encoder call of the whole sequence fails in turn, or the card is taken away after it, or
+// replaced by another card after it. Either the card is written completely and recorded, or the
+// database is as it was and the operator is told why (Msg44/Msg35 for the check, Msg6 for a write);
+// a card put in its place is never written to.
 TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeavesTheDatabaseUntouched)
 {
-    // A card that already holds a guest card, so that the old number is read from both copies.
+    // A card that already holds a guest card, as at a real desk.
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
     const QByteArray used = store().raw(serial);
     db().exec(u"DELETE FROM blacklist"_s);
     db().exec(u"DELETE FROM IssCardRec"_s);
     db().exec(u"UPDATE room SET room_sta=1, UserName=NULL, UserId=NULL, CheckIn=NULL, CheckOut=NULL"_s);
+    // Another card of the hotel with the same guest card; its own serial number (block 0).
+    const QString other = store().newCard(CardKind::Classic1K, false);
+    const QByteArray otherUsed = store().raw(other).left(16) + used.mid(16);
+    ASSERT_TRUE(store().saveRaw(other, otherUsed));
 
     const auto attempt = [&](const std::function<void()>& fault) {
         serial = store().newCard(CardKind::Classic1K, false);
@@ -385,19 +392,36 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
     ASSERT_EQ(clean.status, GuestCardOutcome::Status::Written);
     const int calls = encoder.callCount();
 
+    enum Fault
+    {
+        Fail,
+        Remove,
+        Swap
+    };
     QList<GuestCardOutcome::Status> runs; // the statuses of the failCall loop, repeats collapsed
-    for (int removal = 0; removal < 2; ++removal) {
+    for (Fault fault : {Fail, Remove, Swap}) {
         for (int n = 1; n <= calls; ++n) {
-            SCOPED_TRACE((removal ? "card taken away after call " : "fault at call ") + std::to_string(n));
+            SCOPED_TRACE((fault == Fail     ? "fault at call "
+                          : fault == Remove ? "card taken away after call "
+                                            : "card swapped after call ") +
+                         std::to_string(n));
             const QString rows = snapshot();
             const GuestCardOutcome out = attempt([&] {
-                if (removal)
+                if (fault == Remove)
                     encoder.removeCardAfterCall(n);
+                else if (fault == Swap)
+                    encoder.swapCardAfterCall(n, other);
                 else
                     encoder.failCall(n);
             });
-            if (!removal && (runs.isEmpty() || runs.last() != out.status))
+            if (fault == Fail && (runs.isEmpty() || runs.last() != out.status))
                 runs.append(out.status);
+            // Swapped before its serial number was read (dc_card, the second call), the other card is
+            // the card of the operation; swapped later, it is never written to.
+            if (fault == Swap && n == 1)
+                serial = other;
+            else
+                EXPECT_TRUE(store().raw(other) == otherUsed) << "the card swapped in is not written to";
             if (out.ok()) {
                 const QByteArray card = mainCopy();
                 EXPECT_EQ(hexText(card.mid(9, 3)), hexText(QByteArray::fromHex(out.cardNumber.toLatin1())));
@@ -409,6 +433,7 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
                           1);
                 EXPECT_EQ(roomRow(u"305"_s).at(0), 2);
                 db().exec(u"UPDATE room SET room_sta=1"_s);
+                EXPECT_TRUE(store().saveRaw(other, otherUsed));
                 continue;
             }
             EXPECT_EQ(snapshot(), rows);
@@ -420,11 +445,10 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
                 EXPECT_EQ(key, "Msg6") << static_cast<int>(out.status);
         }
     }
-    // The elevator sector and the old number are not looked at, nor is the beep; the card check
-    // refuses; then the erasing write and the guest card's write fail.
+    // The card check refuses; the guest card's write fails, except in the elevator sector, whose
+    // result is not looked at, and in the beep.
     using S = GuestCardOutcome::Status;
-    EXPECT_EQ(runs, QList<S>({S::Written, S::Refused, S::Written, S::Refused, S::BlankWriteFailed,
-                              S::WriteFailed, S::Written}));
+    EXPECT_EQ(runs, QList<S>({S::Refused, S::WriteFailed, S::Written, S::WriteFailed, S::Written}));
 }
 
 TEST_F(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)

@@ -15,7 +15,6 @@ namespace {
 using Status = GuestCardOutcome::Status;
 
 constexpr int MaxRooms = 8;
-const QString Ok = u"0"_s;
 
 // Everything the card's content takes from the database. It does not depend on the card, so it is
 // read before the card is touched: a room or building that is not set up then leaves the card as
@@ -151,14 +150,14 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     GuestCardOutcome out;
     out.checkIn = stay.checkIn;
     out.caption = u"Hint"_s;
-    if (request.elevator)
-        out.elevatorResult = WriteElevatorFloors(m_cards, *request.elevator);
 
-    // The old number is of no use here; reading it is the check every writer makes first.
-    CardCheck check = m_cards.ReadOldCardNumber();
-    if (check.usable())
-        check = m_cards.PrepareCardImage();
+    // One session from the check to the last write: the card checked is the card written.
+    CardSession session(m_cards);
+    // The old number is of no use here: the check is all this page needs before it writes.
+    const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable()) {
+        if (request.elevator)
+            request.elevator->clear();
         out.status = Status::Refused;
         out.message = *check.refusal;
         out.icon = MessageIcon::Warning;
@@ -168,14 +167,6 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
 
     out.issueResult = true;
     out.icon = MessageIcon::Information;
-    out.result = m_cards.WriteLockedCardImage(false);
-    if (out.result != Ok) {
-        out.status = Status::BlankWriteFailed;
-        out.message = TextKey{"Message", "Msg6"};
-        out.WriteStatus = m_cards.WriteStatus();
-        return out;
-    }
-
     CardImage& image = m_cards.image();
     out.cardNumber = CardCodecs::MakeCardNumber(image, 9, 11, m_dm.random());
     CardCodecs::PutHotelCode(image, m_cards.hotelCode());
@@ -208,9 +199,17 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     CardCodecs::PutCardChecksum(image);
     image.put(31, request.ChkCK ? u"01" : u"00");
 
-    out.result = m_cards.WriteLockedCardImage(true);
+    // The elevator sector goes on while the guest card is not complete yet, so that the card is
+    // whole when it first opens a door.
+    const auto elevator = [&] {
+        if (request.elevator)
+            out.elevatorResult = WriteElevatorFloors(m_cards, *request.elevator);
+    };
+    out.result = m_cards.WriteLockedCardImage(true, elevator);
+    if (request.elevator)
+        request.elevator->clear();
     out.WriteStatus = m_cards.WriteStatus();
-    if (out.result != Ok) {
+    if (out.result != CardResult::Ok) {
         out.status = Status::WriteFailed;
         out.message = TextKey{"Message", "Msg6"};
         return out;

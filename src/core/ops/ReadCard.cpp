@@ -12,11 +12,12 @@ ReadOutcome ReadCard::read()
     m_clearable = false;
     m_serial.clear();
 
+    CardSession session(m_cards);
     const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable())
         return {check.refusal, {}};
-    const QString result = m_cards.ReadCardImage(true);
-    if (result != u"0"_s)
+    const CardResult result = m_cards.ReadCardImage(true);
+    if (result != CardResult::Ok)
         return {std::nullopt,
                 m_cards.ShowCardResult(result, TextKey{"Message", "Msg22"}, TextKey{"Message", "Msg21"})};
 
@@ -25,12 +26,12 @@ ReadOutcome ReadCard::read()
     // A blank card carries no hotel code; it is nobody's card rather than another hotel's.
     if (CardDecoder::isBlank(text)) {
         m_listing = decoder.decode(text);
-        return {std::nullopt,
-                m_cards.ShowCardResult(u"0"_s, TextKey{"Message", "Msg22"}, TextKey{"Message", "Msg21"})};
+        return {std::nullopt, m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg22"},
+                                                     TextKey{"Message", "Msg21"})};
     }
     if (text.left(6) != m_cards.hotelCode())
-        return {std::nullopt,
-                m_cards.ShowCardResult(u"0"_s, TextKey{"Message", "Msg25"}, TextKey{"Message", "Msg25"})};
+        return {std::nullopt, m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg25"},
+                                                     TextKey{"Message", "Msg25"})};
 
     m_serial = m_cards.CardSerial();
     m_listing = decoder.decode(text);
@@ -39,7 +40,7 @@ ReadOutcome ReadCard::read()
         return {std::nullopt,
                 CardResultView{false, TextKey{"Message", "MsgDecodeFail"}, m_cards.resultBoxFlag()}};
     return {std::nullopt,
-            m_cards.ShowCardResult(u"0"_s, TextKey{"Message", "Msg22"}, TextKey{"Message", "Msg21"})};
+            m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg22"}, TextKey{"Message", "Msg21"})};
 }
 
 ClearOutcome ReadCard::clear()
@@ -47,6 +48,7 @@ ClearOutcome ReadCard::clear()
     ClearOutcome outcome;
     if (!m_clearable)
         return outcome;
+    CardSession session(m_cards);
     const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable()) {
         outcome.refusal = check.refusal;
@@ -56,8 +58,8 @@ ClearOutcome ReadCard::clear()
         outcome.refusal = TextKey{"Message", "MsgOtherCard"};
         return outcome;
     }
-    const QString result = m_cards.WriteLockedCardImage(false);
-    if (result != u"0"_s) {
+    const CardResult result = m_cards.WriteLockedCardImage(false);
+    if (result != CardResult::Ok) {
         outcome.result =
             m_cards.ShowCardResult(result, TextKey{"Message", "Msg24"}, TextKey{"Message", "Msg23"});
         return outcome;
@@ -82,6 +84,7 @@ ClearOutcome ReadCard::clear()
     m_clearable = false;
     m_serial.clear();
     outcome.cleared = true;
-    outcome.result = m_cards.ShowCardResult(u"0"_s, TextKey{"Message", "Msg24"}, TextKey{"Message", "Msg23"});
+    outcome.result =
+        m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg24"}, TextKey{"Message", "Msg23"});
     return outcome;
 }
