@@ -282,7 +282,7 @@ TEST_P(CardTransactionsTest, CardsThatAreMissingBlankOrForeignAreRefusedBeforeAn
     }
 }
 
-TEST_P(CardTransactionsTest, AGuestOrStaffCardReadsBackAsTheSmallerOfItsTwoCopies)
+TEST_P(CardTransactionsTest, ACardReadsBackAsItsMainCopyWithItsBackupCopyBeside)
 {
     struct Case
     {
@@ -309,7 +309,8 @@ TEST_P(CardTransactionsTest, AGuestOrStaffCardReadsBackAsTheSmallerOfItsTwoCopie
         ASSERT_TRUE(store.setBlock(serial, 54, QByteArray::fromHex(main.block(2).toLatin1())));
 
         ASSERT_EQ(card->ReadCardImage(false), CardResult::Ok);
-        EXPECT_EQ(card->ReadText(), c.readsBackup ? backup.joined() : main.joined());
+        EXPECT_EQ(card->ReadText(), main.joined());
+        EXPECT_EQ(card->BackupText(), backup.joined());
     }
 }
 
@@ -376,7 +377,8 @@ TEST_P(CardTransactionsTest, AFailedWriteReportsOneAndStatusFiveAndWritesNothing
         EXPECT_EQ(card->WriteStatus(), 5);
         EXPECT_EQ(card->lastMainCopyResult(), c.mainResult);
         EXPECT_TRUE(probe->beeps().isEmpty());
-        EXPECT_EQ(probe->calls(), c.failCall) << "no call after the failure";
+        // Nothing after the failure but, when the last block failed, the attempt to empty it again.
+        EXPECT_EQ(probe->calls() == c.failCall, c.failCall != 14);
         EXPECT_EQ(raw(serial, 50) == card->image().block(2), c.backupWritten);
         // Whatever failed, the main copy carries no hotel code: no lock takes the card.
         EXPECT_EQ(raw(serial, 52), QString(32, u'0'));

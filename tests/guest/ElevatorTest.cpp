@@ -72,11 +72,12 @@ TEST_F(ElevatorTest, WithNoFloorChosenTheSectorIsCleared)
     ASSERT_EQ(issue(r).status, GuestCardOutcome::Status::Written);
     EXPECT_EQ(hexText(blocks(56)), zeros(48));
 
-    // Without the operator's permission the sector is not touched.
+    // Without the operator's permission the sector is cleared all the same: a card used again never
+    // keeps the floors of the guest before.
     for (int block = 56; block <= 58; ++block)
         ASSERT_TRUE(store().setBlock(serial, block, QByteArray(16, '\x42')));
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
-    EXPECT_EQ(blocks(56), QByteArray(48, '\x42'));
+    EXPECT_EQ(hexText(blocks(56)), zeros(48));
 }
 
 TEST_F(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)

@@ -329,26 +329,45 @@ TEST_F(GuestCardTest, WhatIsRefusedBeforeTheCardIsTouchedLeavesCardDatabaseAndFl
     EXPECT_EQ(snapshot(), rows);
 }
 
-TEST_F(GuestCardTest, ACardWrittenButNotRecordedLeavesNothingHalfDoneInTheDatabase)
+TEST_F(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched)
 {
-    // The last statement of the records fails, after the room states, the guests and the register.
+    // The last statement of the records fails, after the room states, the guests and the register:
+    // a database that cannot take the records refuses the card before it is touched.
     db().exec(
         u"CREATE TRIGGER refuse_issue BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
     dm->replacement().flag = u"01"_s;
     dm->replacement().lostCardNumber = u"654321"_s;
     const QString rows = snapshot();
+    const QByteArray before = store().raw(serial);
+    encoder.resetCounters();
 
     const GuestCardOutcome out = issue(request(u"101|102|"_s));
     EXPECT_EQ(out.status, GuestCardOutcome::Status::DatabaseFailed);
-    EXPECT_TRUE(out.cardWritten);
-    EXPECT_EQ(out.result, CardResult::Ok);
-    EXPECT_EQ(out.message.key, std::string_view("MsgCardNotRecorded"));
+    EXPECT_FALSE(out.cardWritten);
+    EXPECT_FALSE(out.result.has_value());
+    EXPECT_EQ(out.message.key, std::string_view("MsgDbFailed"));
     EXPECT_EQ(out.icon, MessageIcon::Error);
     EXPECT_TRUE(out.text(*dm).contains(u"disk full"_s)) << out.text(*dm).toStdString();
     EXPECT_EQ(snapshot(), rows);
+    EXPECT_EQ(encoder.callCount(), 0);
+    EXPECT_TRUE(store().raw(serial) == before);
     EXPECT_TRUE(dm->replacement().picked());
     EXPECT_EQ(dm->replacement().lostCardNumber, u"654321"_s);
-    EXPECT_EQ(hexText(mainCopy().mid(12, 3)), u"65 43 21"_s);
+
+    // Another connection holding the write lock: the bounded wait ends with its own message.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other-desk"_s);
+        other.setDatabaseName(installation.path(u"db/dabase.db"_s));
+        ASSERT_TRUE(other.open());
+        QSqlQuery(other).exec(u"BEGIN IMMEDIATE"_s);
+        const GuestCardOutcome busy = issue(request(u"305"_s));
+        EXPECT_EQ(busy.status, GuestCardOutcome::Status::DatabaseFailed);
+        EXPECT_EQ(busy.message.key, std::string_view("MsgDbBusy"));
+        EXPECT_EQ(encoder.callCount(), 0);
+        QSqlQuery(other).exec(u"ROLLBACK"_s);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(u"other-desk"_s);
 
     // The connection is usable afterwards: the same card is recorded once the fault is gone.
     db().exec(u"DROP TRIGGER refuse_issue"_s);
@@ -442,7 +461,15 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
             if (out.status == GuestCardOutcome::Status::Refused)
                 EXPECT_TRUE(key == "Msg44" || key == "Msg35") << key;
             else
-                EXPECT_EQ(key, "Msg6") << static_cast<int>(out.status);
+                EXPECT_TRUE(key == "Msg6" || key == "MsgCardMayOpen") << key;
+            // No card a lock would take comes out of a failure unless the operator is told so.
+            const QByteArray card = mainCopy();
+            const std::uint16_t crc = crcCcittFalse(checksumSpan(card));
+            const bool valid = card.left(3) == QByteArray::fromHex(hotel.toLatin1()) &&
+                               card.mid(44, 4) == QByteArray::fromHex("01010205") &&
+                               static_cast<std::uint8_t>(card.at(42)) == (crc & 0xFF) &&
+                               static_cast<std::uint8_t>(card.at(43)) == crc >> 8;
+            EXPECT_TRUE(!valid || key == "MsgCardMayOpen" || store().raw(serial) == used);
         }
     }
     // The card check refuses; the guest card's write fails, except in the elevator sector, whose

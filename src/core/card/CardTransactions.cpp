@@ -4,6 +4,10 @@
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/XmlStores.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
+
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +134,22 @@ void CardTransactions::beginSession()
 {
     if (m_sessionDepth++ > 0)
         return;
+    // One program at a time on an encoder: the desk and the command line each take the device for
+    // a whole operation, so that neither writes over the card the other is writing.
+    m_encoderBusy = false;
+    const QString device = m_encoder.deviceName();
+    if (!device.isEmpty()) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QByteArray id = QCryptographicHash::hash(device.toUtf8(), QCryptographicHash::Sha1).toHex();
+        m_encoderLock = std::make_unique<QLockFile>(
+            QDir(runtime.isEmpty() ? QDir::tempPath() : runtime).filePath(u"frontdesk-encoder-"_s +
+                                                                          QString::fromLatin1(id.left(16)) +
+                                                                          u".lock"_s));
+        if (!m_encoderLock->tryLock(m_encoderWaitMs)) {
+            m_encoderBusy = true;
+            m_encoderLock.reset();
+        }
+    }
     m_selected = false;
     m_sessionSerial.reset();
     m_cardChanged = false;
@@ -141,6 +161,7 @@ void CardTransactions::endSession()
 {
     if (--m_sessionDepth > 0)
         return;
+    m_encoderLock.reset();
     m_selected = false;
     m_openSector = -1;
     m_known.clear();
@@ -154,7 +175,7 @@ void CardTransactions::lostState()
 
 bool CardTransactions::selectOnce()
 {
-    if (m_cardChanged)
+    if (m_cardChanged || m_encoderBusy)
         return false;
     if (m_selected)
         return true;
@@ -307,6 +328,9 @@ CardState CardTransactions::CheckCard()
 CardCheck CardTransactions::PrepareCardImage()
 {
     m_oldCardNumber.clear();
+    CardSession session(*this);
+    if (m_encoderBusy)
+        return {TextKey{"Message", "MsgEncoderBusy"}};
     const CardState check = CheckCard();
     if (check == CardState::NotOurs)
         return {TextKey{"Message", "Msg35"}};
@@ -322,6 +346,7 @@ CardResult CardTransactions::ReadCardImage(bool beep)
     // Cleared before the select as well, so that a card that is gone never leaves the previous
     // card's text behind for a caller to decode.
     m_readText.clear();
+    m_backupText.clear();
     if (!SelectCard(MainSector))
         return CardResult::Failed;
     return readSelectedCard(beep);
@@ -337,19 +362,30 @@ CardResult CardTransactions::readSelectedCard(bool beep)
         m_readText += block;
     }
 
+    // A lock reads the main copy; the backup copy is read beside it, so that a card whose copies
+    // differ (a write cut short) is seen as such. A guest or staff card cannot be read without it;
+    // other kinds may use sector 12 for their own data.
+    m_backupText.clear();
     const QString code = m_readText.mid(6, 2);
-    if (!page && (code == u"0E"_s || code == u"0D"_s)) {
-        if (!SelectCard(BackupSector))
-            return CardResult::Failed;
+    if (!page) {
+        const bool needed = code == u"0E"_s || code == u"0D"_s;
         QString backup;
-        for (int address = 48; address <= 50; ++address) {
-            QString block;
-            if (!readBlock(address, &block))
-                return CardResult::ReadFailed;
-            backup += block;
+        if (!SelectCard(BackupSector)) {
+            if (needed)
+                return CardResult::Failed;
+        } else {
+            for (int address = 48; address <= 50; ++address) {
+                QString block;
+                if (!readBlock(address, &block)) {
+                    if (needed)
+                        return CardResult::ReadFailed;
+                    backup.clear();
+                    break;
+                }
+                backup += block;
+            }
         }
-        if (m_readText > backup)
-            m_readText = backup;
+        m_backupText = backup;
     }
 
     if (beep && !m_readText.startsWith(QString(10, u'0')))
@@ -413,8 +449,10 @@ CardResult CardTransactions::writePageCopy(const std::function<void()>& beforeCo
     }
     if (beforeComplete)
         beforeComplete();
-    if (deferFirst && !(SelectCard(MainSector) && writeBlock(4, first)))
+    if (deferFirst && !(SelectCard(MainSector) && writeBlock(4, first))) {
+        m_mayStillOpen = !(SelectCard(MainSector) && writeBlock(4, Zeros32));
         return CardResult::WriteFailed;
+    }
     return CardResult::Ok;
 }
 
@@ -424,6 +462,7 @@ CardResult CardTransactions::writeImage(bool beep, bool locked, const std::funct
     // Every way out that is not a complete write sets NotWritten, so that the status bar never
     // shows an earlier success after a failed write.
     m_writeStatus = WriteOutcome::NotWritten;
+    m_mayStillOpen = false;
     const auto failed = [this](CardResult main) {
         m_lastMainCopyResult = main;
         return m_cardChanged ? CardResult::CardChanged : CardResult::Failed;
@@ -462,8 +501,12 @@ CardResult CardTransactions::writeImage(bool beep, bool locked, const std::funct
             return failed(backupFailed);
         if (beforeComplete)
             beforeComplete();
-        if (deferFirst && !(SelectCard(MainSector) && writeBlock(52, first)))
+        if (deferFirst && !(SelectCard(MainSector) && writeBlock(52, first))) {
+            // A card may report a failure after it took the block: it is emptied again, and when
+            // even that fails the caller must say that the card may open doors.
+            m_mayStillOpen = !(SelectCard(MainSector) && writeBlock(52, Zeros32));
             return failed(CardResult::WriteFailed);
+        }
     }
     m_lastMainCopyResult = CardResult::Ok;
     if (beep) {

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QLockFile>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Encoder;
@@ -158,10 +160,11 @@ public:
     // Clears OldCardNumber, checks the card and, when usable, resets the image to the blank template.
     // A refusal ends the user action: the caller shows it and writes nothing (see CardCheck).
     CardCheck PrepareCardImage();
-    // Reads the main copy into ReadText: Ok, Failed (select failed) or ReadFailed (ReadText keeps
-    // what was read before the failure). On a sector card holding a guest or staff card (0D, 0E)
-    // the backup copy is read too and the smaller of the two texts is kept. With beep, a card whose
-    // text does not start with ten "0" digits is greeted with a beep.
+    // Reads the main copy, the copy a lock reads, into ReadText: Ok, Failed (select failed) or
+    // ReadFailed (ReadText keeps what was read before the failure). On a sector card the backup
+    // copy is read into BackupText too (empty when it cannot be read; a guest or staff card, 0D or
+    // 0E, then fails to read). With beep, a card whose text does not start with ten "0" digits is
+    // greeted with a beep.
     CardResult ReadCardImage(bool beep);
     // Run before a write whose window uses the old number: the check of PrepareCardImage, whose
     // refusal it passes on (the caller stops just the same), then OldCardNumber := the number of a
@@ -196,13 +199,21 @@ public:
     const CardImage& image() const { return m_image; }
     const QString& CardSerial() const { return m_cardSerial; }
     const QString& ReadText() const { return m_readText; }
+    const QString& BackupText() const { return m_backupText; }
     const QString& OldCardNumber() const { return m_oldCardNumber; }
     CardResult lastMainCopyResult() const { return m_lastMainCopyResult; }
     WriteOutcome writeOutcome() const { return m_writeStatus; }
     // The status bar's image index.
     int WriteStatus() const { return static_cast<int>(m_writeStatus); }
+    // How long an operation waits for another program to finish with the encoder.
+    void setEncoderWait(int ms) { m_encoderWaitMs = ms; }
+    // The current session could not have the encoder: another program kept it past the wait.
+    bool encoderBusy() const { return m_encoderBusy; }
     // The card on the encoder is not the card the current session began with.
     bool cardChanged() const { return m_cardChanged; }
+    // The last write failed at the main copy's first block, which the card may have taken all the
+    // same, and the block could not be emptied again: the card may be a complete card.
+    bool mayStillOpen() const { return m_mayStillOpen; }
     bool resultBoxFlag() const { return m_resultBoxFlag; }
     void setResultBoxFlag(bool on) { m_resultBoxFlag = on; }
 
@@ -229,10 +240,12 @@ private:
     QString m_cardSerial;
     CardImage m_image;
     QString m_readText;
+    QString m_backupText;
     QString m_oldCardNumber;
     CardResult m_lastMainCopyResult = CardResult::Ok;
     WriteOutcome m_writeStatus = WriteOutcome::None;
     bool m_resultBoxFlag = false;
+    bool m_mayStillOpen = false;
 
     // The session.
     int m_sessionDepth = 0;
@@ -242,6 +255,9 @@ private:
     int m_openSector = -1;
     // What this session knows a block (32 digits) or page (8 digits) holds.
     QHash<int, QString> m_known;
+    int m_encoderWaitMs = 3000;
+    bool m_encoderBusy = false;
+    std::unique_ptr<QLockFile> m_encoderLock;
     // The key loaded for each sector since the encoder was opened.
     QHash<int, QByteArray> m_loadedKeys;
 };

@@ -448,6 +448,11 @@ VirtualCardStore& SimEncoder::store()
     return m_state->store;
 }
 
+QString SimEncoder::deviceName() const
+{
+    return QFileInfo(m_state->store.folder()).absoluteFilePath();
+}
+
 int SimEncoder::init(std::int16_t port, int baud)
 {
     State& s = *m_state;

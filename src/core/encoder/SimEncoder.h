@@ -40,6 +40,7 @@ public:
     void resetCounters();
 
     VirtualCardStore& store();
+    QString deviceName() const override;
 
     int init(std::int16_t port, int baud) override;
     std::int16_t exit(int handle) override;

@@ -108,6 +108,10 @@ public:
     static QStringList roomEntries(const QString& rooms);
 
 private:
+    // A card number for positions 9 to 11 that no card in the register carries; drawn inside the
+    // records' transaction.
+    QString freeCardNumber(CardImage& image);
+
     TDm& m_dm;
     CardTransactions& m_cards;
     CardTypeNames m_names;
