@@ -1,5 +1,11 @@
 #include "GuestFixture.h"
+#include "core/card/CardCodecs.h"
 #include "core/ops/Elevator.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -494,4 +500,49 @@ TEST_F(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)
     }
     EXPECT_TRUE(store().raw(serial) == before);
     EXPECT_EQ(snapshot(), rows);
+}
+
+TEST_F(GuestCardTest, ANumberAlreadyInTheRegisterIsDrawnAgain)
+{
+    // The number the next draw gives, already carried by another card in circulation.
+    SeededRandom next = random;
+    CardImage scratch;
+    const QString taken = CardCodecs::MakeCardNumber(scratch, 9, 11, next);
+    db().exec(
+        u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Staff_name, Black_Type) VALUES (?, 'S-1', 'Staff', "
+        u"'Staff card')"_s,
+        {taken});
+
+    const GuestCardOutcome out = issue(request(u"305"_s));
+    ASSERT_EQ(out.status, GuestCardOutcome::Status::Written);
+    EXPECT_NE(out.cardNumber, taken);
+    EXPECT_EQ(hexText(mainCopy().mid(9, 3)), hexText(QByteArray::fromHex(out.cardNumber.toLatin1())));
+    EXPECT_EQ(db().scalar(u"SELECT count(*) FROM blacklist WHERE Black_CardNo=?"_s, {taken}).toInt(), 1);
+}
+
+TEST_F(GuestCardTest, AnEncoderKeptByAnotherProgramRefusesTheCardAfterAShortWait)
+{
+    cards.setEncoderWait(50);
+    const QByteArray before = store().raw(serial);
+    const QString rows = snapshot();
+    QLockFile other(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty()
+                             ? QDir::tempPath()
+                             : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                        .filePath(u"frontdesk-encoder-"_s +
+                                  QString::fromLatin1(QCryptographicHash::hash(encoder.deviceName().toUtf8(),
+                                                                               QCryptographicHash::Sha1)
+                                                          .toHex()
+                                                          .left(16)) +
+                                  u".lock"_s));
+    ASSERT_TRUE(other.tryLock(0));
+    encoder.resetCounters();
+    const GuestCardOutcome out = issue(request(u"305"_s));
+    EXPECT_EQ(out.status, GuestCardOutcome::Status::Refused);
+    EXPECT_EQ(out.message.key, std::string_view("MsgEncoderBusy"));
+    EXPECT_EQ(encoder.callCount(), 0);
+    EXPECT_TRUE(store().raw(serial) == before);
+    EXPECT_EQ(snapshot(), rows);
+
+    other.unlock();
+    EXPECT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
 }

@@ -299,3 +299,22 @@ TEST_F(ReadCardTest, AFaultAtAnyCallOfTheClearBlanksAndUnregistersTheCardOrLeave
         }
     }
 }
+
+// A clear cut short after block 52: the main copy lost its hotel code, the backup copy is still the
+// guest card. The card lists the copies as different, can be cleared, and ends blank.
+TEST_F(ReadCardTest, AHalfClearedCardListsAndClears)
+{
+    placeGuestCard();
+    setBlock(52, QString(32, u'0'));
+    ReadCard reader(*dm, cards);
+    reader.read();
+    ASSERT_TRUE(reader.clearable());
+    EXPECT_TRUE(reader.listing().lines.contains(text(TextKey{"Message", "MsgCopiesDiffer"})));
+
+    const ClearOutcome cleared = reader.clear();
+    EXPECT_TRUE(cleared.cleared);
+    EXPECT_EQ(mainCopy(), QString(88, u'0') + u"01010205"_s);
+    EXPECT_EQ(registerRows(u"123456"_s), 0);
+    EXPECT_EQ(registerRows(u"654321"_s), 1);
+    EXPECT_EQ(readListing().lines.value(0), u"Card type:Blank card"_s);
+}

@@ -142,9 +142,8 @@ void CardTransactions::beginSession()
         const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         const QByteArray id = QCryptographicHash::hash(device.toUtf8(), QCryptographicHash::Sha1).toHex();
         m_encoderLock = std::make_unique<QLockFile>(
-            QDir(runtime.isEmpty() ? QDir::tempPath() : runtime).filePath(u"frontdesk-encoder-"_s +
-                                                                          QString::fromLatin1(id.left(16)) +
-                                                                          u".lock"_s));
+            QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
+                .filePath(u"frontdesk-encoder-"_s + QString::fromLatin1(id.left(16)) + u".lock"_s));
         if (!m_encoderLock->tryLock(m_encoderWaitMs)) {
             m_encoderBusy = true;
             m_encoderLock.reset();

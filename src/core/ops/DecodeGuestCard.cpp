@@ -34,7 +34,8 @@ void decodeGuestCard(DecodeContext& c)
     // The check-in is stored 100 days early.
     c.field(TextKey{"label", "lb15"},
             c.dateTime(c.positions(CheckIn, CheckIn + 5), true, c.text(TextKey{"label", "lb15"})));
-    c.field(TextKey{"label", "lb5"}, c.dateTime(c.positions(CheckOut, CheckOut + 5), false, c.text(TextKey{"label", "lb5"})));
+    c.field(TextKey{"label", "lb5"},
+            c.dateTime(c.positions(CheckOut, CheckOut + 5), false, c.text(TextKey{"label", "lb5"})));
     c.options(Vip);
     c.lostCardNumber();
 }

@@ -21,7 +21,8 @@ constexpr int MaxDraws = 100;
 // SQLite's "database is locked" and "busy", PostgreSQL's lock timeout: another desk holds the lock.
 bool isBusy(const QString& error)
 {
-    return error.contains(u"locked"_s, Qt::CaseInsensitive) || error.contains(u"busy"_s, Qt::CaseInsensitive) ||
+    return error.contains(u"locked"_s, Qt::CaseInsensitive) ||
+           error.contains(u"busy"_s, Qt::CaseInsensitive) ||
            error.contains(u"lock timeout"_s, Qt::CaseInsensitive);
 }
 
@@ -216,9 +217,8 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         transaction.reset();
         replacement = pending;
         const QString error = QString::fromStdString(e.what());
-        GuestCardOutcome refused =
-            refusal(Status::DatabaseFailed,
-                    TextKey{"Message", isBusy(error) ? "MsgDbBusy" : "MsgDbFailed"}, error);
+        GuestCardOutcome refused = refusal(
+            Status::DatabaseFailed, TextKey{"Message", isBusy(error) ? "MsgDbBusy" : "MsgDbFailed"}, error);
         refused.caption = u"Error"_s;
         refused.icon = MessageIcon::Error;
         return refused;
@@ -298,8 +298,8 @@ QString GuestCard::freeCardNumber(CardImage& image)
     // clearing either card would take the other's rows with it.
     QString number;
     for (int attempt = 0; attempt < MaxDraws; ++attempt) {
-        number = CardCodecs::MakeCardNumber(image, GuestCardLayout::CardNumber, GuestCardLayout::CardNumber + 2,
-                                            m_dm.random());
+        number = CardCodecs::MakeCardNumber(image, GuestCardLayout::CardNumber,
+                                            GuestCardLayout::CardNumber + 2, m_dm.random());
         if (!m_dm.db().exec(u"SELECT 1 FROM blacklist WHERE Black_CardNo=? LIMIT 1"_s, {number}).next())
             return number;
     }

@@ -19,7 +19,7 @@ inline constexpr int Options = 29;    // the three further options
 inline constexpr int AlwaysOpen = 31; // "01" always open
 inline constexpr int Rooms = 32;      // 32 to 39: room addresses, "00" where there is no room
 inline constexpr int RoomCount = 8;
-inline constexpr int Deadbolt = 40;   // "01" opens a deadbolted door ("not against the deadbolt")
-inline constexpr int Marker = 41;     // "53"
-inline constexpr int Checksum = 42;   // 42 low byte, 43 high byte
+inline constexpr int Deadbolt = 40; // "01" opens a deadbolted door ("not against the deadbolt")
+inline constexpr int Marker = 41;   // "53"
+inline constexpr int Checksum = 42; // 42 low byte, 43 high byte
 } // namespace GuestCardLayout

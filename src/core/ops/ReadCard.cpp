@@ -45,12 +45,12 @@ ReadOutcome ReadCard::read()
     // A blank card carries no hotel code; it is nobody's card rather than another hotel's.
     if (!backupOurs && CardDecoder::isBlank(text)) {
         m_listing = decoder.decode(text);
-        return {std::nullopt,
-                m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg22"}, TextKey{"Message", "Msg21"})};
+        return {std::nullopt, m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg22"},
+                                                     TextKey{"Message", "Msg21"})};
     }
     if (!mainOurs && !backupOurs)
-        return {std::nullopt,
-                m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg25"}, TextKey{"Message", "Msg25"})};
+        return {std::nullopt, m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg25"},
+                                                     TextKey{"Message", "Msg25"})};
 
     // Listed as a lock reads it, by its main copy; a main copy that is not this hotel's (a write or
     // clear cut short) lists nothing of its own, and either copy of this hotel makes it clearable.
@@ -106,7 +106,8 @@ ClearOutcome ReadCard::clear()
             if (number.isEmpty())
                 return;
             if (guest)
-                m_dm.db().exec(u"DELETE FROM blacklist WHERE Black_CardNo=? AND Black_Type=?"_s, {number, guestType});
+                m_dm.db().exec(u"DELETE FROM blacklist WHERE Black_CardNo=? AND Black_Type=?"_s,
+                               {number, guestType});
             else
                 m_dm.DeleteBlackList(number);
         };
