@@ -218,7 +218,8 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         replacement = pending;
         const QString error = QString::fromStdString(e.what());
         GuestCardOutcome refused = refusal(
-            Status::DatabaseFailed, TextKey{"Message", isBusy(error) ? "MsgDbBusy" : "MsgDbFailed"}, error);
+            Status::DatabaseFailed,
+            isBusy(error) ? TextKey{"Message", "MsgDbBusy"} : TextKey{"Message", "MsgDbFailed"}, error);
         refused.caption = u"Error"_s;
         refused.icon = MessageIcon::Error;
         return refused;
