@@ -50,7 +50,7 @@ void WriteLockedCardImage(benchmark::State& state)
     Bench bench(state);
     bench.encoder.resetCounters();
     for (auto _ : state) {
-        if (bench.card.WriteLockedCardImage(true) != u"0"_s)
+        if (bench.card.WriteLockedCardImage(true) != CardResult::Ok)
             state.SkipWithError("write failed");
     }
     report(state, bench, "write");
@@ -61,7 +61,7 @@ void ReadCardImage(benchmark::State& state)
     Bench bench(state);
     bench.encoder.resetCounters();
     for (auto _ : state) {
-        if (bench.card.ReadCardImage(true) != u"0"_s)
+        if (bench.card.ReadCardImage(true) != CardResult::Ok)
             state.SkipWithError("read failed");
     }
     report(state, bench, "read");

@@ -1,7 +1,7 @@
-// One new guest card end to end through the guest card operation on the virtual encoder: the
-// encoder calls it takes, and its time without reader latency and at 8 ms per call (a USB reader).
-// The card on the encoder already holds a guest card, as at a real front desk, so that the old
-// number is read from both copies.
+// The guest card's operations end to end on the virtual encoder (a new card, a duplicate, a new card
+// on a page card, reading the card and clearing it): the encoder calls each takes, and its time
+// without reader latency and at 8 ms per call (a USB reader). The card on the encoder already holds
+// a guest card, as at a real front desk. The process's own dc_init and dc_exit are not counted.
 
 #include "FixedClock.h"
 #include "RecordingMessages.h"
@@ -14,6 +14,7 @@
 #include "core/encoder/VirtualCardStore.h"
 #include "core/ops/Elevator.h"
 #include "core/ops/GuestCard.h"
+#include "core/ops/ReadCard.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
@@ -44,10 +45,17 @@ struct Desk
         store.place(store.newCard(CardKind::Classic1K, false));
         ready = issue(false).ok();
     }
+    void usePageCard()
+    {
+        VirtualCardStore& store = encoder.store();
+        store.place(store.newCard(CardKind::Ntag, false));
+        ready = issue(false).ok();
+    }
 
-    GuestCardOutcome issue(bool elevator)
+    GuestCardOutcome issue(bool elevator, GuestCardRequest::Mode mode = GuestCardRequest::Mode::New)
     {
         GuestCardRequest request;
+        request.mode = mode;
         request.building = u"Tower"_s;
         request.rooms = u"305"_s;
         request.guestName = u"Guest"_s;
@@ -71,6 +79,11 @@ struct Desk
     bool ready = false;
 };
 
+void report(benchmark::State& state, int calls)
+{
+    state.counters["calls"] = benchmark::Counter(calls / static_cast<double>(state.iterations()));
+}
+
 // Arguments: the elevator sector written too (operator with F13), latency in ms per encoder call.
 void NewGuestCard(benchmark::State& state)
 {
@@ -86,14 +99,109 @@ void NewGuestCard(benchmark::State& state)
         if (!desk.issue(elevator).ok())
             state.SkipWithError("the card was not written");
     }
-    state.counters["calls"] =
-        benchmark::Counter(desk.encoder.callCount() / static_cast<double>(state.iterations()));
+    report(state, desk.encoder.callCount());
+}
+
+void DuplicateGuestCard(benchmark::State& state)
+{
+    Desk desk;
+    if (!desk.ready) {
+        state.SkipWithError("no desk");
+        return;
+    }
+    desk.encoder.setLatencyMs(static_cast<int>(state.range(0)));
+    desk.encoder.resetCounters();
+    for (auto _ : state) {
+        if (!desk.issue(false, GuestCardRequest::Mode::Duplicate).ok())
+            state.SkipWithError("the card was not written");
+    }
+    report(state, desk.encoder.callCount());
+}
+
+void NewGuestCardOnPageCard(benchmark::State& state)
+{
+    Desk desk;
+    desk.usePageCard();
+    if (!desk.ready) {
+        state.SkipWithError("no desk");
+        return;
+    }
+    desk.encoder.setLatencyMs(static_cast<int>(state.range(0)));
+    desk.encoder.resetCounters();
+    for (auto _ : state) {
+        if (!desk.issue(false).ok())
+            state.SkipWithError("the card was not written");
+    }
+    report(state, desk.encoder.callCount());
+}
+
+void ReadGuestCard(benchmark::State& state)
+{
+    Desk desk;
+    if (!desk.ready) {
+        state.SkipWithError("no desk");
+        return;
+    }
+    desk.encoder.setLatencyMs(static_cast<int>(state.range(0)));
+    desk.encoder.resetCounters();
+    for (auto _ : state) {
+        ReadCard reader(*desk.dm, desk.cards);
+        if (!reader.read().result.succeeded)
+            state.SkipWithError("the card was not read");
+    }
+    report(state, desk.encoder.callCount());
+}
+
+// Read and clear in one session, as frontdesk-cli clear-card does; the card is written again between
+// iterations, outside the time and the count.
+void ClearGuestCard(benchmark::State& state)
+{
+    Desk desk;
+    if (!desk.ready) {
+        state.SkipWithError("no desk");
+        return;
+    }
+    desk.encoder.setLatencyMs(static_cast<int>(state.range(0)));
+    int calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        desk.encoder.setLatencyMs(0);
+        const bool written = desk.issue(false).ok();
+        desk.encoder.setLatencyMs(static_cast<int>(state.range(0)));
+        desk.encoder.resetCounters();
+        state.ResumeTiming();
+        CardSession session(desk.cards);
+        ReadCard reader(*desk.dm, desk.cards);
+        if (!written || !reader.read().result.succeeded || !reader.clear().cleared)
+            state.SkipWithError("the card was not cleared");
+        calls += desk.encoder.callCount();
+    }
+    report(state, calls);
 }
 } // namespace
 
 BENCHMARK(NewGuestCard)
     ->ArgNames({"elevator", "latency_ms"})
     ->ArgsProduct({{0, 1}, {0, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DuplicateGuestCard)
+    ->ArgName("latency_ms")
+    ->Arg(0)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(NewGuestCardOnPageCard)
+    ->ArgName("latency_ms")
+    ->Arg(0)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ReadGuestCard)->ArgName("latency_ms")->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ClearGuestCard)
+    ->ArgName("latency_ms")
+    ->Arg(0)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

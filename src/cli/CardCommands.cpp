@@ -205,7 +205,6 @@ int FrontDeskCli::guestCard(TDm& dm)
     case Status::LookupFailed:
         return fail(Refused, text);
     case Status::Refused:
-    case Status::BlankWriteFailed:
     case Status::WriteFailed:
         return fail(CardFailure, text);
     case Status::DatabaseFailed:
@@ -268,7 +267,9 @@ int FrontDeskCli::clearCard(TDm& dm)
     CardLayer layer;
     if (const int code = openCards(dm, layer); code != Success)
         return code;
-    // The window clears the card it has just read and listed.
+    // The window clears the card it has just read and listed; here both happen in one session, so
+    // the card read is the card cleared without selecting and checking it again.
+    CardSession session(*layer.cards);
     ReadCard reader(dm, *layer.cards);
     const ReadOutcome read = reader.read();
     if (const int code = reportRead(dm, reader, read, false); code != Success)

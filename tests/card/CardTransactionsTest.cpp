@@ -81,7 +81,7 @@ protected:
     {
         ASSERT_TRUE(card->PrepareCardImage().usable());
         card->image() = image;
-        ASSERT_EQ(card->WriteCardImage(false), u"0"_s);
+        ASSERT_EQ(card->WriteCardImage(false), CardResult::Ok);
     }
 
     QTemporaryDir dir;
@@ -124,9 +124,9 @@ TEST_P(CardTransactionsTest, AComposedCardIsWrittenAsMainAndBackupCopyAndReadsBa
         CardCodecs::PutCardChecksum(image);
         probe->resetCounters();
 
-        ASSERT_EQ(card->WriteLockedCardImage(true), u"0"_s);
+        ASSERT_EQ(card->WriteLockedCardImage(true), CardResult::Ok);
         EXPECT_EQ(card->WriteStatus(), 4);
-        EXPECT_EQ(card->lastMainCopyResult(), u"0"_s);
+        EXPECT_EQ(card->lastMainCopyResult(), CardResult::Ok);
         EXPECT_EQ(probe->beeps(), QList<std::uint16_t>{10});
 
         if (c.family == CardFamily::Sector) {
@@ -144,7 +144,7 @@ TEST_P(CardTransactionsTest, AComposedCardIsWrittenAsMainAndBackupCopyAndReadsBa
             EXPECT_EQ(store.raw(serial).mid(64), before.mid(64));
         }
 
-        ASSERT_EQ(card->ReadCardImage(false), u"0"_s);
+        ASSERT_EQ(card->ReadCardImage(false), CardResult::Ok);
         EXPECT_EQ(card->ReadText(), image.joined());
     }
 }
@@ -153,7 +153,7 @@ TEST_P(CardTransactionsTest, TheLockedTrailerKeepsTheBackupReadOnlyAndCanBeOpene
 {
     const QString serial = placeNew(CardKind::Classic1K);
     writeCard(numbered(Hotel, u"0D"));
-    ASSERT_EQ(card->WriteLockedCardImage(false), u"0"_s);
+    ASSERT_EQ(card->WriteLockedCardImage(false), CardResult::Ok);
     const int h = card->handle();
     const QByteArray zeros(32, '0');
 
@@ -171,8 +171,8 @@ TEST_P(CardTransactionsTest, TheLockedTrailerKeepsTheBackupReadOnlyAndCanBeOpene
     EXPECT_EQ(probe->writeHex(h, 48, zeros), 0);
     EXPECT_EQ(raw(serial, 48), QString(32, u'0'));
     ASSERT_TRUE(card->PrepareCardImage().usable());
-    EXPECT_EQ(card->WriteLockedCardImage(false), u"0"_s);
-    EXPECT_EQ(card->WriteLockedCardImage(false), u"0"_s);
+    EXPECT_EQ(card->WriteLockedCardImage(false), CardResult::Ok);
+    EXPECT_EQ(card->WriteLockedCardImage(false), CardResult::Ok);
 }
 
 TEST_P(CardTransactionsTest, TheInconsistentTrailerBlocksTheSectorForGood)
@@ -184,10 +184,10 @@ TEST_P(CardTransactionsTest, TheInconsistentTrailerBlocksTheSectorForGood)
     ASSERT_EQ(probe->writeHex(card->handle(), 51, inconsistent), 0);
 
     EXPECT_FALSE(card->SelectCard(12));
-    EXPECT_EQ(card->WriteCardImage(false), u"1"_s);
-    EXPECT_EQ(card->WriteStatus(), 5);
     // A guest card's read needs its backup copy, which is gone with the sector.
-    EXPECT_EQ(card->ReadCardImage(false), u"1"_s);
+    EXPECT_EQ(card->ReadCardImage(false), CardResult::Failed);
+    EXPECT_EQ(card->WriteCardImage(false), CardResult::Failed);
+    EXPECT_EQ(card->WriteStatus(), 5);
 }
 
 TEST(CardTrailerTest, TheLockedAccessBytesSayWhatTheLockedTrailerPromises)
@@ -282,7 +282,7 @@ TEST_P(CardTransactionsTest, CardsThatAreMissingBlankOrForeignAreRefusedBeforeAn
     }
 }
 
-TEST_P(CardTransactionsTest, AGuestOrStaffCardReadsBackAsTheSmallerOfItsTwoCopies)
+TEST_P(CardTransactionsTest, ACardReadsBackAsItsMainCopyWithItsBackupCopyBeside)
 {
     struct Case
     {
@@ -308,8 +308,9 @@ TEST_P(CardTransactionsTest, AGuestOrStaffCardReadsBackAsTheSmallerOfItsTwoCopie
         main.put(40, c.mainPosition40);
         ASSERT_TRUE(store.setBlock(serial, 54, QByteArray::fromHex(main.block(2).toLatin1())));
 
-        ASSERT_EQ(card->ReadCardImage(false), u"0"_s);
-        EXPECT_EQ(card->ReadText(), c.readsBackup ? backup.joined() : main.joined());
+        ASSERT_EQ(card->ReadCardImage(false), CardResult::Ok);
+        EXPECT_EQ(card->ReadText(), main.joined());
+        EXPECT_EQ(card->BackupText(), backup.joined());
     }
 }
 
@@ -336,61 +337,68 @@ TEST_P(CardTransactionsTest, AReadBeepsOnlyWhenAskedAndTheCardDoesNotStartWithTe
             image.put(p, QStringView(c.first5).mid(2 * p, 2));
         writeCard(image);
         probe->resetCounters();
-        ASSERT_EQ(card->ReadCardImage(c.beep), u"0"_s);
+        ASSERT_EQ(card->ReadCardImage(c.beep), CardResult::Ok);
         EXPECT_EQ(probe->beeps().size(), c.beeps);
     }
 }
 
-TEST_P(CardTransactionsTest, AFailedWriteReportsOneAndStatusFiveWhateverCameBefore)
+TEST_P(CardTransactionsTest, AFailedWriteReportsOneAndStatusFiveAndWritesNothingAfterIt)
 {
     struct Case
     {
         const char* name;
         int failCall; // counted from the start of WriteLockedCardImage
-        const char* mainResult;
+        CardResult mainResult;
         bool backupWritten;
     };
-    // On a sector card: select 13 (request, card, load key, authenticate), blocks 52-54 are calls 5-7;
-    // the open trailer's select of 12 is 8-11 and its write 12; the backup copy's select 13-16 and
-    // blocks 48-50 calls 17-19; the locked trailer's select 20-23 and its write 24.
+    // On a sector card: the select of 13 (request, card, authenticate; the key stays loaded), block 52
+    // emptied (4), blocks 53 and 54 (5, 6); sector 12 authenticated (7), the open trailer (8), blocks
+    // 48-50 (9-11), the locked trailer (12); sector 13 again (13), block 52 last (14), the beep (15).
     const Case cases[] = {
-        {"the main copy's first block", 5, "dc_write_hex", true},
-        {"the main copy's select", 1, "1", true},
-        {"the select of sector 12", 8, "0", false},
-        {"the open trailer", 12, "0", false},
-        {"the backup copy's last block", 19, "0", false},
-        {"the locked trailer", 24, "0", true},
+        {"the main copy's select", 1, CardResult::Failed, false},
+        {"emptying the first block", 4, CardResult::WriteFailed, false},
+        {"the main copy's last block", 6, CardResult::WriteFailed, false},
+        {"the open trailer", 8, CardResult::Failed, false},
+        {"the backup copy's last block", 11, CardResult::Failed, false},
+        {"the locked trailer", 12, CardResult::Failed, true},
+        {"the main copy's first block, written last", 14, CardResult::WriteFailed, true},
     };
     const QString serial = placeNew(CardKind::Classic1K);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeCard(CardImage());
-        ASSERT_EQ(card->WriteCardImage(true), u"0"_s);
+        ASSERT_EQ(card->WriteCardImage(true), CardResult::Ok);
         ASSERT_EQ(card->WriteStatus(), 4);
 
         card->image() = numbered(Hotel, u"0D");
         probe->resetCounters();
         probe->failCall(c.failCall);
-        EXPECT_EQ(card->WriteLockedCardImage(true), u"1"_s);
+        EXPECT_EQ(card->WriteLockedCardImage(true), CardResult::Failed);
         EXPECT_EQ(card->WriteStatus(), 5);
-        EXPECT_EQ(card->lastMainCopyResult(), QString::fromLatin1(c.mainResult));
+        EXPECT_EQ(card->lastMainCopyResult(), c.mainResult);
         EXPECT_TRUE(probe->beeps().isEmpty());
+        // Nothing after the failure but, when the last block failed, the attempt to empty it again.
+        EXPECT_EQ(probe->calls() == c.failCall, c.failCall != 14);
         EXPECT_EQ(raw(serial, 50) == card->image().block(2), c.backupWritten);
+        // Whatever failed, the main copy carries no hotel code: no lock takes the card.
+        EXPECT_EQ(raw(serial, 52), QString(32, u'0'));
     }
 }
 
-TEST_P(CardTransactionsTest, ACardTakenAwayDuringTheMainCopyKeepsWhatWasWritten)
+TEST_P(CardTransactionsTest, ACardTakenAwayDuringTheMainCopyKeepsWhatWasWrittenWithoutItsHotelCode)
 {
     const QString serial = placeNew(CardKind::Classic1K);
-    writeCard(CardImage());
+    writeCard(numbered(u"654321"_s, u"0D"));
     const CardImage image = numbered(Hotel, u"0D");
     card->image() = image;
+    // Request, card, authenticate, block 52 emptied, block 53: then the card is gone.
     probe->afterCall(5, [this] { store.remove(); });
-    EXPECT_EQ(card->WriteCardImage(true), u"1"_s);
-    EXPECT_EQ(card->lastMainCopyResult(), u"dc_write_hex"_s);
+    EXPECT_EQ(card->WriteCardImage(true), CardResult::Failed);
+    EXPECT_EQ(card->lastMainCopyResult(), CardResult::WriteFailed);
     EXPECT_EQ(card->WriteStatus(), 5);
-    EXPECT_EQ(raw(serial, 52), image.block(0));
-    EXPECT_EQ(raw(serial, 53), CardImage().block(1));
+    EXPECT_EQ(raw(serial, 52), QString(32, u'0'));
+    EXPECT_EQ(raw(serial, 53), image.block(1));
+    EXPECT_EQ(raw(serial, 54), numbered(u"654321"_s, u"0D").block(2));
 }
 
 TEST_P(CardTransactionsTest, TheOldCardNumberIsTakenFromWhereEachKindKeepsIt)
@@ -424,23 +432,23 @@ TEST_P(CardTransactionsTest, SectorsOpenWithTheirKeysAndNameTheStepThatFailed)
 {
     placeNew(CardKind::Classic4K);
     ASSERT_TRUE(card->SelectCard(13));
-    EXPECT_EQ(card->OpenSectorMainKey(32), u"0"_s);
-    EXPECT_EQ(card->OpenSectorMainKey(39), u"0"_s);
-    EXPECT_EQ(card->OpenSectorBackupKey(12), u"0"_s);
-    EXPECT_EQ(card->OpenSectorMainKey(12), u"(dc_authentication)"_s);
+    EXPECT_EQ(card->OpenSectorMainKey(32), OpenStep::Ok);
+    EXPECT_EQ(card->OpenSectorMainKey(39), OpenStep::Ok);
+    EXPECT_EQ(card->OpenSectorBackupKey(12), OpenStep::Ok);
+    EXPECT_EQ(card->OpenSectorMainKey(12), OpenStep::Authentication);
     EXPECT_TRUE(card->SelectCard(14)); // the factory key, as delivered
 
     placeNew(CardKind::Classic1K);
     ASSERT_TRUE(card->SelectCard(13));
-    EXPECT_EQ(card->OpenSectorMainKey(32), u"(dc_authentication)"_s);
+    EXPECT_EQ(card->OpenSectorMainKey(32), OpenStep::Authentication);
     CardTransactions badKey(*probe, Hotel, CardKeys{"NOT-A-KEY", "C71B24D8E05F"});
     badKey.OpenEncoder();
-    EXPECT_EQ(badKey.OpenSectorMainKey(13), u"(dc_load_key_hex)"_s);
+    EXPECT_EQ(badKey.OpenSectorMainKey(13), OpenStep::LoadKey);
 
     ASSERT_TRUE(store.remove());
-    EXPECT_EQ(card->OpenSectorBackupKey(12), u"(dc_card)"_s);
+    EXPECT_EQ(card->OpenSectorBackupKey(12), OpenStep::Card);
     EXPECT_FALSE(card->SelectCard(13));
-    EXPECT_EQ(card->CheckCard(), u"1"_s);
+    EXPECT_EQ(card->CheckCard(), CardState::Unreadable);
 }
 
 TEST_P(CardTransactionsTest, KeysComeFromTheConfiguration)
@@ -462,7 +470,7 @@ TEST_P(CardTransactionsTest, KeysComeFromTheConfiguration)
     CardTransactions other(*probe, Hotel, keys);
     ASSERT_TRUE(other.OpenEncoder());
     ASSERT_TRUE(other.PrepareCardImage().usable());
-    EXPECT_EQ(other.WriteLockedCardImage(false), u"0"_s);
+    EXPECT_EQ(other.WriteLockedCardImage(false), CardResult::Ok);
 }
 
 TEST_P(CardTransactionsTest, TheEncoderOpensAndCloses)
@@ -480,15 +488,15 @@ TEST(CardResultTest, TheResultChoosesImageAndTextAndTheFlagAddsTheBox)
     CardTransactions card(encoder, Hotel);
     const TextKey fail{"Message", "Msg22"};
     const TextKey success{"Message", "Msg21"};
-    for (const QString& result : {u"0"_s, u"1"_s, u"dc_read_hex"_s}) {
-        SCOPED_TRACE(result.toStdString());
+    for (CardResult result : {CardResult::Ok, CardResult::Failed, CardResult::ReadFailed}) {
+        SCOPED_TRACE(resultText(result).toStdString());
         const CardResultView view = card.ShowCardResult(result, fail, success);
-        EXPECT_EQ(view.succeeded, result == u"0"_s);
-        EXPECT_STREQ(view.message.key, result == u"0"_s ? "Msg21" : "Msg22");
+        EXPECT_EQ(view.succeeded, result == CardResult::Ok);
+        EXPECT_STREQ(view.message.key, result == CardResult::Ok ? "Msg21" : "Msg22");
         EXPECT_FALSE(view.messageBox);
     }
     card.setResultBoxFlag(true);
-    EXPECT_TRUE(card.ShowCardResult(u"0"_s, fail, success).messageBox);
+    EXPECT_TRUE(card.ShowCardResult(CardResult::Ok, fail, success).messageBox);
 }
 
 TEST(CardLibraryTest, ALibraryThatCannotBeLoadedLeavesTheEncoderClosed)
@@ -497,6 +505,6 @@ TEST(CardLibraryTest, ALibraryThatCannotBeLoadedLeavesTheEncoderClosed)
     CardTransactions card(library, Hotel);
     EXPECT_FALSE(card.OpenEncoder());
     EXPECT_LE(card.handle(), 0);
-    EXPECT_EQ(card.CheckCard(), u"1"_s);
+    EXPECT_EQ(card.CheckCard(), CardState::Unreadable);
     EXPECT_EQ(key(card.PrepareCardImage().refusal), u"Message/Msg44"_s);
 }

@@ -359,6 +359,20 @@ TEST_F(SimEncoderTest, FaultInjectionCountsCallsFromNow)
     EXPECT_EQ(encoder.beepCount(), 0);
 }
 
+TEST_F(SimEncoderTest, ACardSwappedAfterACallTakesThePlaceOfTheFirst)
+{
+    const QString other = encoder.store().newCard(CardKind::Classic1K, false);
+    ASSERT_EQ(reader.openSector(13, MainKey), 0);
+    encoder.swapCardAfterCall(1, other);
+    EXPECT_EQ(reader.write(52, Data), 0);
+    EXPECT_EQ(encoder.store().placed(), other);
+    // The first card is gone for the session; the other one has not been selected.
+    EXPECT_NE(reader.write(53, Data), 0);
+    EXPECT_EQ(raw(52), Data);
+    EXPECT_EQ(raw(53), QByteArray(32, '0'));
+    EXPECT_EQ(encoder.store().block(other, 52), QByteArray(16, '\0'));
+}
+
 TEST_F(SimEncoderTest, LatencyIsSpentOnEveryCall)
 {
     encoder.setLatencyMs(20);

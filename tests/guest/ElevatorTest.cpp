@@ -54,7 +54,7 @@ TEST_F(ElevatorTest, TheChosenFloorsAreWrittenToSector14BeforeTheGuestCardAndThe
     r.elevator = &floors;
     const GuestCardOutcome out = issue(r);
     ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
-    EXPECT_EQ(out.elevatorResult, u"0"_s);
+    EXPECT_EQ(out.elevatorResult, CardResult::Ok);
     EXPECT_EQ(hexText(blocks(56)), u"03 15 30 "_s + zeros(45));
     EXPECT_TRUE(floors.isEmpty());
     // The guest card itself starts from the blank template again.
@@ -72,11 +72,12 @@ TEST_F(ElevatorTest, WithNoFloorChosenTheSectorIsCleared)
     ASSERT_EQ(issue(r).status, GuestCardOutcome::Status::Written);
     EXPECT_EQ(hexText(blocks(56)), zeros(48));
 
-    // Without the operator's permission the sector is not touched.
+    // Without the operator's permission the sector is cleared all the same: a card used again never
+    // keeps the floors of the guest before.
     for (int block = 56; block <= 58; ++block)
         ASSERT_TRUE(store().setBlock(serial, block, QByteArray(16, '\x42')));
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
-    EXPECT_EQ(blocks(56), QByteArray(48, '\x42'));
+    EXPECT_EQ(hexText(blocks(56)), zeros(48));
 }
 
 TEST_F(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
@@ -89,7 +90,7 @@ TEST_F(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
     GuestCardRequest r = request(u"305"_s);
     r.elevator = &floors;
     const GuestCardOutcome out = issue(r);
-    EXPECT_EQ(out.elevatorResult, u"1"_s);
+    EXPECT_EQ(out.elevatorResult, CardResult::Failed);
     EXPECT_EQ(out.status, GuestCardOutcome::Status::Written);
     EXPECT_TRUE(floors.isEmpty());
     EXPECT_EQ(hexText(blocks(56)), zeros(48));
@@ -105,7 +106,7 @@ TEST_F(ElevatorTest, APageCardGetsNoFloorsAndHoldsTheGuestCardInPages4To15)
     r.elevator = &floors;
     const GuestCardOutcome out = issue(r);
     ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
-    EXPECT_EQ(out.elevatorResult, u"1"_s);
+    EXPECT_EQ(out.elevatorResult, CardResult::Failed);
     EXPECT_TRUE(floors.isEmpty());
     QByteArray pages;
     for (int page = 4; page <= 15; ++page)

@@ -1,5 +1,11 @@
 #include "GuestFixture.h"
+#include "core/card/CardCodecs.h"
 #include "core/ops/Elevator.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +36,7 @@ TEST_F(GuestCardTest, ANewCardForRoom305HoldsTheGuestLayoutInBothCopiesAndIsReco
     ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
     EXPECT_EQ(out.message.key, std::string_view("Msg5"));
     EXPECT_TRUE(out.issueResult);
-    EXPECT_EQ(out.result, u"0"_s);
+    EXPECT_EQ(out.result, CardResult::Ok);
     EXPECT_EQ(out.WriteStatus, 4);
     EXPECT_EQ(encoder.beepCount(), 1);
     ASSERT_EQ(out.cardNumber.size(), 6);
@@ -197,10 +203,12 @@ TEST_F(GuestCardTest, TheLostCardNumberGoesOnTheNextNewCardOnly)
 
     // A write that fails keeps the replacement pending, so that the next try still bars the lost card.
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
+    encoder.resetCounters();
+    ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
     const int calls = encoder.callCount();
     pick();
     encoder.resetCounters();
-    encoder.failCall(calls - 1); // the locked trailer after the guest card's backup copy
+    encoder.failCall(calls - 1); // the main copy's first block, the last one written
     EXPECT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::WriteFailed);
     EXPECT_TRUE(replacement.picked());
     EXPECT_EQ(replacement.lostCardNumber, u"123456"_s);
@@ -331,26 +339,45 @@ TEST_F(GuestCardTest, WhatIsRefusedBeforeTheCardIsTouchedLeavesCardDatabaseAndFl
     EXPECT_EQ(snapshot(), rows);
 }
 
-TEST_F(GuestCardTest, ACardWrittenButNotRecordedLeavesNothingHalfDoneInTheDatabase)
+TEST_F(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched)
 {
-    // The last statement of the records fails, after the room states, the guests and the register.
+    // The last statement of the records fails, after the room states, the guests and the register:
+    // a database that cannot take the records refuses the card before it is touched.
     db().exec(
         u"CREATE TRIGGER refuse_issue BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
     dm->replacement().state = ReplacementFlow::State::LostCardPicked;
     dm->replacement().lostCardNumber = u"654321"_s;
     const QString rows = snapshot();
+    const QByteArray before = store().raw(serial);
+    encoder.resetCounters();
 
     const GuestCardOutcome out = issue(request(u"101|102|"_s));
     EXPECT_EQ(out.status, GuestCardOutcome::Status::DatabaseFailed);
-    EXPECT_TRUE(out.cardWritten);
-    EXPECT_EQ(out.result, u"0"_s);
-    EXPECT_EQ(out.message.key, std::string_view("MsgCardNotRecorded"));
+    EXPECT_FALSE(out.cardWritten);
+    EXPECT_FALSE(out.result.has_value());
+    EXPECT_EQ(out.message.key, std::string_view("MsgDbFailed"));
     EXPECT_EQ(out.icon, MessageIcon::Error);
     EXPECT_TRUE(out.text(*dm).contains(u"disk full"_s)) << out.text(*dm).toStdString();
     EXPECT_EQ(snapshot(), rows);
+    EXPECT_EQ(encoder.callCount(), 0);
+    EXPECT_TRUE(store().raw(serial) == before);
     EXPECT_TRUE(dm->replacement().picked());
     EXPECT_EQ(dm->replacement().lostCardNumber, u"654321"_s);
-    EXPECT_EQ(hexText(mainCopy().mid(12, 3)), u"65 43 21"_s);
+
+    // Another connection holding the write lock: the bounded wait ends with its own message.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other-desk"_s);
+        other.setDatabaseName(installation.path(u"db/dabase.db"_s));
+        ASSERT_TRUE(other.open());
+        QSqlQuery(other).exec(u"BEGIN IMMEDIATE"_s);
+        const GuestCardOutcome busy = issue(request(u"305"_s));
+        EXPECT_EQ(busy.status, GuestCardOutcome::Status::DatabaseFailed);
+        EXPECT_EQ(busy.message.key, std::string_view("MsgDbBusy"));
+        EXPECT_EQ(encoder.callCount(), 0);
+        QSqlQuery(other).exec(u"ROLLBACK"_s);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(u"other-desk"_s);
 
     // The connection is usable afterwards: the same card is recorded once the fault is gone.
     db().exec(u"DROP TRIGGER refuse_issue"_s);
@@ -359,17 +386,22 @@ TEST_F(GuestCardTest, ACardWrittenButNotRecordedLeavesNothingHalfDoneInTheDataba
     EXPECT_EQ(count("blacklist"), 1);
 }
 
-// Every encoder call of the whole sequence fails in turn, or the card is taken away after it. Either
-// the card is written completely and recorded, or the database is as it was and the operator is
-// told why (Msg44/Msg35 for the check, Msg6 for a write).
+// Every encoder call of the whole sequence fails in turn, or the card is taken away after it, or
+// replaced by another card after it. Either the card is written completely and recorded, or the
+// database is as it was and the operator is told why (Msg44/Msg35 for the check, Msg6 for a write);
+// a card put in its place is never written to.
 TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeavesTheDatabaseUntouched)
 {
-    // A card that already holds a guest card, so that the old number is read from both copies.
+    // A card that already holds a guest card, as at a real desk.
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
     const QByteArray used = store().raw(serial);
     db().exec(u"DELETE FROM blacklist"_s);
     db().exec(u"DELETE FROM IssCardRec"_s);
     db().exec(u"UPDATE room SET room_sta=1, UserName=NULL, UserId=NULL, CheckIn=NULL, CheckOut=NULL"_s);
+    // Another card of the hotel with the same guest card; its own serial number (block 0).
+    const QString other = store().newCard(CardKind::Classic1K, false);
+    const QByteArray otherUsed = store().raw(other).left(16) + used.mid(16);
+    ASSERT_TRUE(store().saveRaw(other, otherUsed));
 
     const auto attempt = [&](const std::function<void()>& fault) {
         serial = store().newCard(CardKind::Classic1K, false);
@@ -389,19 +421,36 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
     ASSERT_EQ(clean.status, GuestCardOutcome::Status::Written);
     const int calls = encoder.callCount();
 
+    enum Fault
+    {
+        Fail,
+        Remove,
+        Swap
+    };
     QList<GuestCardOutcome::Status> runs; // the statuses of the failCall loop, repeats collapsed
-    for (int removal = 0; removal < 2; ++removal) {
+    for (Fault fault : {Fail, Remove, Swap}) {
         for (int n = 1; n <= calls; ++n) {
-            SCOPED_TRACE((removal ? "card taken away after call " : "fault at call ") + std::to_string(n));
+            SCOPED_TRACE((fault == Fail     ? "fault at call "
+                          : fault == Remove ? "card taken away after call "
+                                            : "card swapped after call ") +
+                         std::to_string(n));
             const QString rows = snapshot();
             const GuestCardOutcome out = attempt([&] {
-                if (removal)
+                if (fault == Remove)
                     encoder.removeCardAfterCall(n);
+                else if (fault == Swap)
+                    encoder.swapCardAfterCall(n, other);
                 else
                     encoder.failCall(n);
             });
-            if (!removal && (runs.isEmpty() || runs.last() != out.status))
+            if (fault == Fail && (runs.isEmpty() || runs.last() != out.status))
                 runs.append(out.status);
+            // Swapped before its serial number was read (dc_card, the second call), the other card is
+            // the card of the operation; swapped later, it is never written to.
+            if (fault == Swap && n == 1)
+                serial = other;
+            else
+                EXPECT_TRUE(store().raw(other) == otherUsed) << "the card swapped in is not written to";
             if (out.ok()) {
                 const QByteArray card = mainCopy();
                 EXPECT_EQ(hexText(card.mid(9, 3)), hexText(QByteArray::fromHex(out.cardNumber.toLatin1())));
@@ -413,6 +462,7 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
                           1);
                 EXPECT_EQ(roomRow(u"305"_s).at(0), 2);
                 db().exec(u"UPDATE room SET room_sta=1"_s);
+                EXPECT_TRUE(store().saveRaw(other, otherUsed));
                 continue;
             }
             EXPECT_EQ(snapshot(), rows);
@@ -421,14 +471,21 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
             if (out.status == GuestCardOutcome::Status::Refused)
                 EXPECT_TRUE(key == "Msg44" || key == "Msg35") << key;
             else
-                EXPECT_EQ(key, "Msg6") << static_cast<int>(out.status);
+                EXPECT_TRUE(key == "Msg6" || key == "MsgCardMayOpen") << key;
+            // No card a lock would take comes out of a failure unless the operator is told so.
+            const QByteArray card = mainCopy();
+            const std::uint16_t crc = crcCcittFalse(checksumSpan(card));
+            const bool valid = card.left(3) == QByteArray::fromHex(hotel.toLatin1()) &&
+                               card.mid(44, 4) == QByteArray::fromHex("01010205") &&
+                               static_cast<std::uint8_t>(card.at(42)) == (crc & 0xFF) &&
+                               static_cast<std::uint8_t>(card.at(43)) == crc >> 8;
+            EXPECT_TRUE(!valid || key == "MsgCardMayOpen" || store().raw(serial) == used);
         }
     }
-    // The elevator sector and the old number are not looked at, nor is the beep; the card check
-    // refuses; then the erasing write and the guest card's write fail.
+    // The card check refuses; the guest card's write fails, except in the elevator sector, whose
+    // result is not looked at, and in the beep.
     using S = GuestCardOutcome::Status;
-    EXPECT_EQ(runs, QList<S>({S::Written, S::Refused, S::Written, S::Refused, S::BlankWriteFailed,
-                              S::WriteFailed, S::Written}));
+    EXPECT_EQ(runs, QList<S>({S::Refused, S::WriteFailed, S::Written, S::WriteFailed, S::Written}));
 }
 
 TEST_F(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)
@@ -447,4 +504,49 @@ TEST_F(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)
     }
     EXPECT_TRUE(store().raw(serial) == before);
     EXPECT_EQ(snapshot(), rows);
+}
+
+TEST_F(GuestCardTest, ANumberAlreadyInTheRegisterIsDrawnAgain)
+{
+    // The number the next draw gives, already carried by another card in circulation.
+    SeededRandom next = random;
+    CardImage scratch;
+    const QString taken = CardCodecs::MakeCardNumber(scratch, 9, 11, next);
+    db().exec(
+        u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Staff_name, Black_Type) VALUES (?, 'S-1', 'Staff', "
+        u"'Staff card')"_s,
+        {taken});
+
+    const GuestCardOutcome out = issue(request(u"305"_s));
+    ASSERT_EQ(out.status, GuestCardOutcome::Status::Written);
+    EXPECT_NE(out.cardNumber, taken);
+    EXPECT_EQ(hexText(mainCopy().mid(9, 3)), hexText(QByteArray::fromHex(out.cardNumber.toLatin1())));
+    EXPECT_EQ(db().scalar(u"SELECT count(*) FROM blacklist WHERE Black_CardNo=?"_s, {taken}).toInt(), 1);
+}
+
+TEST_F(GuestCardTest, AnEncoderKeptByAnotherProgramRefusesTheCardAfterAShortWait)
+{
+    cards.setEncoderWait(50);
+    const QByteArray before = store().raw(serial);
+    const QString rows = snapshot();
+    QLockFile other(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty()
+                             ? QDir::tempPath()
+                             : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                        .filePath(u"frontdesk-encoder-"_s +
+                                  QString::fromLatin1(QCryptographicHash::hash(encoder.deviceName().toUtf8(),
+                                                                               QCryptographicHash::Sha1)
+                                                          .toHex()
+                                                          .left(16)) +
+                                  u".lock"_s));
+    ASSERT_TRUE(other.tryLock(0));
+    encoder.resetCounters();
+    const GuestCardOutcome out = issue(request(u"305"_s));
+    EXPECT_EQ(out.status, GuestCardOutcome::Status::Refused);
+    EXPECT_EQ(out.message.key, std::string_view("MsgEncoderBusy"));
+    EXPECT_EQ(encoder.callCount(), 0);
+    EXPECT_TRUE(store().raw(serial) == before);
+    EXPECT_EQ(snapshot(), rows);
+
+    other.unlock();
+    EXPECT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
 }

@@ -277,7 +277,7 @@ TEST_F(GuestPageTest, TheElevatorButtonNeedsARoomAndTheReadCardWindowNeedsF5)
     EXPECT_EQ(opened, QStringList({u"TFmElev"_s, u"TFmReadCard"_s}));
 }
 
-TEST_F(GuestPageTest, ACardWrittenButNotRecordedIsShownAsAFailure)
+TEST_F(GuestPageTest, ADatabaseThatCannotRecordTheCardIsShownAsAnErrorBeforeTheCardIsTouched)
 {
     installation.db().exec(
         u"CREATE TRIGGER refuse_issue BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
@@ -289,8 +289,8 @@ TEST_F(GuestPageTest, ACardWrittenButNotRecordedIsShownAsAFailure)
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries()[0].caption, u"Error"_s);
     EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(window->writePanel()->imageIndex(), 5);
-    EXPECT_EQ(window->writePanel()->text(), messages.entries()[0].text);
+    EXPECT_FALSE(window->guestPage()->lastIssue().cardWritten);
+    EXPECT_EQ(window->writePanel()->imageIndex(), 100) << "no card write was tried";
     EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='305'"_s).toInt(),
               1);
 }

@@ -550,6 +550,11 @@ TEST_F(ReadFixture, GarbageEndsTheListingAtItsFieldAndKeepsTheLinesBefore)
         {"a time-block card at minute 60", timeBlock, u"Card No.:000000"_s, stop + u"Time:"_s},
         {"a lock setting card issued at hour 24", issueTime, u"Date:2024/05/10"_s, stop + u"Time:"_s},
         {"a room staff card ending on day FF", validity, u"Room staff card:0"_s, stop + u"Valid:"_s},
+        {"a staff card of kind 0A", card({{3, "0E"}, {5, "0A"}}), u"Card No.:000000"_s,
+         stop + text(TextKey{"label", "lb36"})},
+        {"a lock setting card for target 0A",
+         card({{3, "0A"}, {4, "0A"}, {8, "00"}, {9, "00"}, {10, "12"}, {11, "10"}, {12, "05"}, {14, "24"}}),
+         text(TextKey{"label", "lb37"}) + u':', stop + text(TextKey{"label", "lb37"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

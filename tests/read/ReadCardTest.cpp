@@ -80,7 +80,7 @@ TEST_F(ReadCardTest, AReadThatFailsShowsMsg22)
 {
     place(card({{3, "0C"}, {7, "04"}}));
     // The check selects and reads block 54 (5 calls); the read then fails on its first block.
-    encoder.failCall(5 + 4 + 1);
+    encoder.failCall(5 + 1);
     ReadCard reader(*dm, cards);
     const ReadOutcome read = reader.read();
     EXPECT_FALSE(read.refusal.has_value());
@@ -245,4 +245,76 @@ TEST_F(ReadCardTest, TheResultBoxFlagAsksForABoxWithEveryResult)
     ReadCard reader(*dm, cards);
     EXPECT_TRUE(reader.read().result.messageBox);
     EXPECT_TRUE(reader.clear().result->messageBox);
+}
+
+// The clear made to fail at every encoder call in turn, or its card taken away or replaced after it:
+// either the card is blank and its rows are gone, or rows and room are as they were; a card laid on
+// the encoder in its place is never written to.
+TEST_F(ReadCardTest, AFaultAtAnyCallOfTheClearBlanksAndUnregistersTheCardOrLeavesTheRowsAlone)
+{
+    const QString guest = placeGuestCard();
+    const QByteArray used = store.raw(guest);
+    const QString other = store.newCard(CardKind::Classic4K, false);
+    const QByteArray otherUsed = store.raw(other).left(16) + used.mid(16);
+    ASSERT_TRUE(store.saveRaw(other, otherUsed));
+
+    const auto attempt = [&](const std::function<void()>& fault) {
+        EXPECT_TRUE(store.saveRaw(guest, used));
+        EXPECT_TRUE(store.place(guest));
+        serial = guest;
+        dm->db().exec(u"DELETE FROM blacklist"_s);
+        addRegisterRow(u"123456"_s, u"G-1"_s, u"Ann"_s, text(TextKey{"Cardtype", "P7"}), u"309"_s, u"Main"_s);
+        dm->Change_RoomSta(u"Main"_s, u"309"_s, 2);
+        ReadCard reader(*dm, cards);
+        EXPECT_TRUE(reader.read().result.succeeded);
+        encoder.resetCounters();
+        fault();
+        return reader.clear();
+    };
+    ASSERT_TRUE(attempt([] {}).cleared);
+    const int calls = encoder.callCount();
+
+    for (int fault = 0; fault < 3; ++fault) {
+        for (int n = 1; n <= calls; ++n) {
+            SCOPED_TRACE(std::to_string(fault) + " after/at call " + std::to_string(n));
+            const ClearOutcome out = attempt([&] {
+                if (fault == 0)
+                    encoder.failCall(n);
+                else if (fault == 1)
+                    encoder.removeCardAfterCall(n);
+                else
+                    encoder.swapCardAfterCall(n, other);
+            });
+            EXPECT_TRUE(store.raw(other) == otherUsed);
+            if (out.cleared) {
+                EXPECT_EQ(mainCopy(), QString(88, u'0') + u"01010205"_s);
+                EXPECT_EQ(registerRows(u"123456"_s), 0);
+                EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 1);
+            } else {
+                EXPECT_EQ(registerRows(u"123456"_s), 1);
+                EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 2);
+                // Whatever was written, the main copy no longer carries the hotel code.
+                EXPECT_TRUE(mainCopy().startsWith(QString(6, u'0')) || store.raw(guest) == used);
+            }
+        }
+    }
+}
+
+// A clear cut short after block 52: the main copy lost its hotel code, the backup copy is still the
+// guest card. The card lists the copies as different, can be cleared, and ends blank.
+TEST_F(ReadCardTest, AHalfClearedCardListsAndClears)
+{
+    placeGuestCard();
+    setBlock(52, QString(32, u'0'));
+    ReadCard reader(*dm, cards);
+    reader.read();
+    ASSERT_TRUE(reader.clearable());
+    EXPECT_TRUE(reader.listing().lines.contains(text(TextKey{"Message", "MsgCopiesDiffer"})));
+
+    const ClearOutcome cleared = reader.clear();
+    EXPECT_TRUE(cleared.cleared);
+    EXPECT_EQ(mainCopy(), QString(88, u'0') + u"01010205"_s);
+    EXPECT_EQ(registerRows(u"123456"_s), 0);
+    EXPECT_EQ(registerRows(u"654321"_s), 1);
+    EXPECT_EQ(readListing().lines.value(0), u"Card type:Blank card"_s);
 }

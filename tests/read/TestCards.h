@@ -50,7 +50,7 @@ inline QString place(VirtualCardStore& store, CardTransactions& cards, const Car
     EXPECT_TRUE(store.place(serial));
     EXPECT_TRUE(cards.PrepareCardImage().usable());
     cards.image() = image;
-    EXPECT_EQ(cards.WriteLockedCardImage(false), QStringLiteral("0"));
+    EXPECT_EQ(cards.WriteLockedCardImage(false), CardResult::Ok);
     return serial;
 }
 

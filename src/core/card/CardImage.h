@@ -26,6 +26,13 @@ public:
 
     // A new image is the blank template.
     CardImage() { reset(); }
+    // All 48 positions "00" (a sector without format tag, such as the elevator sector).
+    static CardImage zeros()
+    {
+        CardImage image;
+        image.m_bytes.fill(0);
+        return image;
+    }
 
     // The blank template: positions 0 to 43 "00", 44 to 47 the format tag.
     void reset();

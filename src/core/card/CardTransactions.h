@@ -4,9 +4,13 @@
 #include "core/settings/TextKey.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QLockFile>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class Encoder;
@@ -33,6 +37,44 @@ struct CardKeys
     // reads as unreadable, which is what a wrong key would do as well.
     static CardKeys fromConfig(const XmlStores& stores);
 };
+
+// What a card-layer step came to. The texts the system has always shown or compared for them are
+// resultText(): "0", "1", "dc_read_hex", "dc_write_hex".
+enum class CardResult
+{
+    Ok,
+    Failed,      // "1": no card, a sector that would not open, or a write sequence that failed
+    ReadFailed,  // "dc_read_hex"
+    WriteFailed, // "dc_write_hex"
+    CardChanged, // "1": the card on the encoder is no longer the card the operation began with
+};
+QString resultText(CardResult result);
+
+// What the check before a read or a write finds: "0", "1", "2" as the system numbered them.
+enum class CardState
+{
+    Usable,     // "0"
+    Unreadable, // "1": no card, or it cannot be read
+    NotOurs,    // "2": no format tag, not a card of this system
+};
+
+// The status bar's picture of the last write; the value is the image index it shows.
+enum class WriteOutcome : int
+{
+    Written = 4,    // the last write succeeded completely, with its beep
+    NotWritten = 5, // any other write
+    None = 100,     // nothing written yet
+};
+
+// The step that kept a sector from opening: "0", "(dc_load_key_hex)", "(dc_card)", "(dc_authentication)".
+enum class OpenStep
+{
+    Ok,
+    LoadKey,
+    Card,
+    Authentication,
+};
+QString stepText(OpenStep step);
 
 // The outcome of checking the card on the encoder before a write or a read. When refused, the user
 // action must stop at once: show the refusal text (section "Message") in a warning box captioned
@@ -63,12 +105,28 @@ enum class BackupTrailer
     Locked, // blocks 48 to 50 readable with key A or B, never writable; the trailer stays writable with key A
 };
 
+class CardTransactions;
+
+// One operation's hold on the card lying on the encoder, for as long as this object lives. The card
+// is selected once, and the serial number it answered with is the card every later call works on: a
+// card that changed fails every later call, and nothing more is written to any card. Within the
+// session each sector is authenticated once while it stays open and each block is read at most
+// once. Sessions nest; the outermost one counts. A transaction called outside any session runs in
+// a session of its own.
+class CardSession
+{
+public:
+    explicit CardSession(CardTransactions& cards);
+    ~CardSession();
+    CardSession(const CardSession&) = delete;
+    CardSession& operator=(const CardSession&) = delete;
+
+private:
+    CardTransactions& m_cards;
+};
+
 // The card layer's program-wide state and the transactions that move the card image to and from
 // the card on the encoder. One instance lives for the whole run and is used from one thread.
-//
-// Results are short texts as the callers compare them: "0" is success, anything else names the
-// step that failed. Every operation selects the card again, so a card swapped between two
-// operations is simply the card the next one finds.
 class CardTransactions
 {
 public:
@@ -78,50 +136,56 @@ public:
     // twelve F digits.
     QByteArray trailerText(BackupTrailer trailer) const;
 
-    // True when the encoder answered with a handle above 0; the handle is kept either way.
+    // True when the encoder answered with a handle above 0; the handle is kept either way. Keys are
+    // loaded into the encoder once per opening.
     bool OpenEncoder();
     bool CloseEncoder();
     void EncoderBeep(std::uint16_t duration = 10);
 
-    // Selects the card and, on a sector card, opens the sector with key A: sector 12 with the backup
-    // key, 14 with the factory key, any other with the main key. The main-sector (13) select also
-    // sets CardSerial. A page card needs no key.
+    // Selects the card (once per session) and, on a sector card, opens the sector with key A: sector
+    // 12 with the backup key, 14 with the factory key, any other with the main key. A page card needs
+    // no key.
     bool SelectCard(int sector);
-    // Opens another sector of the selected sector card: "0", or the failing step "(dc_load_key_hex)",
-    // "(dc_card)", "(dc_authentication)".
-    QString OpenSectorMainKey(int sector);
-    QString OpenSectorBackupKey(int sector);
+    // Opens another sector of the card with the main or backup key.
+    OpenStep OpenSectorMainKey(int sector);
+    OpenStep OpenSectorBackupKey(int sector);
+    // Reads 32 digits at a block (or four pages from a page) of the sector the caller opened; a
+    // block read before in the same session is not read again.
+    bool readBlock(int address, QString* digits);
+    // Writes a block (or, its first 8 digits, a page) of the sector the caller opened; 24 "0" digits
+    // are appended as every image write does. A block known to hold these digits already is left.
+    bool writeBlock(int address, const QString& digits32);
 
-    // "0" usable, "1" no card or not readable, "2" no format tag (not a card of this system).
-    QString CheckCard();
+    CardState CheckCard();
     // Clears OldCardNumber, checks the card and, when usable, resets the image to the blank template.
     // A refusal ends the user action: the caller shows it and writes nothing (see CardCheck).
     CardCheck PrepareCardImage();
-    // Reads the main copy into ReadText: "0", "1" (select failed) or "dc_read_hex" (ReadText keeps
-    // what was read before the failure). On a sector card holding a guest or staff card (0D, 0E)
-    // the backup copy is read too and the smaller of the two texts is kept. With beep, a card whose
-    // text does not start with ten "0" digits is greeted with a beep.
-    QString ReadCardImage(bool beep);
-    // Run before every write: the check of PrepareCardImage, whose refusal it passes on (the caller
-    // stops just the same), then OldCardNumber := the number of a card of this hotel of a kind that
-    // carries one (0A, 84, 0B, 0C, 0D, 0E), else empty.
+    // Reads the main copy, the copy a lock reads, into ReadText: Ok, Failed (select failed) or
+    // ReadFailed (ReadText keeps what was read before the failure). On a sector card the backup
+    // copy is read into BackupText too (empty when it cannot be read; a guest or staff card, 0D or
+    // 0E, then fails to read). With beep, a card whose text does not start with ten "0" digits is
+    // greeted with a beep.
+    CardResult ReadCardImage(bool beep);
+    // Run before a write whose window uses the old number: the check of PrepareCardImage, whose
+    // refusal it passes on (the caller stops just the same), then OldCardNumber := the number of a
+    // card of this hotel of a kind that carries one (0A, 84, 0B, 0C, 0D, 0E), else empty.
     CardCheck ReadOldCardNumber();
 
-    // The image to blocks 52 to 54 (pages 4 to 15 on a page card): "0", "1" or "dc_write_hex".
-    // Blocks written before a failure stay written.
-    QString WriteMainCopy();
-    // The image to blocks 48 to 50 (pages 4 to 15 again on a page card): "0" or "1".
-    QString WriteBackupCopy();
     // Writes the sector-12 trailer. A page card has no trailer: the select is all that happens.
     bool SetBackupTrailer(BackupTrailer trailer);
-    // Main copy, open trailer, backup copy: "0" when both copies were written, else "1". WriteStatus
-    // becomes 4 when both were written and the beep was asked for (and given), 5 otherwise.
-    QString WriteCardImage(bool beep);
-    // As WriteCardImage, then the locked trailer.
-    QString WriteLockedCardImage(bool beep);
+    // Writes the image as main copy and backup copy (on a page card its one copy): Ok when the whole
+    // image is on the card, else Failed. The first block of the main copy is made invalid before
+    // anything else is written and gets its content last, so that a write cut short anywhere leaves
+    // no card that a lock takes for a complete one. Nothing is written after a failure. WriteStatus
+    // becomes Written when all was written and the beep was asked for (and given), else NotWritten.
+    CardResult WriteCardImage(bool beep);
+    // As WriteCardImage, with the backup copy locked behind its trailer. `beforeComplete` runs in
+    // the same session once everything but the main copy's first block is written: the place for
+    // further sectors of the same card (a failure there is the caller's to report).
+    CardResult WriteLockedCardImage(bool beep, const std::function<void()>& beforeComplete = {});
 
-    // Result "0": success image and the success text; otherwise failure image and failure text.
-    CardResultView ShowCardResult(const QString& result, TextKey failureKey, TextKey successKey) const;
+    // Result Ok: success image and the success text; otherwise failure image and failure text.
+    CardResultView ShowCardResult(CardResult result, TextKey failureKey, TextKey successKey) const;
 
     Encoder& encoder() const { return m_encoder; }
     int handle() const { return m_handle; }
@@ -135,20 +199,37 @@ public:
     const CardImage& image() const { return m_image; }
     const QString& CardSerial() const { return m_cardSerial; }
     const QString& ReadText() const { return m_readText; }
+    const QString& BackupText() const { return m_backupText; }
     const QString& OldCardNumber() const { return m_oldCardNumber; }
-    const QString& lastMainCopyResult() const { return m_lastMainCopyResult; }
-    int WriteStatus() const { return m_writeStatus; }
+    CardResult lastMainCopyResult() const { return m_lastMainCopyResult; }
+    WriteOutcome writeOutcome() const { return m_writeStatus; }
+    // The status bar's image index.
+    int WriteStatus() const { return static_cast<int>(m_writeStatus); }
+    // How long an operation waits for another program to finish with the encoder.
+    void setEncoderWait(int ms) { m_encoderWaitMs = ms; }
+    // The current session could not have the encoder: another program kept it past the wait.
+    bool encoderBusy() const { return m_encoderBusy; }
+    // The card on the encoder is not the card the current session began with.
+    bool cardChanged() const { return m_cardChanged; }
+    // The last write failed at the main copy's first block, which the card may have taken all the
+    // same, and the block could not be emptied again: the card may be a complete card.
+    bool mayStillOpen() const { return m_mayStillOpen; }
     bool resultBoxFlag() const { return m_resultBoxFlag; }
     void setResultBoxFlag(bool on) { m_resultBoxFlag = on; }
 
 private:
-    QString openSector(int sector, const QByteArray& key);
-    // ReadCardImage on a card already selected for the main sector.
-    QString readSelectedCard(bool beep);
-    bool readHex(int address, QString* digits);
-    bool writeHex(int address, const QString& digits);
-    QString writeCopy(int sector, const QString& failure);
-    QString writeImage(bool beep, bool locked);
+    friend class CardSession;
+    void beginSession();
+    void endSession();
+    bool selectOnce();
+    bool openSector(int sector, const QByteArray& key);
+    OpenStep openSectorStep(int sector, const QByteArray& key);
+    // The card dropped its selected state (any failed command does).
+    void lostState();
+    // ReadCardImage on a card already opened for the main sector.
+    CardResult readSelectedCard(bool beep);
+    CardResult writeImage(bool beep, bool locked, const std::function<void()>& beforeComplete);
+    CardResult writePageCopy(const std::function<void()>& beforeComplete);
 
     Encoder& m_encoder;
     QString m_hotelCode;
@@ -159,8 +240,24 @@ private:
     QString m_cardSerial;
     CardImage m_image;
     QString m_readText;
+    QString m_backupText;
     QString m_oldCardNumber;
-    QString m_lastMainCopyResult;
-    int m_writeStatus = 100;
+    CardResult m_lastMainCopyResult = CardResult::Ok;
+    WriteOutcome m_writeStatus = WriteOutcome::None;
     bool m_resultBoxFlag = false;
+    bool m_mayStillOpen = false;
+
+    // The session.
+    int m_sessionDepth = 0;
+    bool m_selected = false;
+    std::optional<std::uint32_t> m_sessionSerial;
+    bool m_cardChanged = false;
+    int m_openSector = -1;
+    // What this session knows a block (32 digits) or page (8 digits) holds.
+    QHash<int, QString> m_known;
+    int m_encoderWaitMs = 3000;
+    bool m_encoderBusy = false;
+    std::unique_ptr<QLockFile> m_encoderLock;
+    // The key loaded for each sector since the encoder was opened.
+    QHash<int, QByteArray> m_loadedKeys;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 
@@ -12,6 +13,10 @@ class Encoder
 {
 public:
     virtual ~Encoder() = default;
+
+    // What names the device for every program that may use it (the virtual card store's folder, the
+    // library's path): programs that name the same device take turns on it.
+    virtual QString deviceName() const { return {}; }
 
     // Opens the device; a handle above 0 means open.
     virtual int init(std::int16_t port, int baud) = 0;

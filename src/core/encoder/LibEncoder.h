@@ -20,6 +20,7 @@ public:
 
     // Why the library could not be used, or empty.
     QString errorString() const;
+    QString deviceName() const override { return m_path; }
 
     int init(std::int16_t port, int baud) override;
     std::int16_t exit(int handle) override;

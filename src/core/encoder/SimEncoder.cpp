@@ -127,6 +127,7 @@ struct SimEncoder::State
     QList<std::uint16_t> beeps;
     QList<qint64> failAt;
     QList<qint64> removeAfter;
+    QList<std::pair<qint64, QString>> swapAfter;
     bool open = false;
     std::unique_ptr<QFile> log;
 
@@ -237,6 +238,10 @@ struct SimEncoder::State
         writeLog(operation, arguments, shown ? shown(status) : status);
         if (removeAfter.removeAll(number) > 0)
             store.remove();
+        for (qsizetype i = swapAfter.size() - 1; i >= 0; --i) {
+            if (swapAfter.at(i).first == number)
+                store.place(swapAfter.takeAt(i).second);
+        }
         return status;
     }
 
@@ -428,6 +433,12 @@ void SimEncoder::removeCardAfterCall(int n)
         m_state->removeAfter.append(m_state->totalCalls + n);
 }
 
+void SimEncoder::swapCardAfterCall(int n, const QString& serial)
+{
+    if (n >= 1)
+        m_state->swapAfter.append({m_state->totalCalls + n, serial});
+}
+
 void SimEncoder::resetCounters()
 {
     m_state->calls = 0;
@@ -437,6 +448,11 @@ void SimEncoder::resetCounters()
 VirtualCardStore& SimEncoder::store()
 {
     return m_state->store;
+}
+
+QString SimEncoder::deviceName() const
+{
+    return QFileInfo(m_state->store.folder()).absoluteFilePath();
 }
 
 int SimEncoder::init(std::int16_t port, int baud)

@@ -33,10 +33,14 @@ public:
     void failCall(int n);
     // After the n-th call counted from now the card is taken away (the store's placed card is removed).
     void removeCardAfterCall(int n);
+    // After the n-th call counted from now the card `serial` is laid on the encoder in place of the
+    // card lying there (a card swapped within a second).
+    void swapCardAfterCall(int n, const QString& serial);
     // Counters and beeps start again; pending faults stay.
     void resetCounters();
 
     VirtualCardStore& store();
+    QString deviceName() const override;
 
     int init(std::int16_t port, int baud) override;
     std::int16_t exit(int handle) override;

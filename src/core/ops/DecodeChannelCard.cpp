@@ -19,7 +19,7 @@ void decodeChannelCard(DecodeContext& c)
         channels += digits;
     }
     QString backup;
-    if (c.cards().OpenSectorBackupKey(12) != u"0"_s || !c.readBlock(48, &backup)) {
+    if (c.cards().OpenSectorBackupKey(12) != OpenStep::Ok || !c.readBlock(48, &backup)) {
         c.warn(TextKey{"Message", "Msg44"});
         return;
     }

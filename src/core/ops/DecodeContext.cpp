@@ -3,25 +3,11 @@
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/encoder/Encoder.h"
 
 #include <QDate>
 #include <QTime>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr std::uint8_t KeyA = 0;
-
-bool isUpperHex(const QString& text)
-{
-    for (QChar c : text) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
-            return false;
-    }
-    return true;
-}
-} // namespace
 
 DecodeContext::DecodeContext(TDm& dm, CardTransactions& cards, const QString& readText, CardListing& listing)
     : m_dm(dm), m_cards(cards), m_readText(readText), m_listing(listing)
@@ -192,26 +178,12 @@ QString DecodeContext::rooms(const QString& building, const QString& floor, cons
 
 bool DecodeContext::openSectorWithMainKey(int sector) const
 {
-    Encoder& encoder = m_cards.encoder();
-    const int handle = m_cards.handle();
-    std::uint16_t answer = 0;
-    std::uint32_t serial = 0;
-    const auto s = static_cast<std::uint8_t>(sector);
-    return encoder.request(handle, 0, &answer) == 0 && encoder.card(handle, 0, &serial) == 0 &&
-           encoder.loadKeyHex(handle, KeyA, s, m_cards.keys().mainKey) == 0 &&
-           encoder.authentication(handle, KeyA, s) == 0;
+    return m_cards.OpenSectorMainKey(sector) == OpenStep::Ok;
 }
 
 bool DecodeContext::readBlock(int block, QString* digits) const
 {
-    QByteArray data;
-    if (m_cards.encoder().readHex(m_cards.handle(), static_cast<std::uint8_t>(block), &data) != 0)
-        return false;
-    const QString text = QString::fromLatin1(data.left(32)).toUpper();
-    if (text.size() != 32 || !isUpperHex(text))
-        return false;
-    *digits = text;
-    return true;
+    return m_cards.readBlock(block, digits);
 }
 
 void DecodeContext::warn(TextKey message)

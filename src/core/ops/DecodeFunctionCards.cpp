@@ -101,7 +101,7 @@ void decodeLockSettingCard(DecodeContext& c)
     c.issueTime();
     const QString caption = c.text(TextKey{"label", "lb37"});
     c.add(caption + u':');
-    switch (c.hexValue(c.pos(4), caption)) {
+    switch (c.decimal(c.pos(4), caption)) {
     case 1:
         roomLock(c);
         break;

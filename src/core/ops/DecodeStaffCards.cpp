@@ -121,7 +121,7 @@ void decodeStaffCard(DecodeContext& c)
 {
     c.field(TextKey{"label", "lb17"}, c.text(TextKey{"Menu", "m3"}));
     c.cardNumber(9);
-    switch (c.hexValue(c.pos(5), c.text(TextKey{"label", "lb36"}))) {
+    switch (c.decimal(c.pos(5), c.text(TextKey{"label", "lb36"}))) {
     case 1:
         buildingCard(c);
         break;

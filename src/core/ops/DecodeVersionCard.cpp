@@ -94,7 +94,7 @@ void decodeVersionCard(DecodeContext& c)
     QString count = c.pos(8);
     if (backup) {
         QString header;
-        if (c.cards().OpenSectorBackupKey(12) != u"0"_s || !c.readBlock(48, &header)) {
+        if (c.cards().OpenSectorBackupKey(12) != OpenStep::Ok || !c.readBlock(48, &header)) {
             c.warn(TextKey{"Message", "Msg44"});
             return;
         }
@@ -107,7 +107,7 @@ void decodeVersionCard(DecodeContext& c)
         return;
     }
 
-    if (c.cards().OpenSectorMainKey(32) != u"0"_s) {
+    if (c.cards().OpenSectorMainKey(32) != OpenStep::Ok) {
         c.add(c.text(TextKey{"Message", "Msg44"}));
         return;
     }

@@ -10,8 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int ElevatorSector = 14;
-// Every write hands the encoder a block and 24 further digits, as the card layer's writes do.
-const QString Padding(24, u'0');
 } // namespace
 
 bool ElevatorFloorList::append(int floor)
@@ -58,29 +56,28 @@ void composeElevatorImage(CardImage& image, const ElevatorFloorList& floors)
         image.put(static_cast<int>(i), u"%1"_s.arg(floors.floors().at(i), 2, 10, QChar(u'0')));
 }
 
-QString WriteElevatorSector(CardTransactions& cards)
+CardResult WriteElevatorSector(CardTransactions& cards, const CardImage& image)
 {
+    CardSession session(cards);
     if (!cards.SelectCard(ElevatorSector))
-        return u"1"_s;
+        return CardResult::Failed;
     // A page card has no sector 14: its pages 4 to 15 are the guest card's own, and floors written
     // there would replace the format tag, so that the check before the guest card refuses the card
     // as foreign, now and for every later write.
     if (cards.family() == CardFamily::Page)
-        return u"1"_s;
-    const CardImage& image = cards.image();
+        return CardResult::Failed;
     for (int b = 0; b < CardImage::BlockCount; ++b) {
-        const QString digits = image.block(b) + Padding;
-        if (cards.encoder().writeHex(cards.handle(), static_cast<std::uint8_t>(4 * ElevatorSector + b),
-                                     digits.toLatin1()) != 0)
-            return u"dc_write_hex"_s;
+        if (!cards.SelectCard(ElevatorSector) || !cards.writeBlock(4 * ElevatorSector + b, image.block(b)))
+            return CardResult::WriteFailed;
     }
-    return u"0"_s;
+    return CardResult::Ok;
 }
 
-QString WriteElevatorFloors(CardTransactions& cards, ElevatorFloorList& floors)
+CardResult WriteElevatorFloors(CardTransactions& cards, ElevatorFloorList& floors)
 {
-    composeElevatorImage(cards.image(), floors);
-    const QString result = WriteElevatorSector(cards);
+    CardImage image;
+    composeElevatorImage(image, floors);
+    const CardResult result = WriteElevatorSector(cards, image);
     floors.clear();
     return result;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/card/CardTransactions.h"
+
 #include <QList>
 #include <QString>
-
-class CardImage;
-class CardTransactions;
 
 // The elevator floors chosen for the next guest card: at most eight, ascending once the picker has
 // accepted them. The next guest card write uses them and empties the list, whatever its result.
@@ -48,11 +47,10 @@ FloorChoice chooseElevatorFloors(const QList<int>& tickedInWindowOrder, Elevator
 // digits (floor 12 is the byte 12), then "00" to the end. This sector carries no format tag.
 void composeElevatorImage(CardImage& image, const ElevatorFloorList& floors);
 
-// Writes the elevator sector of the card on the encoder from the card image: sector 14, opened with
-// the factory key, image blocks 0 to 2 to blocks 56 to 58. "0", "1" (select failed, or a page card,
-// which has no elevator sector and is left as it is) or "dc_write_hex" (a write failed).
-QString WriteElevatorSector(CardTransactions& cards);
+// Writes the elevator sector of the card on the encoder: sector 14, opened with the factory key,
+// image blocks 0 to 2 to blocks 56 to 58. Ok, Failed (select failed, or a page card, which has no
+// elevator sector and is left as it is) or WriteFailed.
+CardResult WriteElevatorSector(CardTransactions& cards, const CardImage& image);
 
-// The guest card's elevator step: the list's floors into the card image (as scratch), the sector
-// written, the list emptied. Returns the result, which the guest card does not look at.
-QString WriteElevatorFloors(CardTransactions& cards, ElevatorFloorList& floors);
+// The guest card's elevator step: the list's floors written to the sector, the list emptied.
+CardResult WriteElevatorFloors(CardTransactions& cards, ElevatorFloorList& floors);

@@ -6,6 +6,7 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/Elevator.h"
+#include "core/ops/GuestCardLayout.h"
 
 #include <utility>
 
@@ -15,7 +16,15 @@ namespace {
 using Status = GuestCardOutcome::Status;
 
 constexpr int MaxRooms = 8;
-const QString Ok = u"0"_s;
+constexpr int MaxDraws = 100;
+
+// SQLite's "database is locked" and "busy", PostgreSQL's lock timeout: another desk holds the lock.
+bool isBusy(const QString& error)
+{
+    return error.contains(u"locked"_s, Qt::CaseInsensitive) ||
+           error.contains(u"busy"_s, Qt::CaseInsensitive) ||
+           error.contains(u"lock timeout"_s, Qt::CaseInsensitive);
+}
 
 // Everything the card's content takes from the database. It does not depend on the card, so it is
 // read before the card is touched: a room or building that is not set up then leaves the card as
@@ -154,75 +163,47 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     GuestCardOutcome out;
     out.checkIn = stay.checkIn;
     out.caption = u"Hint"_s;
-    if (request.elevator)
-        out.elevatorResult = WriteElevatorFloors(m_cards, *request.elevator);
 
-    // The old number is of no use here; reading it is the check every writer makes first.
-    CardCheck check = m_cards.ReadOldCardNumber();
-    if (check.usable())
-        check = m_cards.PrepareCardImage();
-    if (!check.usable()) {
-        out.status = Status::Refused;
-        out.message = *check.refusal;
-        out.icon = MessageIcon::Warning;
-        out.WriteStatus = m_cards.WriteStatus();
-        return out;
-    }
-
-    out.issueResult = true;
-    out.icon = MessageIcon::Information;
-    out.result = m_cards.WriteLockedCardImage(false);
-    if (out.result != Ok) {
-        out.status = Status::BlankWriteFailed;
-        out.message = TextKey{"Message", "Msg6"};
-        out.WriteStatus = m_cards.WriteStatus();
-        return out;
-    }
-
-    CardImage& image = m_cards.image();
-    out.cardNumber = CardCodecs::MakeCardNumber(image, 9, 11, m_dm.random());
+    // The card's content does not depend on the card on the encoder: it is composed first.
+    CardImage image;
     CardCodecs::PutHotelCode(image, m_cards.hotelCode());
-    image.put(3, u"0D");
-    image.put(40, request.ChkFS ? u"01" : u"00");
-    image.put(5, stay.buildingAddress);
-    image.put(6, stay.floorAddress);
+    image.put(GuestCardLayout::CardType, u"0D");
+    image.put(GuestCardLayout::Deadbolt, request.ChkFS ? u"01" : u"00");
+    image.put(GuestCardLayout::Building, stay.buildingAddress);
+    image.put(GuestCardLayout::Floor, stay.floorAddress);
     if (request.subRoomShown)
-        image.putByte(8, subRoomByte(request.subRoom));
-    image.put(15, CardCodecs::PackCheckBoxes(boxes(request.vip)));
-    CardCodecs::PutDateTimeGroup(image, 16, shiftedCheckIn);
-    CardCodecs::PutDateTimeGroup(image, 22, request.checkOut);
+        image.putByte(GuestCardLayout::SubRoom, subRoomByte(request.subRoom));
+    image.put(GuestCardLayout::Vip, CardCodecs::PackCheckBoxes(boxes(request.vip)));
+    CardCodecs::PutDateTimeGroup(image, GuestCardLayout::CheckIn, shiftedCheckIn);
+    CardCodecs::PutDateTimeGroup(image, GuestCardLayout::CheckOut, request.checkOut);
     for (qsizetype i = 0; i < stay.roomAddresses.size(); ++i)
-        image.put(32 + static_cast<int>(i), stay.roomAddresses.at(i));
-    image.put(29, CardCodecs::PackCheckBoxes(boxes(request.options)));
-    image.put(4, isNew ? u"01" : u"00");
+        image.put(GuestCardLayout::Rooms + static_cast<int>(i), stay.roomAddresses.at(i));
+    image.put(GuestCardLayout::Options, CardCodecs::PackCheckBoxes(boxes(request.options)));
+    image.put(GuestCardLayout::NewCard, isNew ? u"01" : u"00");
 
-    // The flag is reset once the card is recorded (Pro_BlackList), not here: a write that fails
-    // must leave the replacement pending, or the next try would no longer bar the lost card.
+    // The flag is reset once the card is recorded (Pro_BlackList), and put back unless the card is
+    // written: a write that fails must leave the replacement pending, or the next try would no
+    // longer bar the lost card.
     ReplacementFlow& replacement = m_dm.replacement();
     const ReplacementFlow pending = replacement;
     if (isNew && replacement.picked()) {
         const QString lost = replacement.lostCardNumber;
         for (int i = 0; i < 3; ++i)
-            image.put(12 + i, QStringView(lost).mid(2 * i, 2));
+            image.put(GuestCardLayout::LostCard + i, QStringView(lost).mid(2 * i, 2));
     }
+    image.put(GuestCardLayout::Marker, u"53");
+    image.put(GuestCardLayout::AlwaysOpen, request.ChkCK ? u"01" : u"00");
 
-    image.put(28, CardCodecs::SpanByteSum(image));
-    image.put(41, u"53");
-    CardCodecs::PutCardChecksum(image);
-    image.put(31, request.ChkCK ? u"01" : u"00");
-
-    out.result = m_cards.WriteLockedCardImage(true);
-    out.WriteStatus = m_cards.WriteStatus();
-    if (out.result != Ok) {
-        out.status = Status::WriteFailed;
-        out.message = TextKey{"Message", "Msg6"};
-        return out;
-    }
-    out.cardWritten = true;
-
+    // The records are made, and the database's write lock taken, before the card is touched: a
+    // database that cannot take them refuses the card as it is. They are committed once the card
+    // is written, or rolled back.
     const Database& db = m_dm.db();
+    std::optional<Transaction> transaction;
     try {
-        Transaction transaction(db);
+        transaction.emplace(db);
+        out.cardNumber = freeCardNumber(image);
+        image.put(GuestCardLayout::SpanSum, CardCodecs::SpanByteSum(image));
+        CardCodecs::PutCardChecksum(image);
         m_dm.Change_RoomSta(building, rooms, 2);
         // Each room of the list gets the guest, so that the room popup shows who is in and the
         // release timer frees every room at check-out, not only single-room stays.
@@ -235,8 +216,68 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
                            building, m_names);
         m_dm.InsertIssCardRec(guestType, rooms, out.cardNumber, m_dm.clock().now(), request.checkOut,
                               stay.checkIn, guestId, guestName, request.operatorName);
-        transaction.commit();
     } catch (const DatabaseError& e) {
+        transaction.reset();
+        replacement = pending;
+        const QString error = QString::fromStdString(e.what());
+        GuestCardOutcome refused = refusal(
+            Status::DatabaseFailed,
+            isBusy(error) ? TextKey{"Message", "MsgDbBusy"} : TextKey{"Message", "MsgDbFailed"}, error);
+        refused.caption = u"Error"_s;
+        refused.icon = MessageIcon::Error;
+        return refused;
+    }
+    const auto notWritten = [&](GuestCardOutcome& result) {
+        transaction.reset();
+        replacement = pending;
+        if (request.elevator)
+            request.elevator->clear();
+        result.cardNumber.clear();
+        return result;
+    };
+
+    // One session from the check to the last write: the card checked is the card written.
+    CardSession session(m_cards);
+    // The old number is of no use here: the check is all this page needs before it writes.
+    const CardCheck check = m_cards.PrepareCardImage();
+    if (!check.usable()) {
+        out.status = Status::Refused;
+        out.message = *check.refusal;
+        out.icon = MessageIcon::Warning;
+        out.WriteStatus = m_cards.WriteStatus();
+        return notWritten(out);
+    }
+
+    out.issueResult = true;
+    out.icon = MessageIcon::Information;
+    m_cards.image() = image;
+    // A sector card's elevator sector always holds this stay's floors, zeros when it has none, so
+    // that a card used again never keeps the floors of the guest before. It is written while the
+    // guest card is not complete yet: the card is whole when it first opens a door.
+    ElevatorFloorList noFloors;
+    ElevatorFloorList& floors = request.elevator ? *request.elevator : noFloors;
+    const auto elevator = [&] {
+        out.elevatorResult = WriteElevatorFloors(m_cards, floors);
+    };
+    out.result = m_cards.WriteLockedCardImage(true, elevator);
+    out.WriteStatus = m_cards.WriteStatus();
+    if (out.result != CardResult::Ok) {
+        out.status = Status::WriteFailed;
+        out.message = TextKey{"Message", "Msg6"};
+        if (m_cards.mayStillOpen()) {
+            out.message = TextKey{"Message", "MsgCardMayOpen"};
+            out.caption = u"Error"_s;
+            out.icon = MessageIcon::Error;
+        }
+        return notWritten(out);
+    }
+    floors.clear();
+    out.cardWritten = true;
+
+    try {
+        transaction->commit();
+    } catch (const DatabaseError& e) {
+        transaction.reset();
         replacement = pending;
         out.status = Status::DatabaseFailed;
         out.message = TextKey{"Message", "MsgCardNotRecorded"};
@@ -248,5 +289,23 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
 
     out.status = Status::Written;
     out.message = TextKey{"Message", "Msg5"};
+    if (m_cards.family() == CardFamily::Sector && out.elevatorResult != CardResult::Ok) {
+        out.message = TextKey{"Message", "MsgElevatorNotWritten"};
+        out.icon = MessageIcon::Warning;
+    }
     return out;
+}
+
+QString GuestCard::freeCardNumber(CardImage& image)
+{
+    // Numbers are drawn from some 700,000 values; one already in the register is drawn again, or
+    // clearing either card would take the other's rows with it.
+    QString number;
+    for (int attempt = 0; attempt < MaxDraws; ++attempt) {
+        number = CardCodecs::MakeCardNumber(image, GuestCardLayout::CardNumber,
+                                            GuestCardLayout::CardNumber + 2, m_dm.random());
+        if (!m_dm.db().exec(u"SELECT 1 FROM blacklist WHERE Black_CardNo=? LIMIT 1"_s, {number}).next())
+            return number;
+    }
+    return number;
 }

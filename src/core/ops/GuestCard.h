@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Messages.h"
+#include "core/card/CardTransactions.h"
 #include "core/db/LookupError.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
@@ -12,7 +13,6 @@
 #include <array>
 #include <optional>
 
-class CardTransactions;
 class ElevatorFloorList;
 class TDm;
 
@@ -63,14 +63,13 @@ struct GuestCardOutcome
         LookupFailed,         // building or room without a row (or a bad address): nothing done
         NoHotelCode,          // the database holds no usable authorization code: MsgNoHotelCode, nothing done
         Refused,              // no card, unreadable, not of this system: Msg44 / Msg35, nothing written
-        BlankWriteFailed,     // the erasing write failed: Msg6; the card may hold old and blank data
-        WriteFailed,          // the guest card write failed: Msg6; nothing recorded
+        WriteFailed,          // the guest card write failed: Msg6; no lock takes the card, nothing recorded
         DatabaseFailed,       // a database statement failed; see cardWritten
     };
 
     Status status = Status::NoRoom;
-    // The card layer's result of the last card write ("0" success); empty when no write was tried.
-    QString result;
+    // The card layer's result of the card write; none when no write was tried.
+    std::optional<CardResult> result;
     // The text to show (section "Message") with its caption and icon. For a look-up or database
     // failure the key holds a %1 for `detail`; Msg39 is followed by `detail` ("[8]").
     TextKey message{};
@@ -87,8 +86,8 @@ struct GuestCardOutcome
     QString cardNumber; // six digits, positions 9 to 11
     QDateTime checkIn;  // the stay's start written on the card
     int WriteStatus = 100;
-    // The elevator sector's result ("0", "1", "dc_write_hex"); empty when it was not written.
-    QString elevatorResult;
+    // The elevator sector's result; none when it was not written.
+    std::optional<CardResult> elevatorResult;
 
     bool ok() const { return status == Status::Written; }
     // The message text in the operator's language.
@@ -109,6 +108,10 @@ public:
     static QStringList roomEntries(const QString& rooms);
 
 private:
+    // A card number for positions 9 to 11 that no card in the register carries; drawn inside the
+    // records' transaction.
+    QString freeCardNumber(CardImage& image);
+
     TDm& m_dm;
     CardTransactions& m_cards;
     CardTypeNames m_names;

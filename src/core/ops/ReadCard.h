@@ -56,4 +56,6 @@ private:
     bool m_clearable = false;
     // The card that was listed; a card swapped in before the clear is not the one to clear.
     QString m_serial;
+    // The number of a guest or staff card in the backup copy when it differs from the main copy.
+    QString m_backupNumber;
 };
