@@ -231,7 +231,6 @@ int FrontDeskCli::staffCard(TDm& dm)
     case Status::OutsideMask:
         return fail(Refused, text);
     case Status::Refused:
-    case Status::BlankWriteFailed:
     case Status::WriteFailed:
         return fail(CardFailure, text);
     case Status::DatabaseFailed:

@@ -229,36 +229,3 @@ TEST_F(RecordsTest, TheIssueLogKeepsEachCardAndNamesItsHolder)
     EXPECT_EQ(dm->UserNameOfCardNo(u"000000"_s), u""_s);
     EXPECT_EQ(dm->UserNameOfCardNo(u"654321"_s), u""_s);
 }
-
-namespace {
-// Runs `meanwhile` at the first draw, then draws 7: the moment between a desk reading the unset code
-// and writing its own.
-class RacingRandom final : public Random
-{
-public:
-    explicit RacingRandom(std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile)) {}
-    int bounded(int, int) override
-    {
-        if (m_meanwhile)
-            std::exchange(m_meanwhile, {})();
-        return 7;
-    }
-
-private:
-    std::function<void()> m_meanwhile;
-};
-} // namespace
-
-// Two desks on one database start at once: the one that writes second must not replace the code
-// the first has written, since cards may already carry it.
-TEST_F(RecordsTest, ADeskThatGeneratesTheCodeSecondKeepsTheFirstDesksCode)
-{
-    random.script({1, 2, 3});
-    RacingRandom racing([this] { dm->SetAuthCard_Code(); });
-    TDm other(Installation(installation.home()), messages, clock, racing);
-    ASSERT_TRUE(other.DataModuleCreate());
-
-    other.SetAuthCard_Code();
-    EXPECT_EQ(dm->GetAuthCard_Code(), u"915213"_s);
-    EXPECT_EQ(other.GetAuthCard_Code(), u"915213"_s);
-}

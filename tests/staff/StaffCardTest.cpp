@@ -162,7 +162,7 @@ TEST_F(StaffCardTest, EachKindReadsBackWithTheChosenValuesAndTheChecksumOfItsSpa
         c.input(r);
         const StaffCardOutcome out = issueStaff(r);
         ASSERT_EQ(out.status, Status::Written) << out.text(*dm).toStdString();
-        EXPECT_EQ(out.result, u"0"_s);
+        EXPECT_EQ(out.result, CardResult::Ok);
         EXPECT_EQ(out.strlc, c.strlc);
 
         const bool hotelwide = isHotelwide(c.kind);
@@ -381,9 +381,9 @@ TEST_F(StaffCardTest, AHolderTypedIsTheStaffRowOfThatNameOr000)
     EXPECT_EQ(typed.name, u"kim lee"_s);
 }
 
-// Every encoder call of the write fails in turn, or the card is taken away after it: either the card
-// is written and recorded with the raised counter, or the log, the register and the counter are as
-// they were.
+// Every encoder call of the write fails in turn, or the card is taken away after it, or another card
+// is laid in its place: either the card is written and recorded with the raised counter, or the log,
+// the register and the counter are as they were, and the other card is never written to.
 TEST_F(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchanged)
 {
     ASSERT_TRUE(issueStaff(staffRequest(StaffKind::Master)).ok());
@@ -401,17 +401,23 @@ TEST_F(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchanged)
     ASSERT_TRUE(attempt([] {}).ok());
     const int calls = encoder.callCount();
     int failures = 0;
-    for (int removal = 0; removal < 2; ++removal) {
+    const QString other = store().newCard(CardKind::Classic1K, false);
+    const QByteArray otherBefore = store().raw(other);
+    for (const char* fault :
+         {"fault at call ", "card taken away after call ", "other card laid after call "}) {
         for (int n = 1; n <= calls; ++n) {
-            SCOPED_TRACE((removal ? "card taken away after call " : "fault at call ") + std::to_string(n));
+            SCOPED_TRACE(fault + std::to_string(n));
             const QString rows = staffSnapshot();
             const int counter = loss("MasterLoss");
             const StaffCardOutcome out = attempt([&] {
-                if (removal)
+                if (fault[0] == 'c')
                     encoder.removeCardAfterCall(n);
+                else if (fault[0] == 'o')
+                    encoder.swapCardAfterCall(n, other);
                 else
                     encoder.failCall(n);
             });
+            EXPECT_EQ(store().raw(other), otherBefore);
             if (out.ok()) {
                 EXPECT_EQ(loss("MasterLoss"), counter + 1);
                 EXPECT_EQ(static_cast<int>(mainCopy().at(8)), counter + 1);
@@ -421,7 +427,7 @@ TEST_F(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchanged)
             EXPECT_FALSE(out.cardWritten);
             EXPECT_EQ(staffSnapshot(), rows);
             const std::string key = out.message.key;
-            EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6") << key;
+            EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6" || key == "MsgCardMayOpen") << key;
         }
     }
     EXPECT_GT(failures, calls);

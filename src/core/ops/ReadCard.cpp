@@ -2,7 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/ops/Elevator.h"
 #include "core/settings/TMyXml.h"
 

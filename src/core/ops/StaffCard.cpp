@@ -15,7 +15,6 @@ namespace Layout = StaffCardLayout;
 namespace {
 using Status = StaffCardOutcome::Status;
 
-const QString Ok = u"0"_s;
 constexpr int MaxBuildingAddress = 24;
 constexpr int MaxFloorAddress = 96;
 constexpr int MaxCount = 255;
@@ -336,9 +335,9 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
 bool StaffCard::writeCard(const StaffCardRequest& request, const Content& content, StaffCardOutcome& out)
 {
     out.caption = u"Hint"_s;
-    CardCheck check = m_cards.ReadOldCardNumber();
-    if (check.usable())
-        check = m_cards.PrepareCardImage();
+    // One session from the check to the last write: the card checked is the card written.
+    CardSession session(m_cards);
+    const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable()) {
         out.status = Status::Refused;
         out.message = *check.refusal;
@@ -349,22 +348,21 @@ bool StaffCard::writeCard(const StaffCardRequest& request, const Content& conten
 
     out.issueResult = true;
     out.icon = MessageIcon::Information;
-    out.result = m_cards.WriteLockedCardImage(false);
-    if (out.result != Ok) {
-        out.status = Status::BlankWriteFailed;
-        out.message = TextKey{"Message", "Msg6"};
-        out.WriteStatus = m_cards.WriteStatus();
-        return false;
-    }
-
     compose(request, content, m_cards.image(), out);
-    // The room staff card keeps its backup sector open.
+    // The card layer empties the main copy's first block before anything else and completes it
+    // last, so a write cut short leaves no card a lock takes. The room staff card keeps its backup
+    // sector open.
     out.result =
         request.kind == StaffKind::Room ? m_cards.WriteCardImage(true) : m_cards.WriteLockedCardImage(true);
     out.WriteStatus = m_cards.WriteStatus();
-    if (out.result != Ok) {
+    if (out.result != CardResult::Ok) {
         out.status = Status::WriteFailed;
         out.message = TextKey{"Message", "Msg6"};
+        if (m_cards.mayStillOpen()) {
+            out.message = TextKey{"Message", "MsgCardMayOpen"};
+            out.caption = u"Error"_s;
+            out.icon = MessageIcon::Error;
+        }
         return false;
     }
     out.cardWritten = true;

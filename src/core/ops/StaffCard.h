@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Messages.h"
+#include "core/card/CardTransactions.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
 
@@ -83,24 +84,23 @@ struct StaffCardOutcome
 {
     enum class Status
     {
-        Written,          // card written and recorded: Msg5
-        NoHolder,         // Msg18, nothing done
-        Incomplete,       // no kind, an empty list, no room: Msg17, nothing done
-        BadCount,         // count not a number from 1 to 255: Msg37, nothing done
-        TooManyGroups,    // more than eight groups: Msg39 + "[8]", nothing done
-        InvalidDates,     // a date a card cannot hold (years 2000-2099): Msg17, nothing done
-        LookupFailed,     // an entry without a row or with a bad address: nothing done
-        OutsideMask,      // an address the card has no place for: MsgOutsideMask, nothing done
-        NoHotelCode,      // MsgNoHotelCode, nothing done
-        Refused,          // no card, unreadable, not of this system: Msg44 / Msg35, nothing written
-        BlankWriteFailed, // the erasing write failed: Msg6, nothing recorded
-        WriteFailed,      // the staff card write failed: Msg6, nothing recorded
-        DatabaseFailed,   // a database statement failed; see cardWritten
+        Written,        // card written and recorded: Msg5
+        NoHolder,       // Msg18, nothing done
+        Incomplete,     // no kind, an empty list, no room: Msg17, nothing done
+        BadCount,       // count not a number from 1 to 255: Msg37, nothing done
+        TooManyGroups,  // more than eight groups: Msg39 + "[8]", nothing done
+        InvalidDates,   // a date a card cannot hold (years 2000-2099): Msg17, nothing done
+        LookupFailed,   // an entry without a row or with a bad address: nothing done
+        OutsideMask,    // an address the card has no place for: MsgOutsideMask, nothing done
+        NoHotelCode,    // MsgNoHotelCode, nothing done
+        Refused,        // no card, unreadable, not of this system: Msg44 / Msg35, nothing written
+        WriteFailed,    // the staff card write failed: Msg6, nothing recorded
+        DatabaseFailed, // a database statement failed; see cardWritten
     };
 
     Status status = Status::Incomplete;
-    // The card layer's result of the last card write ("0" success); empty when no write was tried.
-    QString result;
+    // The card layer's result of the last card write; Failed also when no write was tried.
+    CardResult result = CardResult::Failed;
     // Section "Message"; a %1 in the text takes `detail`, else `detail` follows the text.
     TextKey message{};
     QString caption;
