@@ -25,6 +25,12 @@ const QList<CommandShape>& commandShapes()
           u"--chkfs"_s, u"--replace"_s},
          {u"--suspend"_s},
          1},
+        {u"function-card"_s,
+         {u"--target"_s, u"--building"_s, u"--room"_s, u"--lock"_s, u"--scope"_s, u"--floor"_s, u"--vip"_s,
+          u"--group"_s, u"--date"_s, u"--time"_s, u"--from"_s, u"--to"_s, u"--item"_s},
+         {},
+         1},
+        {u"channel-card"_s, {u"--building"_s, u"--channel"_s}, {}, 0},
         {u"read-card"_s, {}, {}, 0},
         {u"clear-card"_s, {}, {}, 0},
         {u"rooms"_s, {u"--building"_s, u"--floor"_s}, {}, 0},
@@ -64,7 +70,8 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
                 parsed.words.append(argument);
             continue;
         }
-        if (seen.contains(argument)) {
+        // Channels are given one option each.
+        if (seen.contains(argument) && argument != u"--channel"_s) {
             *error = argument + u" is given twice"_s;
             return std::nullopt;
         }
@@ -111,8 +118,8 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
     if (parsed.words.size() != shape->words) {
         *error = shape->words == 0
                      ? parsed.command + u" takes no further words, not "_s + parsed.words.join(u' ')
-                 : parsed.command == u"staff-card"_s ? parsed.command + u" needs the card's kind"_s
-                                                     : parsed.command + u" needs new or duplicate"_s;
+                 : parsed.command == u"guest-card"_s ? parsed.command + u" needs new or duplicate"_s
+                                                     : parsed.command + u" needs the card's kind"_s;
         return std::nullopt;
     }
     for (qsizetype i = 0; i < commandOptions.size(); ++i) {
@@ -120,7 +127,10 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
         if (shape->flags.contains(option)) {
             parsed.flags.insert(option);
         } else if (shape->valued.contains(option)) {
-            parsed.options.insert(option, commandValues.at(i));
+            const QString value = commandValues.at(i);
+            parsed.options.insert(option, parsed.options.contains(option)
+                                              ? parsed.options.value(option) + u',' + value
+                                              : value);
         } else {
             *error = parsed.command + u" does not take "_s + option;
             return std::nullopt;
@@ -150,6 +160,19 @@ Commands:
                                  is where the floors, groups or the room are; --suspend raises the
                                  loss counter of a master, emergency or check-out card; --replace
                                  puts a lost building, floor, group or room card's number on it
+  function-card lock-setting --target room|door|vip|group [--building B] [--room R]
+             [--lock standard|suite|A|B|C|D] [--scope hotel|building|floor] [--floor F]
+             [--vip 1-7] [--group G]
+  function-card clock [--date yyyy-MM-dd] [--time HH:mm:ss]
+  function-card block-time [--from HH:mm] [--to HH:mm]
+  function-card fc0c|version|test|power|authorization
+  function-card record [--item 01-16]
+                                 writes a function card on the card on the encoder (F4); the clock
+                                 card defaults to now, the time block to 18:00-08:00, the record
+                                 card to item 01; the authorization card carries the hotel's code
+  channel-card --building B [--channel N=FLOOR ...]
+                                 writes an elevator channel card (F4): channels 1 to 64, each on
+                                 one floor of the building (0 for the floor named 0) or none
   read-card                      the decoded lines of the card on the encoder (F5)
   clear-card                     blanks the card and frees its rooms, as the read-card window (F5)
   rooms [--building B] [--floor F]

@@ -15,6 +15,7 @@ class CardTransactions;
 class Encoder;
 class ReadCard;
 class TDm;
+struct FunctionCardOutcome;
 struct ReadOutcome;
 
 // The command line over the windows' operations: the same installation, start-up, login,
@@ -58,6 +59,9 @@ private:
 
     int guestCard(TDm& dm);
     int staffCard(TDm& dm);
+    int functionCard(TDm& dm);
+    int channelCard(TDm& dm);
+    int reportFunctionCard(TDm& dm, const FunctionCardOutcome& outcome);
     int readCard(TDm& dm);
     int clearCard(TDm& dm);
     // A read that failed or was refused ends the command; `list` puts the card's lines in the output,
