@@ -7,6 +7,7 @@
 #include "RoomBoardView.h"
 #include "StatusPanel.h"
 #include "TFmAbout.h"
+#include "TFmFunctionCard.h"
 #include "TFmLogin.h"
 #include "TFmReadCard.h"
 #include "TFmStaff.h"
@@ -57,7 +58,7 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     m_releaseTimer->start();
 
     // Windows of later releases: their menu items stay off until the windows exist.
-    for (QAction* later : {m_ui->m1, m_ui->m4, m_ui->m6, m_ui->m7})
+    for (QAction* later : {m_ui->m1, m_ui->m6, m_ui->m7})
         later->setEnabled(false);
 }
 
@@ -84,6 +85,7 @@ void TFmMain::connectMenu()
     connect(m_ui->m13, &QAction::triggered, this, [this] { ConnectToEncoder(false); });
     connect(m_ui->m2, &QAction::triggered, this, &TFmMain::m2Click);
     connect(m_ui->m3, &QAction::triggered, this, &TFmMain::m3Click);
+    connect(m_ui->m4, &QAction::triggered, this, &TFmMain::m4Click);
     connect(m_ui->m5, &QAction::triggered, this, &TFmMain::m5Click);
     connect(m_ui->m8, &QAction::triggered, this, &TFmMain::m8Click);
     connect(m_ui->m9, &QAction::triggered, this, &TFmMain::m9Click);
@@ -334,6 +336,14 @@ void TFmMain::m3Click()
     if (!m_dm.Get_permission(u"F3"_s))
         return;
     TFmStaff window(m_dm, m_cards, m_cardTypes, this);
+    Modal::exec(window);
+}
+
+void TFmMain::m4Click()
+{
+    if (!m_dm.Get_permission(u"F4"_s))
+        return;
+    TFmFunctionCard window(m_dm, m_cards, m_cardTypes, this);
     Modal::exec(window);
 }
 

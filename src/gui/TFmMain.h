@@ -77,6 +77,7 @@ private:
     void showPage(int page);
     void m2Click();
     void m3Click();
+    void m4Click();
     void m5Click();
     void connectGuestPage();
     void Edit1Change();
