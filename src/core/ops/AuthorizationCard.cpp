@@ -66,11 +66,7 @@ FunctionCardOutcome AuthorizationCard::write(const QString& code, const QString&
                               QDateTime(), QString(), QString(), operatorName);
         transaction.commit();
     } catch (const DatabaseError& e) {
-        out.status = Status::DatabaseFailed;
-        out.message = TextKey{"Message", "MsgCardNotRecorded"};
-        out.detail = QString::fromUtf8(e.what());
-        out.caption = u"Error"_s;
-        out.icon = MessageIcon::Error;
+        out.notRecorded(e);
         return out;
     }
     out.status = Status::Written;

@@ -196,11 +196,7 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
             m_dm.DeleteBlackList(out.replacedCardNumber);
             transaction.commit();
         } catch (const DatabaseError& e) {
-            out.status = Status::DatabaseFailed;
-            out.message = TextKey{"Message", "MsgCardNotRecorded"};
-            out.detail = QString::fromUtf8(e.what());
-            out.caption = u"Error"_s;
-            out.icon = MessageIcon::Error;
+            out.notRecorded(e);
             return out;
         }
     }

@@ -54,6 +54,15 @@ FunctionCardOutcome FunctionCardOutcome::noHotelCode()
     return out;
 }
 
+void FunctionCardOutcome::notRecorded(const DatabaseError& error)
+{
+    status = Status::DatabaseFailed;
+    message = TextKey{"Message", "MsgCardNotRecorded"};
+    detail = QString::fromUtf8(error.what());
+    caption = u"Error"_s;
+    icon = MessageIcon::Error;
+}
+
 bool usableHotelCode(const QString& code)
 {
     return code.size() == 6 &&

@@ -53,6 +53,8 @@ struct FunctionCardOutcome
     static FunctionCardOutcome lookupFailure(const LookupError& error);
     static FunctionCardOutcome databaseFailure(const DatabaseError& error);
     static FunctionCardOutcome noHotelCode();
+    // The card is written, its records are not: MsgCardNotRecorded with the database's text.
+    void notRecorded(const DatabaseError& error);
 };
 
 // The hotel code is six hexadecimal digits; anything else would put a wrong code on every card.
