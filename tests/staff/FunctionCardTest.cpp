@@ -447,3 +447,27 @@ TEST_F(FunctionCardTest, AnAuthorizationCardThatFailsIsNotLogged)
         EXPECT_EQ(db().scalar(u"SELECT count(*) FROM IssCardRec"_s).toInt(), 0);
     }
 }
+
+// The database refuses what follows the write: the card is written, the operator is told it is not
+// recorded, and the rows stay as they were.
+TEST_F(FunctionCardTest, ACardWrittenButNotRecordedIsReportedAsSuch)
+{
+    const QString number = staffCardOnTheEncoder();
+    db().exec(
+        u"CREATE TRIGGER keep_rows BEFORE DELETE ON blacklist BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    db().exec(
+        u"CREATE TRIGGER keep_log BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    FunctionCardRequest r;
+    r.kind = FunctionKind::Function0C;
+    const FunctionCardOutcome function = issueFunction(r);
+    const FunctionCardOutcome authorization =
+        AuthorizationCard(*dm, cards).write(hotel, names.P8, u"Desk One"_s);
+    for (const FunctionCardOutcome& out : {function, authorization}) {
+        EXPECT_EQ(out.status, Status::DatabaseFailed);
+        EXPECT_TRUE(out.cardWritten);
+        EXPECT_EQ(std::string(out.message.key), "MsgCardNotRecorded");
+        EXPECT_TRUE(out.text(*dm).contains(u"kept"_s)) << out.text(*dm).toStdString();
+    }
+    EXPECT_EQ(registerRows(number), 1);
+    EXPECT_EQ(static_cast<std::uint8_t>(mainCopy().at(0)), 0xAA) << "the authorization card is on the card";
+}
