@@ -26,6 +26,12 @@ const QList<CommandShape>& commandShapes()
           u"start"_s, u"end"_s, u"period1"_s, u"period2"_s, u"vip"_s, u"options"_s, u"chkfs"_s, u"replace"_s},
          {u"suspend"_s},
          1},
+        {u"function-card"_s,
+         {u"target"_s, u"building"_s, u"room"_s, u"lock"_s, u"scope"_s, u"floor"_s, u"vip"_s, u"group"_s,
+          u"date"_s, u"time"_s, u"from"_s, u"to"_s, u"item"_s},
+         {},
+         1},
+        {u"channel-card"_s, {u"building"_s, u"channel"_s}, {}, 0},
         {u"read-card"_s, {}, {}, 0},
         {u"clear-card"_s, {}, {}, 0},
         {u"rooms"_s, {u"building"_s, u"floor"_s}, {}, 0},
@@ -80,6 +86,8 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
         return parsed;
     QStringList seen;
     for (const QString& name : parser.optionNames()) {
+        if (name == u"channel"_s && seen.contains(name))
+            continue;
         if (seen.contains(name)) {
             *error = u"--"_s + name + u" is given twice"_s;
             return std::nullopt;
@@ -103,8 +111,8 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
     if (parsed.words.size() != shape->words) {
         *error = shape->words == 0
                      ? parsed.command + u" takes no further words, not "_s + parsed.words.join(u' ')
-                 : parsed.command == u"staff-card"_s ? parsed.command + u" needs the card's kind"_s
-                                                     : parsed.command + u" needs new or duplicate"_s;
+                 : parsed.command == u"guest-card"_s ? parsed.command + u" needs new or duplicate"_s
+                                                     : parsed.command + u" needs the card's kind"_s;
         return std::nullopt;
     }
     for (const QString& name : seen) {
@@ -114,7 +122,8 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
         if (shape->flags.contains(name)) {
             parsed.flags.insert(option);
         } else if (shape->valued.contains(name)) {
-            parsed.options.insert(option, parser.value(name));
+            // Channels are given one option each; every other option once.
+            parsed.options.insert(option, parser.values(name).join(u','));
         } else {
             *error = parsed.command + u" does not take "_s + option;
             return std::nullopt;
@@ -143,6 +152,19 @@ Commands:
                                  is where the floors, groups or the room are; --suspend raises the
                                  loss counter of a master, emergency or check-out card; --replace
                                  puts a lost building, floor, group or room card's number on it
+  function-card lock-setting --target room|door|vip|group [--building B] [--room R]
+             [--lock standard|suite|A|B|C|D] [--scope hotel|building|floor] [--floor F]
+             [--vip 1-7] [--group G]
+  function-card clock [--date yyyy-MM-dd] [--time HH:mm:ss]
+  function-card block-time [--from HH:mm] [--to HH:mm]
+  function-card fc0c|version|test|power|authorization
+  function-card record [--item 01-16]
+                                 writes a function card on the card on the encoder (F4); the clock
+                                 card defaults to now, the time block to 18:00-08:00, the record
+                                 card to item 01; the authorization card carries the hotel's code
+  channel-card --building B [--channel N=FLOOR ...]
+                                 writes an elevator channel card (F4): channels 1 to 64, each on
+                                 one floor of the building (0 for the floor named 0) or none
   read-card                      the decoded lines of the card on the encoder (F5)
   clear-card                     blanks the card and frees its rooms, as the read-card window (F5)
   rooms [--building B] [--floor F]

@@ -72,6 +72,10 @@ int FrontDeskCli::dispatch(TDm& dm)
         return guestCard(dm);
     if (command == u"staff-card"_s)
         return staffCard(dm);
+    if (command == u"function-card"_s)
+        return functionCard(dm);
+    if (command == u"channel-card"_s)
+        return channelCard(dm);
     if (command == u"read-card"_s)
         return readCard(dm);
     if (command == u"clear-card"_s)

@@ -18,6 +18,7 @@ class Random;
 struct CardLayer;
 class ReadCard;
 class TDm;
+struct FunctionCardOutcome;
 struct ReadOutcome;
 
 // The command line over the windows' operations: the same installation, start-up, login,
@@ -56,6 +57,9 @@ private:
 
     int guestCard(TDm& dm);
     int staffCard(TDm& dm);
+    int functionCard(TDm& dm);
+    int channelCard(TDm& dm);
+    int reportFunctionCard(TDm& dm, const FunctionCardOutcome& outcome);
     int readCard(TDm& dm);
     int clearCard(TDm& dm);
     // A read that failed or was refused ends the command; `list` puts the card's lines in the output,

@@ -9,6 +9,7 @@
 #include "RoomBoardView.h"
 #include "StatusPanel.h"
 #include "TFmAbout.h"
+#include "TFmFunctionCard.h"
 #include "TFmLogin.h"
 #include "TFmReadCard.h"
 #include "TFmStaff.h"
@@ -61,7 +62,7 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     m_releaseTimer->start();
 
     // Windows of later releases: their menu items stay off until the windows exist.
-    for (QAction* later : {m_ui->m1, m_ui->m4, m_ui->m6, m_ui->m7})
+    for (QAction* later : {m_ui->m1, m_ui->m6, m_ui->m7})
         later->setEnabled(false);
 }
 
@@ -88,6 +89,7 @@ void TFmMain::connectMenu()
     connect(m_ui->m13, &QAction::triggered, this, &TFmMain::reconnectEncoder);
     connect(m_ui->m2, &QAction::triggered, this, &TFmMain::openGuestPage);
     connect(m_ui->m3, &QAction::triggered, this, &TFmMain::openStaffCard);
+    connect(m_ui->m4, &QAction::triggered, this, &TFmMain::openFunctionCard);
     connect(m_ui->m5, &QAction::triggered, this, &TFmMain::openReadCard);
     connect(m_ui->m8, &QAction::triggered, this, &TFmMain::switchOperator);
     connect(m_ui->m9, &QAction::triggered, this, &TFmMain::showAbout);
@@ -326,6 +328,16 @@ void TFmMain::openStaffCard()
         if (!m_dm.Get_permission(u"F3"_s))
             return;
         TFmStaff window(m_dm, m_cards, m_cardTypes, this);
+        Modal::exec(window);
+    });
+}
+
+void TFmMain::openFunctionCard()
+{
+    guarded(m_dm, [this] {
+        if (!m_dm.Get_permission(u"F4"_s))
+            return;
+        TFmFunctionCard window(m_dm, m_cards, m_cardTypes, this);
         Modal::exec(window);
     });
 }

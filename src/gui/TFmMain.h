@@ -80,6 +80,7 @@ private:
     void showPage(int page);
     void openGuestPage();
     void openStaffCard();
+    void openFunctionCard();
     void openReadCard();
     void reconnectEncoder();
     void switchOperator();

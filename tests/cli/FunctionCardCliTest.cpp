@@ -1,0 +1,103 @@
+// frontdesk-cli function-card and channel-card on the demo hotel: every way they end besides success.
+#include "CliFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class FunctionCardCliTest : public CliFixture
+{
+};
+} // namespace
+
+TEST_F(FunctionCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QString operatorId;
+        int exitCode;
+        QString message; // a text standard error must hold
+    };
+    const std::vector<Case> cases{
+        {"an unknown card", {u"function-card"_s, u"lift"_s}, u"1"_s, 2, u"lift"_s},
+        {"an option of another card",
+         {u"function-card"_s, u"fc0c"_s, u"--room"_s, u"101"_s},
+         u"1"_s,
+         2,
+         u"--room"_s},
+        {"no target", {u"function-card"_s, u"lock-setting"_s}, u"1"_s, 2, u"--target"_s},
+        {"a lock kind that is none",
+         {u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"room"_s, u"--lock"_s, u"E"_s},
+         u"1"_s,
+         2,
+         u"--lock"_s},
+        {"VIP access 8",
+         {u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"vip"_s, u"--vip"_s, u"8"_s},
+         u"1"_s,
+         2,
+         u"--vip"_s},
+        {"item 17", {u"function-card"_s, u"record"_s, u"--item"_s, u"17"_s}, u"1"_s, 2, u"--item"_s},
+        {"a channel twice",
+         {u"channel-card"_s, u"--building"_s, u"Main"_s, u"--channel"_s, u"1=1"_s, u"--channel"_s, u"1=2"_s},
+         u"1"_s,
+         2,
+         u"--channel"_s},
+        {"channel 65",
+         {u"channel-card"_s, u"--building"_s, u"Main"_s, u"--channel"_s, u"65=1"_s},
+         u"1"_s,
+         2,
+         u"--channel"_s},
+        {"no F4", {u"function-card"_s, u"fc0c"_s}, u"8"_s, 3, text(TextKey{"Message", "Msg34"})},
+        {"no F4 for the channel card",
+         {u"channel-card"_s, u"--building"_s, u"Main"_s},
+         u"8"_s,
+         3,
+         text(TextKey{"Message", "Msg34"})},
+        {"a room without a lock kind",
+         {u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"room"_s, u"--building"_s, u"Main"_s,
+          u"--room"_s, u"101"_s},
+         u"1"_s,
+         3,
+         text(TextKey{"Message", "Msg17"})},
+        {"a room the building does not have",
+         {u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"room"_s, u"--building"_s, u"Garden"_s,
+          u"--room"_s, u"401"_s, u"--lock"_s, u"standard"_s},
+         u"1"_s,
+         3,
+         u"401"_s},
+        {"a floor that is no number",
+         {u"channel-card"_s, u"--building"_s, u"Main"_s, u"--channel"_s, u"7=roof"_s},
+         u"1"_s,
+         3,
+         u"7 (roof)"_s},
+        {"a record card on 16 sectors",
+         {u"function-card"_s, u"record"_s},
+         u"1"_s,
+         4,
+         text(TextKey{"Message", "MsgNeed40Sectors"})},
+        {"a channel card on 16 sectors",
+         {u"channel-card"_s, u"--building"_s, u"Main"_s},
+         u"1"_s,
+         4,
+         text(TextKey{"Message", "MsgNeed40Sectors"})},
+    };
+    installation.addOperator(u"8"_s, u"Porter"_s, u"porter-pass"_s, {u"F2"_s, u"F5"_s});
+    const QByteArray before = card();
+    const QString rows = guestRows(db(), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = cli(c.arguments, c.operatorId,
+                               c.operatorId == u"1"_s ? QString::fromLatin1(TestInstallation::kAdminPassword)
+                                                      : u"porter-pass"_s);
+        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(run);
+        EXPECT_TRUE(run.err.contains(c.message)) << ::testing::PrintToString(run);
+        EXPECT_EQ(card(), before);
+        EXPECT_EQ(guestRows(db(), false), rows);
+    }
+
+    ASSERT_TRUE(store.remove());
+    const CliRun noCard = cli({u"function-card"_s, u"authorization"_s});
+    EXPECT_EQ(noCard.exitCode, 4) << ::testing::PrintToString(noCard);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM IssCardRec"_s).toInt(), 0);
+}
