@@ -6,6 +6,7 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
+#include "core/ops/CardLayer.h"
 #include "core/ops/AuthorizationCard.h"
 #include "core/ops/ChannelCard.h"
 #include "core/ops/FunctionCard.h"
@@ -163,7 +164,7 @@ int FrontDeskCli::functionCard(TDm& dm)
     request.clockTime = time.value_or(now.time());
 
     CardLayer layer;
-    if (const int code = openCardLayer(dm, layer); code != Success)
+    if (const int code = openCards(dm, layer); code != Success)
         return code;
     FunctionCardOutcome outcome;
     if (word == u"record"_s)
@@ -198,7 +199,7 @@ int FrontDeskCli::channelCard(TDm& dm)
     if (const int code = start(dm, u"F4"_s); code != Success)
         return code;
     CardLayer layer;
-    if (const int code = openCardLayer(dm, layer); code != Success)
+    if (const int code = openCards(dm, layer); code != Success)
         return code;
     const FunctionCardOutcome outcome = ChannelCard(dm, *layer.cards).issue(request);
     QJsonArray repeated;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/ops/FunctionCard.h"
 #include "core/ops/Picker.h"
 

@@ -7,6 +7,7 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
+#include "core/ops/CardLayer.h"
 #include "core/ops/Login.h"
 #include "gui/Modal.h"
 #include "gui/TFmChannel.h"
@@ -92,15 +93,17 @@ protected:
     {
         FixedClock clock(now);
         SeededRandom random(7);
+        SeededRandom secrets(7);
         RecordingMessages messages;
         TDm dm(Installation(desk.home()), messages, clock, random);
+        dm.useSecretRandom(secrets);
         ASSERT_TRUE(dm.DataModuleCreate());
         ASSERT_TRUE(loginOperator(dm, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)));
-        SimEncoder encoder(desk.path(u"cards"_s));
-        CardTransactions cards(encoder, QString(), CardKeys::fromConfig(dm.stores()));
-        ASSERT_TRUE(cards.OpenEncoder());
-        dm.SetAuthCard_Code();
-        cards.setHotelCode(dm.GetAuthCard_Code());
+        // The desk's own start-up: the hotel code, then the card layer the installation describes.
+        prepareHotelCode(dm);
+        const CardLayer layer = openCardLayer(dm);
+        ASSERT_TRUE(layer.cards->OpenEncoder());
+        CardTransactions& cards = *layer.cards;
         TFmFunctionCard window(dm, cards, CardTypeNames::read(*dm.stores().LanguageStore()));
         window.show();
         QString result;

@@ -1,5 +1,5 @@
 #include "WindowFixture.h"
-#include "core/ops/CardTypeNames.h"
+#include "core/settings/CardTypeNames.h"
 #include "gui/TFmChannel.h"
 #include "gui/TFmFunctionCard.h"
 #include "gui/TFmShowData.h"

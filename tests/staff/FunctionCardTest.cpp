@@ -355,7 +355,7 @@ TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWr
             EXPECT_EQ(snapshot(), before);
             EXPECT_EQ(registerRows(number), 1);
             const std::string key = out.message.key;
-            EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6") << key;
+            EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6" || key == "MsgCardMayOpen") << key;
         }
     }
     EXPECT_GT(failures, calls);
@@ -427,6 +427,8 @@ TEST_F(FunctionCardTest, AnAuthorizationCardCarriesTheCodeInBothCopiesAndIsLogge
 
 TEST_F(FunctionCardTest, AnAuthorizationCardThatFailsIsNotLogged)
 {
+    // The keys are loaded into the encoder once per opening: count the calls of a later write.
+    ASSERT_TRUE(AuthorizationCard(*dm, cards).write(hotel, names.P8, u"Desk One"_s).ok());
     encoder.resetCounters();
     ASSERT_TRUE(AuthorizationCard(*dm, cards).write(hotel, names.P8, u"Desk One"_s).ok());
     const int calls = encoder.callCount();

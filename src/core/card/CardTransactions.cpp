@@ -185,6 +185,7 @@ bool CardTransactions::selectOnce()
         m_family = CardFamily::Sector;
     else if (answer == 0x0044)
         m_family = CardFamily::Page;
+    m_cardAnswer = answer;
 
     std::uint32_t serial = 0;
     if (m_encoder.card(m_handle, 0, &serial) != 0)

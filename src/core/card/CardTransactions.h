@@ -190,6 +190,9 @@ public:
     Encoder& encoder() const { return m_encoder; }
     int handle() const { return m_handle; }
     CardFamily family() const { return m_family; }
+    // The request answer of the card selected last: 0x0002 a 40-sector card, 0x0004 a 16-sector
+    // card, 0x0044 a page card.
+    std::uint16_t cardAnswer() const { return m_cardAnswer; }
     const CardKeys& keys() const { return m_keys; }
     const QString& hotelCode() const { return m_hotelCode; }
     // The hotel code is generated once the database is open, after this object exists.
@@ -237,6 +240,7 @@ private:
 
     int m_handle = 0;
     CardFamily m_family = CardFamily::Page;
+    std::uint16_t m_cardAnswer = 0;
     QString m_cardSerial;
     CardImage m_image;
     QString m_readText;

@@ -43,11 +43,13 @@ FunctionCardOutcome AuthorizationCard::write(const QString& code, const QString&
         return out;
     };
     const QString text = blockText(trimmed);
+    // One session for both blocks: a card swapped in between gets no write.
+    CardSession session(m_cards);
     bool written = true;
-    if (const QString step = m_cards.OpenSectorMainKey(MainSector); step != Ok)
+    if (const QString step = stepText(m_cards.OpenSectorMainKey(MainSector)); step != Ok)
         return failed(step);
     written &= DirectBlocks::writeBlock(m_cards, Layout::MainBlock, text);
-    if (const QString step = m_cards.OpenSectorBackupKey(BackupSector); step != Ok)
+    if (const QString step = stepText(m_cards.OpenSectorBackupKey(BackupSector)); step != Ok)
         return failed(step);
     // A card written before has its backup copy locked against writing.
     if (!m_cards.SetBackupTrailer(BackupTrailer::Open))

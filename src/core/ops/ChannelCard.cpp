@@ -80,6 +80,8 @@ FunctionCardOutcome ChannelCard::issue(const ChannelCardRequest& request)
 
     FunctionCardOutcome out;
     out.repeatedChannels = repeatedChannels(request.floors);
+    // One session from the check to the last write: the card checked is the card written.
+    CardSession session(m_cards);
     const CardCheck check = m_cards.ReadOldCardNumber();
     if (!check.usable()) {
         out.status = Status::Refused;
@@ -103,8 +105,6 @@ FunctionCardOutcome ChannelCard::issue(const ChannelCardRequest& request)
     };
     CardImage& image = m_cards.image();
     image.reset();
-    if (const QString result = m_cards.WriteLockedCardImage(false); result != Ok)
-        return failed(Status::BlankWriteFailed, result);
 
     CardCodecs::PutHotelCode(image, m_cards.hotelCode());
     image.put(FunctionCardLayout::TypeCode, u"84");
@@ -116,9 +116,9 @@ FunctionCardOutcome ChannelCard::issue(const ChannelCardRequest& request)
         CardCodecs::MakeCardNumber(image, Layout::NumberFirst, Layout::NumberLast, m_dm.random());
     // The channel card carries no checksum: 42 and 43 stay 00.
     // An image that did not go on leaves nothing for the channels to belong to.
-    if (const QString result = m_cards.WriteCardImage(true); result != Ok)
-        return failed(Status::WriteFailed, result);
-    if (const QString step = m_cards.OpenSectorMainKey(Layout::Sector); step != Ok)
+    if (const CardResult result = m_cards.WriteCardImage(true); result != CardResult::Ok)
+        return failed(Status::WriteFailed, resultText(result));
+    if (const QString step = stepText(m_cards.OpenSectorMainKey(Layout::Sector)); step != Ok)
         return failed(Status::WriteFailed, step);
     for (int b = 0; b < Layout::Count / Layout::PerBlock; ++b) {
         if (!DirectBlocks::writeBlock(m_cards, Layout::FirstBlock + b,

@@ -1,25 +1,26 @@
 #include "DirectBlocks.h"
 
 #include "core/card/CardTransactions.h"
-#include "core/encoder/Encoder.h"
 
 namespace {
 constexpr std::uint16_t FortySectorAnswer = 0x0002;
-}
+constexpr int MainSector = 13;
+} // namespace
 
 namespace DirectBlocks {
 
 std::optional<bool> hasFortySectors(CardTransactions& cards)
 {
-    std::uint16_t answer = 0;
-    if (cards.encoder().request(cards.handle(), 0, &answer) != 0)
+    // Within the caller's session the card is selected once; its answer tells its size.
+    if (!cards.SelectCard(MainSector))
         return std::nullopt;
-    return answer == FortySectorAnswer;
+    return cards.cardAnswer() == FortySectorAnswer;
 }
 
 bool writeBlock(CardTransactions& cards, int block, const QString& digits)
 {
-    return cards.encoder().writeHex(cards.handle(), static_cast<std::uint8_t>(block), digits.toLatin1()) == 0;
+    // Through the card layer, so that a card swapped in meanwhile gets no write.
+    return cards.writeBlock(block, digits);
 }
 
 } // namespace DirectBlocks

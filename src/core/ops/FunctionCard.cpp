@@ -208,6 +208,8 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
 bool FunctionCard::writeCard(const FunctionCardRequest& request, const Content& content,
                              FunctionCardOutcome& out)
 {
+    // One session from the check to the last write: the card checked is the card written.
+    CardSession session(m_cards);
     const CardCheck check = m_cards.ReadOldCardNumber();
     out.WriteStatus = m_cards.WriteStatus();
     if (!check.usable()) {
@@ -220,22 +222,18 @@ bool FunctionCard::writeCard(const FunctionCardRequest& request, const Content& 
     out.issueResult = true;
     out.icon = MessageIcon::Information;
     m_cards.image().reset();
-    out.result = m_cards.WriteLockedCardImage(false);
-    if (out.result != Ok) {
-        out.status = Status::BlankWriteFailed;
-        out.message = TextKey{"Message", "Msg6"};
-        out.WriteStatus = m_cards.WriteStatus();
-        return false;
-    }
-
+    // The card layer empties the main copy's first block before anything else and completes it
+    // last, so a write cut short leaves no card a lock takes.
     compose(request, content, m_cards.image(), out);
     // The version card keeps its backup sector open: the lock writes its version into it.
-    out.result = request.kind == FunctionKind::Version ? m_cards.WriteCardImage(true)
-                                                       : m_cards.WriteLockedCardImage(true);
+    const CardResult result = request.kind == FunctionKind::Version ? m_cards.WriteCardImage(true)
+                                                                    : m_cards.WriteLockedCardImage(true);
+    out.result = resultText(result);
     out.WriteStatus = m_cards.WriteStatus();
-    if (out.result != Ok) {
+    if (result != CardResult::Ok) {
         out.status = Status::WriteFailed;
-        out.message = TextKey{"Message", "Msg6"};
+        out.message =
+            m_cards.mayStillOpen() ? TextKey{"Message", "MsgCardMayOpen"} : TextKey{"Message", "Msg6"};
         return false;
     }
     out.cardWritten = true;

@@ -29,6 +29,8 @@ FunctionCardOutcome RecordCard::write(int dataNumber)
     if (!usableHotelCode(m_cards.hotelCode()))
         return FunctionCardOutcome::noHotelCode();
 
+    // One session from the check to the last write: the card checked is the card written.
+    CardSession session(m_cards);
     const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable())
         return FunctionCardOutcome::refusal(Status::Refused, *check.refusal);
@@ -50,12 +52,12 @@ FunctionCardOutcome RecordCard::write(int dataNumber)
     const QString header = headerText(m_cards.hotelCode(), dataNumber);
     bool written = true;
 
-    if (const QString step = m_cards.OpenSectorMainKey(Layout::MainSector); step != Ok)
+    if (const QString step = stepText(m_cards.OpenSectorMainKey(Layout::MainSector)); step != Ok)
         return failed(step);
     written &= DirectBlocks::writeBlock(m_cards, Layout::MainHeader, header);
     written &= DirectBlocks::writeBlock(m_cards, Layout::MainClear, DirectBlocks::zeros());
 
-    if (const QString step = m_cards.OpenSectorBackupKey(Layout::BackupSector); step != Ok)
+    if (const QString step = stepText(m_cards.OpenSectorBackupKey(Layout::BackupSector)); step != Ok)
         return failed(step);
     // A card written before has its backup copy locked against writing.
     if (!m_cards.SetBackupTrailer(BackupTrailer::Open))
@@ -63,7 +65,7 @@ FunctionCardOutcome RecordCard::write(int dataNumber)
     written &= DirectBlocks::writeBlock(m_cards, Layout::BackupHeader, header);
     written &= DirectBlocks::writeBlock(m_cards, Layout::BackupClear, DirectBlocks::zeros());
 
-    if (const QString step = m_cards.OpenSectorMainKey(Layout::StatusSector); step != Ok)
+    if (const QString step = stepText(m_cards.OpenSectorMainKey(Layout::StatusSector)); step != Ok)
         return failed(step);
     written &= DirectBlocks::writeBlock(m_cards, Layout::Status, DirectBlocks::zeros());
 
