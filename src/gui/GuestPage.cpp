@@ -216,7 +216,8 @@ void GuestPage::writeGuestCard(GuestCardRequest::Mode mode)
 {
     // Refused as typed, so that no listing of names can be split or coloured by one.
     if (hasControlCharacters(m_ui->Edit3->text()) || hasControlCharacters(m_ui->Edit4->text())) {
-        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning, m_dm.text(TextKey{"Message", "MsgControlChars"}));
+        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
+                             m_dm.text(TextKey{"Message", "MsgControlChars"}));
         return;
     }
     GuestCard operation(m_dm, m_cards, m_cardTypes);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/settings/CardTypeNames.h"
 #include "core/ops/Picker.h"
 #include "core/ops/StaffCard.h"
+#include "core/settings/CardTypeNames.h"
 
 #include <QDialog>
 

@@ -133,7 +133,9 @@ TEST(ProgramArgumentsTest, InitHomeAndWrongUsageEndWithTheirCodes)
         int exitCode;
     };
     const Case cases[] = {
-        {"a new installation", {u"--init-home"_s, fresh, u"--demo"_s, u"--admin-password"_s, u"pw-12345"_s}, 0},
+        {"a new installation",
+         {u"--init-home"_s, fresh, u"--demo"_s, u"--admin-password"_s, u"pw-12345"_s},
+         0},
         {"the same folder again", {u"--init-home"_s, fresh}, 1},
         {"no folder", {u"--init-home"_s}, 2},
         {"an option for a folder", {u"--init-home"_s, u"--demo"_s}, 2},

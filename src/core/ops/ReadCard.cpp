@@ -2,8 +2,8 @@
 
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
-#include "core/settings/CardTypeNames.h"
 #include "core/ops/Elevator.h"
+#include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
 using namespace Qt::StringLiterals;
