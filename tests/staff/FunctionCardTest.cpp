@@ -418,6 +418,9 @@ TEST_F(FunctionCardTest, AnAuthorizationCardCarriesTheCodeInBothCopiesAndIsLogge
                                      QByteArray::fromHex("BB") + QByteArray(11, '\0'));
     EXPECT_EQ(hexText(store().block(serial, 52).value_or(QByteArray())), expected);
     EXPECT_EQ(hexText(store().block(serial, 48).value_or(QByteArray())), expected);
+    // The read-card window lists it with its code, not as another hotel's card.
+    EXPECT_EQ(readBack(),
+              (QStringList{names.P8, dm->text(TextKey{"label", "lb25"}) + u':' + hotel.toUpper()}));
     EXPECT_EQ(db().scalar(u"SELECT count(*) FROM IssCardRec WHERE CardNO='000000' AND CardType=? AND "
                           u"Operator='Desk One' AND IssueCardTime=?"_s,
                           {names.P8, db().timeValue(clock.now())})

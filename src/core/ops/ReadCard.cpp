@@ -48,6 +48,14 @@ ReadOutcome ReadCard::read()
         return {std::nullopt, m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg22"},
                                                      TextKey{"Message", "Msg21"})};
     }
+    // An authorization card carries the hotel's code between AA and BB instead of an image; it
+    // lists that code rather than passing for another hotel's card.
+    if (text.left(2) == u"AA"_s && text.mid(2, 6) == m_cards.hotelCode() && text.mid(8, 2) == u"BB"_s) {
+        m_listing.lines = {m_dm.text(TextKey{"Cardtype", "P8"}),
+                           m_dm.text(TextKey{"label", "lb25"}) + u':' + text.mid(2, 6)};
+        return {std::nullopt, m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg22"},
+                                                     TextKey{"Message", "Msg21"})};
+    }
     if (!mainOurs && !backupOurs)
         return {std::nullopt, m_cards.ShowCardResult(CardResult::Ok, TextKey{"Message", "Msg25"},
                                                      TextKey{"Message", "Msg25"})};
