@@ -2,6 +2,7 @@
 
 #include "ui_TFmLogin.h"
 
+#include "Guarded.h"
 #include "Images.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
@@ -30,7 +31,7 @@ TFmLogin::TFmLogin(TDm& dm, std::function<void()> onLanguageSwitched, QWidget* p
 
     m_ui->EditOperator->installEventFilter(this);
     m_ui->EditPassword->installEventFilter(this);
-    connect(m_ui->BtnOK, &QPushButton::clicked, this, &TFmLogin::BitBtn1Click);
+    connect(m_ui->BtnOK, &QPushButton::clicked, this, &TFmLogin::logIn);
     connect(m_ui->BtnClose, &QPushButton::clicked, this, [this] {
         m_closeRequested = true;
         reject();
@@ -64,42 +65,37 @@ bool TFmLogin::eventFilter(QObject* watched, QEvent* event)
             if (watched == m_ui->EditOperator)
                 m_ui->EditPassword->setFocus();
             else
-                BitBtn1Click();
+                logIn();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFmLogin::BitBtn1Click()
+void TFmLogin::logIn()
 {
     if (!m_ui->BtnOK->isEnabled())
         return;
-    LoginAttempt attempt;
-    try {
-        attempt = attemptLogin(m_dm, m_ui->EditOperator->text(), m_ui->EditPassword->text());
-    } catch (const DatabaseError& e) {
-        // A database that fails is not the operator's mistake: its own message, and nothing else.
-        const QString text = m_dm.text(TextKey{"Message", "MsgDbFailed"});
-        const QString reason = QString::fromUtf8(e.what());
-        m_dm.messages().show(u"Error"_s, MessageIcon::Error,
-                             text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
-        return;
-    }
-    switch (attempt.result) {
-    case LoginAttempt::Result::LoggedIn:
-        accept();
-        return;
-    case LoginAttempt::Result::TooSoon:
-        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
-                             m_dm.text(TextKey{"Message", "MsgLoginWait"}).arg(attempt.waitSeconds));
-        break;
-    case LoginAttempt::Result::Refused:
-        m_dm.messages().show(u"Hint"_s, MessageIcon::Error, m_dm.text(TextKey{"Message", "Msg33"}));
-        break;
-    }
-    holdOff(attempt.waitSeconds);
-    m_ui->EditOperator->setFocus();
+    // A database that fails is not the operator's mistake: the guard shows its own message, and
+    // nothing else happens.
+    guarded(m_dm, [this] {
+        const LoginAttempt attempt =
+            attemptLogin(m_dm, m_ui->EditOperator->text(), m_ui->EditPassword->text());
+        switch (attempt.result) {
+        case LoginAttempt::Result::LoggedIn:
+            accept();
+            return;
+        case LoginAttempt::Result::TooSoon:
+            m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
+                                 m_dm.text(TextKey{"Message", "MsgLoginWait"}).arg(attempt.waitSeconds));
+            break;
+        case LoginAttempt::Result::Refused:
+            m_dm.messages().show(u"Hint"_s, MessageIcon::Error, m_dm.text(TextKey{"Message", "Msg33"}));
+            break;
+        }
+        holdOff(attempt.waitSeconds);
+        m_ui->EditOperator->setFocus();
+    });
 }
 
 void TFmLogin::holdOff(int seconds)

@@ -26,7 +26,7 @@ public:
 
 private:
     void applyTexts();
-    void BitBtn1Click();
+    void logIn();
     // Keeps OK disabled for the operator's wait after wrong passwords, without blocking the window.
     void holdOff(int seconds);
     void languagePicked(int index);
