@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,14 +85,15 @@ public:
         return page ? 0 : 1;
     }
     std::int16_t select2(int, std::uint32_t, std::uint8_t*) override { return page ? 0 : 1; }
+    // The encoder keeps a key per sector once loaded, for as long as it is open.
     std::int16_t loadKeyHex(int, std::uint8_t, std::uint8_t sector, const QByteArray&) override
     {
-        m_sector = sector;
+        m_loaded.set(sector);
         return 0;
     }
     std::int16_t authentication(int, std::uint8_t, std::uint8_t sector) override
     {
-        if (page || sector != m_sector)
+        if (page || sector >= m_loaded.size() || !m_loaded.test(sector))
             return 1;
         if ((sector == 12 && (flags & NoSector12)) ||
             ((sector == 32 || sector == 39) && (flags & NoSector32)) ||
@@ -114,7 +116,7 @@ public:
     std::int16_t writeHex(int, std::uint8_t, const QByteArray&) override { return 0; }
 
 private:
-    std::uint8_t m_sector = 0;
+    std::bitset<40> m_loaded;
 };
 
 // Where the input's bytes go, in this order.
@@ -282,9 +284,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the same path comes round again soon enough.
     if (!first.lines.isEmpty() && runs % 4 == 0) {
         TDm& other = (flags & NoLanguage) ? *f.dm : *f.silentDm;
+        // Decoded alike in both languages; the read-card window's own lines (copies that differ)
+        // stand before the decoder's and are left out of the comparison.
+        const CardListing plain = CardDecoder(dm, *f.cards).decode(f.cards->ReadText());
         const CardListing translated = CardDecoder(other, *f.cards).decode(f.cards->ReadText());
-        if (translated.lines.size() != first.lines.size() || translated.failed != first.failed)
-            fail("the listing changes its lines with the language", first);
+        if (translated.lines.size() != plain.lines.size() || translated.failed != plain.failed)
+            fail("the listing changes its lines with the language", plain);
     }
     return 0;
 }

@@ -83,8 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<TMyXml> store = TMyXml::Create(chinese, true);
     if (!store)
         return 0;
-    if (!store->SetXmlText(section, key, value))
-        fuzzFail("a save failed", store->errorString());
+    if (!store->SetXmlText(section, key, value)) {
+        // Refused only when the new text would not read back, and then the file stays as it was.
+        QFile file(chinese);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != content)
+            fuzzFail("a failed save changed the file", store->errorString());
+        return 0;
+    }
     std::unique_ptr<TMyXml> again = TMyXml::Create(chinese, true);
     if (!again)
         fuzzFail("a saved file does not parse again");

@@ -212,3 +212,16 @@ TEST_F(XmlStoreTest, ATextTheLanguageLacksComesFromAnotherLanguageOrIsTheKey)
     EXPECT_EQ(stores.text(TextKey{"Message", "Msg33"}), u"Wrong operator"_s);
     EXPECT_EQ(stores.text(TextKey{"Message", "Msg44"}), u"Msg44"_s);
 }
+
+// A damaged file can hold a processing instruction that reads but does not write back as XML: the
+// save is refused and the file stays as it was, so the next start still finds it.
+TEST_F(XmlStoreTest, ASaveThatWouldNotReadBackLeavesTheFileAlone)
+{
+    const QByteArray damaged = "<?x}?><Config><DbasePth>db/dabase.db</DbasePth></Config>\n";
+    writeFile(path(u"c.xml"_s), damaged);
+    auto store = TMyXml::Create(path(u"c.xml"_s), true);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->SetXmlText(u"Config"_s, u"DbasePth"_s, u"other.db"_s));
+    EXPECT_FALSE(store->errorString().isEmpty());
+    EXPECT_EQ(readFile(path(u"c.xml"_s)), damaged);
+}

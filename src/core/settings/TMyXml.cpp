@@ -130,6 +130,12 @@ bool TMyXml::save()
         m_document.replaceChild(
             m_document.createProcessingInstruction(u"xml"_s, u"version=\"1.0\" encoding=\"UTF-8\""_s), first);
     const QByteArray content = m_document.toByteArray(2);
+    // A document read from a damaged file can serialize to text that no longer parses (a stray
+    // processing instruction); such a file would end the next start, so it never replaces the old.
+    if (QDomDocument readBack; !readBack.setContent(content)) {
+        m_error = u"the new contents would not read back"_s;
+        return false;
+    }
     // The new text goes to a file of its own; only a complete, flushed and synced one replaces the
     // old file, so the installation keeps a readable config.xml whatever happens on the way.
     QSaveFile file(m_xmlFile);
