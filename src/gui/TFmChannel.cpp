@@ -2,6 +2,8 @@
 
 #include "ui_TFmChannel.h"
 
+#include "Guarded.h"
+
 #include "core/db/TDm.h"
 
 using namespace Qt::StringLiterals;
@@ -10,8 +12,9 @@ TFmChannel::TFmChannel(TDm& dm, CardTransactions& cards, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TFmChannel>()), m_dm(dm), m_cards(cards)
 {
     m_ui->setupUi(this);
-    connect(m_ui->cmbBuilding, &QComboBox::currentTextChanged, this, &TFmChannel::cmbBuildingChange);
-    connect(m_ui->btsetup, &QPushButton::clicked, this, &TFmChannel::writeCard);
+    connect(m_ui->cmbBuilding, &QComboBox::currentTextChanged, this,
+            [this] { guarded(m_dm, [this] { cmbBuildingChange(); }); });
+    connect(m_ui->btsetup, &QPushButton::clicked, this, [this] { guarded(m_dm, [this] { writeCard(); }); });
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -23,7 +26,7 @@ void TFmChannel::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    guarded(m_dm, [this] { FormShow(); });
 }
 
 QComboBox* TFmChannel::floorList(int channel) const

@@ -2,6 +2,8 @@
 
 #include "ui_TFmFunctionCard.h"
 
+#include "Guarded.h"
+
 #include "Images.h"
 #include "Modal.h"
 #include "TFmChannel.h"
@@ -71,30 +73,39 @@ TFmFunctionCard::TFmFunctionCard(TDm& dm, CardTransactions& cards, CardTypeNames
                                         std::pair{m_ui->RadioButton10, LockTarget::PublicDoor},
                                         std::pair{m_ui->RadioButton11, LockTarget::VipAccess},
                                         std::pair{m_ui->RadioButton2, LockTarget::Group}})
-        connect(radio, &QRadioButton::clicked, this, [this, target] { chooseTarget(target); });
+        connect(radio, &QRadioButton::clicked, this,
+                [this, target] { guarded(m_dm, [this, target] { chooseTarget(target); }); });
     for (const auto& [radio, tag] : {std::pair{m_ui->RadioButton16, 1}, std::pair{m_ui->RadioButton17, 2},
                                      std::pair{m_ui->RadioButton13, 3}, std::pair{m_ui->RadioButton14, 4},
                                      std::pair{m_ui->RadioButton15, 5}})
-        connect(radio, &QRadioButton::clicked, this, [this, tag] { chooseInner(tag); });
+        connect(radio, &QRadioButton::clicked, this,
+                [this, tag] { guarded(m_dm, [this, tag] { chooseInner(tag); }); });
 
     for (const auto& [button, kind] :
          {std::pair{m_ui->bitbtn3, FunctionKind::LockSetting}, std::pair{m_ui->bitbtn4, FunctionKind::Clock},
           std::pair{m_ui->bitbtn5, FunctionKind::Function0C}, std::pair{m_ui->BitBtn1, FunctionKind::Test},
           std::pair{m_ui->BtnVer, FunctionKind::Version}, std::pair{m_ui->BtnPower, FunctionKind::PowerOnly},
           std::pair{m_ui->BitBtn7, FunctionKind::TimeBlock}})
-        connect(button, &QPushButton::clicked, this, [this, kind] { issueCard(kind); });
+        connect(button, &QPushButton::clicked, this,
+                [this, kind] { guarded(m_dm, [this, kind] { issueCard(kind); }); });
     connect(m_ui->RadioButton7, &QPushButton::clicked, this,
-            [this] { writeRecordCard(m_ui->cmbdata->currentIndex()); });
+            [this] { guarded(m_dm, [this] { writeRecordCard(m_ui->cmbdata->currentIndex()); }); });
     for (const auto& [button, number] :
          {std::pair{m_ui->BtnData1, 1}, std::pair{m_ui->BtnData2, 2}, std::pair{m_ui->BtnData3, 3}})
-        connect(button, &QPushButton::clicked, this, [this, number] { writeRecordCard(number); });
-    connect(m_ui->bitbtn13, &QPushButton::clicked, this, &TFmFunctionCard::fetchAuthorizationCode);
-    connect(m_ui->bitbtn14, &QPushButton::clicked, this, &TFmFunctionCard::writeAuthorizationCard);
+        connect(button, &QPushButton::clicked, this,
+                [this, number] { guarded(m_dm, [this, number] { writeRecordCard(number); }); });
+    connect(m_ui->bitbtn13, &QPushButton::clicked, this,
+            [this] { guarded(m_dm, [this] { fetchAuthorizationCode(); }); });
+    connect(m_ui->bitbtn14, &QPushButton::clicked, this,
+            [this] { guarded(m_dm, [this] { writeAuthorizationCard(); }); });
     connect(m_ui->SpeedButton1, &QToolButton::clicked, this,
-            [this] { TFmShowData::showBeside(m_dm, *this, this); });
-    connect(m_ui->ComboBox2, &QComboBox::currentTextChanged, this, &TFmFunctionCard::ComboBox2Change);
-    connect(m_ui->ComboBox6, &QComboBox::currentTextChanged, this, &TFmFunctionCard::ComboBox6Change);
-    connect(m_ui->btndttdh, &QPushButton::clicked, this, &TFmFunctionCard::openChannelWindow);
+            [this] { guarded(m_dm, [this] { TFmShowData::showBeside(m_dm, *this, this); }); });
+    connect(m_ui->ComboBox2, &QComboBox::currentTextChanged, this,
+            [this] { guarded(m_dm, [this] { ComboBox2Change(); }); });
+    connect(m_ui->ComboBox6, &QComboBox::currentTextChanged, this,
+            [this] { guarded(m_dm, [this] { ComboBox6Change(); }); });
+    connect(m_ui->btndttdh, &QPushButton::clicked, this,
+            [this] { guarded(m_dm, [this] { openChannelWindow(); }); });
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     m_timer1 = new QTimer(this);
@@ -117,7 +128,7 @@ void TFmFunctionCard::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    guarded(m_dm, [this] { FormShow(); });
 }
 
 void TFmFunctionCard::texts()

@@ -2,6 +2,8 @@
 
 #include "ui_TFmStaff.h"
 
+#include "Guarded.h"
+
 #include "Images.h"
 #include "Modal.h"
 #include "TFmBlackList.h"
@@ -65,17 +67,22 @@ TFmStaff::TFmStaff(TDm& dm, CardTransactions& cards, CardTypeNames names, QWidge
         findChild<QTimeEdit*>(u"BlockTime%1"_s.arg(i + 1))->setTime(defaults[i % 4]);
 
     connect(m_ui->DBGrid1, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { DBGrid1DblClick(row); });
-    connect(m_ui->Edit1, &QLineEdit::editingFinished, this, &TFmStaff::Edit1Exit);
+            [this](int row, int) { guarded(m_dm, [this, row] { DBGrid1DblClick(row); }); });
+    connect(m_ui->Edit1, &QLineEdit::editingFinished, this,
+            [this] { guarded(m_dm, [this] { Edit1Exit(); }); });
     for (const KindButton& button : KindButtons) {
         const StaffKind kind = button.kind;
-        connect(radioOf(kind), &QRadioButton::clicked, this, [this, kind] { chooseKind(kind); });
+        connect(radioOf(kind), &QRadioButton::clicked, this,
+                [this, kind] { guarded(m_dm, [this, kind] { chooseKind(kind); }); });
     }
-    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, [this] { openPicker(PickerMode::StaffRoom); });
+    connect(m_ui->SpeedButton1, &QToolButton::clicked, this,
+            [this] { guarded(m_dm, [this] { openPicker(PickerMode::StaffRoom); }); });
     connect(m_ui->SpeedButton2, &QToolButton::clicked, this,
-            [this] { openPicker(PickerMode::StaffBuilding); });
-    connect(m_ui->SpeedButton3, &QToolButton::clicked, this, [this] { openPicker(PickerMode::StaffFloor); });
-    connect(m_ui->SpeedButton4, &QToolButton::clicked, this, [this] { openPicker(PickerMode::StaffGroup); });
+            [this] { guarded(m_dm, [this] { openPicker(PickerMode::StaffBuilding); }); });
+    connect(m_ui->SpeedButton3, &QToolButton::clicked, this,
+            [this] { guarded(m_dm, [this] { openPicker(PickerMode::StaffFloor); }); });
+    connect(m_ui->SpeedButton4, &QToolButton::clicked, this,
+            [this] { guarded(m_dm, [this] { openPicker(PickerMode::StaffGroup); }); });
     for (QListWidget* list : {m_ui->ListBox1, m_ui->ListBox2, m_ui->ListBox3})
         connect(list, &QListWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& at) { deleteEntry(list, at); });
@@ -85,13 +92,13 @@ TFmStaff::TFmStaff(TDm& dm, CardTransactions& cards, CardTypeNames names, QWidge
     mode->addButton(m_ui->SBDuplicate);
     connect(m_ui->SBSuspend, &QPushButton::toggled, this, [this](bool down) {
         if (down)
-            SBSuspendDown();
+            guarded(m_dm, [this] { SBSuspendDown(); });
     });
     connect(m_ui->SBDuplicate, &QPushButton::toggled, this, [this](bool down) {
         if (down)
             SBDuplicateDown();
     });
-    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &TFmStaff::issueCard);
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, [this] { guarded(m_dm, [this] { issueCard(); }); });
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -103,7 +110,7 @@ void TFmStaff::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    guarded(m_dm, [this] { FormShow(); });
 }
 
 void TFmStaff::FormShow()

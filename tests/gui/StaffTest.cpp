@@ -223,3 +223,24 @@ TEST_F(StaffTest, ChkFSShowsOnlyWithF8)
     const auto window = open();
     EXPECT_FALSE(control<QCheckBox>(*window, "ChkFS")->isVisibleTo(window.get()));
 }
+
+// A database that fails under the holder's look-up ends that action with the database's message;
+// the window stays and works again once the table is back.
+TEST_F(StaffTest, ADatabaseFailureUnderAHandlerIsShownAndEndsOnlyThatAction)
+{
+    const auto window = open();
+    dm->db().exec(u"ALTER TABLE staff RENAME TO staff_away"_s);
+    auto* edit = control<QLineEdit>(*window, "Edit1");
+    edit->setText(u"Night Porter"_s);
+    Q_EMIT edit->editingFinished();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].caption, u"Error"_s);
+    EXPECT_TRUE(
+        messages.entries()[0].text.startsWith(text(TextKey{"Message", "MsgDbFailed"}).section(u'%', 0, 0)));
+    EXPECT_TRUE(window->isVisible());
+
+    dm->db().exec(u"ALTER TABLE staff_away RENAME TO staff"_s);
+    Q_EMIT edit->editingFinished();
+    EXPECT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(TFmStaff::holder().id, u"000"_s);
+}
