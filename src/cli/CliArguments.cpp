@@ -13,6 +13,25 @@ struct CommandShape
     qsizetype words;
 };
 
+// Commands whose word is a subcommand: the words it may be, and whether the command also goes
+// without one ("rooms" lists, "rooms add" adds).
+struct Subcommands
+{
+    QStringList words;
+    bool optional;
+};
+
+std::optional<Subcommands> subcommandsOf(const QString& command)
+{
+    if (command == u"rooms"_s)
+        return Subcommands{{u"add"_s, u"delete"_s}, true};
+    if (command == u"room-types"_s)
+        return Subcommands{{u"list"_s, u"add"_s, u"rename"_s, u"delete"_s}, false};
+    if (command == u"groups"_s)
+        return Subcommands{{u"list"_s, u"add"_s, u"remove"_s, u"delete"_s}, false};
+    return std::nullopt;
+}
+
 const QList<CommandShape>& commandShapes()
 {
     static const QList<CommandShape> shapes{
@@ -34,7 +53,17 @@ const QList<CommandShape>& commandShapes()
         {u"channel-card"_s, {u"building"_s, u"channel"_s}, {}, 0},
         {u"read-card"_s, {}, {}, 0},
         {u"clear-card"_s, {}, {}, 0},
-        {u"rooms"_s, {u"building"_s, u"floor"_s}, {}, 0},
+        {u"rooms"_s,
+         {u"building"_s, u"floor"_s, u"from"_s, u"to"_s, u"type"_s, u"subroom"_s, u"room"_s},
+         {},
+         1},
+        {u"room-types"_s,
+         {u"name"_s, u"new-name"_s},
+         {},
+         1,
+         false,
+         {u"list"_s, u"add"_s, u"rename"_s, u"delete"_s}},
+        {u"groups"_s, {u"building"_s, u"name"_s, u"rooms"_s, u"room"_s}, {}, 1},
         {u"blacklist"_s, {u"type"_s, u"room"_s}, {}, 0},
         {u"issue-log"_s, {u"from"_s, u"to"_s, u"type"_s}, {}, 0},
         {u"init-home"_s, {u"admin-password"_s}, {u"demo"_s}, 0},
@@ -108,7 +137,14 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
         *error = u"unknown command "_s + parsed.command;
         return std::nullopt;
     }
-    if (parsed.words.size() != shape->words) {
+    if (const std::optional<Subcommands> subcommands = subcommandsOf(parsed.command)) {
+        if (parsed.words.size() > 1 || (parsed.words.isEmpty() && !subcommands->optional) ||
+            (parsed.words.size() == 1 && !subcommands->words.contains(parsed.words.first()))) {
+            *error = parsed.command + u" needs one of: "_s + subcommands->words.join(u", "_s) +
+                     (subcommands->optional ? u" (or none)"_s : QString());
+            return std::nullopt;
+        }
+    } else if (parsed.words.size() != shape->words) {
         *error = shape->words == 0
                      ? parsed.command + u" takes no further words, not "_s + parsed.words.join(u' ')
                  : parsed.command == u"guest-card"_s ? parsed.command + u" needs new or duplicate"_s
@@ -169,6 +205,20 @@ Commands:
   clear-card                     blanks the card and frees its rooms, as the read-card window (F5)
   rooms [--building B] [--floor F]
                                  rooms with state, guest and check-out (F2)
+  rooms add --building B --from N [--to M] [--floor F] --type T [--subroom A|B|C|D]
+                                 adds rooms N to M (up to 5 digits, one floor; the floor from the
+                                 number unless --floor 0-255 is given), with the building (the
+                                 lowest free address 1-16) and the floor when new (F1)
+  rooms delete --building B [--floor F] [--room R]
+                                 deletes one room, a whole floor or a whole building (F1)
+  room-types list|add|rename|delete [--name T] [--new-name T]
+                                 the room type list; rooms keep the type they were given (F1)
+  groups list [--building B]
+  groups add --building B --name G --rooms R[,R...]
+  groups remove --building B --name G --room R
+  groups delete --name G
+                                 room groups: a new name gets the lowest free address and is
+                                 stored as G(address); G may be the stored name or its base (F1)
   blacklist [--type NAME] [--room R]
                                  cards in circulation (F2)
   issue-log [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--type NAME]

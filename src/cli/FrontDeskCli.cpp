@@ -80,8 +80,16 @@ int FrontDeskCli::dispatch(TDm& dm)
         return readCard(dm);
     if (command == u"clear-card"_s)
         return clearCard(dm);
+    if (command == u"rooms"_s && m_args.words.value(0) == u"add"_s)
+        return addRooms(dm);
+    if (command == u"rooms"_s && m_args.words.value(0) == u"delete"_s)
+        return deleteRooms(dm);
     if (command == u"rooms"_s)
         return rooms(dm);
+    if (command == u"room-types"_s)
+        return roomTypes(dm);
+    if (command == u"groups"_s)
+        return groups(dm);
     if (command == u"blacklist"_s)
         return blacklist(dm);
     return issueLog(dm);

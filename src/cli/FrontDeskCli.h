@@ -66,6 +66,13 @@ private:
     // and a listing that breaks off ends it too.
     int reportRead(TDm& dm, const ReadCard& reader, const ReadOutcome& outcome, bool list);
     int rooms(TDm& dm);
+    // The hotel's structure (StructureCommands.cpp): rooms add|delete, room-types, groups.
+    int addRooms(TDm& dm);
+    int deleteRooms(TDm& dm);
+    int roomTypes(TDm& dm);
+    int groups(TDm& dm);
+    // A group as named on the command line: the stored name, or the stored name whose base it is.
+    QString storedGroupName(TDm& dm, const QString& building, const QString& name);
     int blacklist(TDm& dm);
     int issueLog(TDm& dm);
 

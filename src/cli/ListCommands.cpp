@@ -42,6 +42,9 @@ int FrontDeskCli::rooms(TDm& dm)
 {
     const QString building = m_args.value(u"--building"_s).trimmed();
     const QString floor = m_args.value(u"--floor"_s).trimmed();
+    for (const QString& option : {u"--from"_s, u"--to"_s, u"--type"_s, u"--subroom"_s, u"--room"_s})
+        if (m_args.has(option))
+            return usage(u"rooms takes "_s + option + u" only with add or delete"_s);
     // A floor without a building is that floor of every building.
     if (const int code = start(dm, u"F2"_s); code != Success)
         return code;

@@ -13,6 +13,7 @@
 #include "TFmLogin.h"
 #include "TFmReadCard.h"
 #include "TFmStaff.h"
+#include "TFmSystemSet.h"
 #include "TfrmShowInfo.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
@@ -62,7 +63,7 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     m_releaseTimer->start();
 
     // Windows of later releases: their menu items stay off until the windows exist.
-    for (QAction* later : {m_ui->m1, m_ui->m6, m_ui->m7})
+    for (QAction* later : {m_ui->m6, m_ui->m7})
         later->setEnabled(false);
 }
 
@@ -87,6 +88,7 @@ void TFmMain::connectMenu()
     for (QAction* item : m_ui->MainMenu1->actions())
         item->setIcon(Images::menuIcon(item->objectName()));
     connect(m_ui->m13, &QAction::triggered, this, &TFmMain::reconnectEncoder);
+    connect(m_ui->m1, &QAction::triggered, this, &TFmMain::openSystemSet);
     connect(m_ui->m2, &QAction::triggered, this, &TFmMain::openGuestPage);
     connect(m_ui->m3, &QAction::triggered, this, &TFmMain::openStaffCard);
     connect(m_ui->m4, &QAction::triggered, this, &TFmMain::openFunctionCard);
@@ -310,6 +312,38 @@ void TFmMain::Set_MainForm_Caption()
     m_ui->chkRoomSta->setChecked(m_showStates);
 
     m_guestPage->applyTexts();
+}
+
+void TFmMain::openSystemSet()
+{
+    guarded(m_dm, [this] {
+        if (!m_dm.Get_permission(u"F1"_s))
+            return;
+        showPage(0);
+        TFmSystemSet window(
+            m_dm, [this] { reloadStructure(); }, this);
+        Modal::exec(window);
+    });
+}
+
+void TFmMain::reloadStructure()
+{
+    guarded(m_dm, [this] {
+        // The building on the board stays while it exists; otherwise the default one, or the first.
+        const QString shown = boardBuilding();
+        LoadBuilding();
+        QComboBox* buildings = m_ui->ComboBox1;
+        if (!shown.isEmpty() && buildings->findText(shown) >= 0)
+            buildings->setCurrentIndex(buildings->findText(shown));
+        else if (buildings->currentIndex() < 0 && buildings->count() > 0)
+            buildings->setCurrentIndex(0);
+        m_R_BuildNm = boardBuilding();
+        m_guestPage->setBuilding(m_R_BuildNm);
+        m_ui->ComboBox2->clear();
+        m_ui->ComboBox2->addItems(m_dm.GetFloorFromBuilding(m_R_BuildNm));
+        m_ui->ComboBox2->setCurrentIndex(-1);
+        Refresh_RoomSta(m_R_BuildNm, QString());
+    });
 }
 
 void TFmMain::openGuestPage()

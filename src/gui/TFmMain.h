@@ -41,6 +41,9 @@ public:
     // Rebuilds the room board for a building and, when not empty, one of its floors. A database
     // failure throws and leaves the board as it was.
     void Refresh_RoomSta(const QString& aBuildNm, const QString& aFloor);
+    // The building and floor lists and the board again, after the hotel's structure changed: the
+    // building shown stays while it exists, else the default or the first building is shown.
+    void reloadStructure();
     // Opens the encoder; without aFirst it is closed first (reconnect).
     void ConnectToEncoder(bool aFirst);
     // The release timer's work, every five minutes.
@@ -78,6 +81,7 @@ private:
     QString boardBuilding() const;
     QString boardFloor() const;
     void showPage(int page);
+    void openSystemSet();
     void openGuestPage();
     void openStaffCard();
     void openFunctionCard();

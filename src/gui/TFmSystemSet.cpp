@@ -1,0 +1,102 @@
+#include "TFmSystemSet.h"
+
+#include "ui_TFmSystemSet.h"
+
+#include "GroupsTab.h"
+#include "Guarded.h"
+#include "RoomsTab.h"
+#include "core/db/TDm.h"
+
+#include <QPushButton>
+#include <QShowEvent>
+
+using namespace Qt::StringLiterals;
+
+TFmSystemSet::TFmSystemSet(TDm& dm, std::function<void()> reloadBuildings, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFmSystemSet>()), m_dm(dm),
+      m_reloadBuildings(std::move(reloadBuildings))
+{
+    m_ui->setupUi(this);
+    m_rooms = new RoomsTab(dm, m_ui->TabSheet1);
+    m_ui->tabSheet1Layout->addWidget(m_rooms);
+    m_groups = new GroupsTab(dm, m_ui->TabSheet3);
+    m_ui->tabSheet3Layout->addWidget(m_groups);
+    // Rooms saved or deleted change the buildings and floors the groups tab offers.
+    connect(m_rooms, &RoomsTab::structureChanged, m_groups, &GroupsTab::reloadBuildings);
+    connect(m_ui->bitbtn2, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TFmSystemSet::~TFmSystemSet() = default;
+
+QVBoxLayout* TFmSystemSet::tabPageLayout(int sheet) const
+{
+    switch (sheet) {
+    case 1:
+        return m_ui->tabSheet1Layout;
+    case 2:
+        return m_ui->tabSheet2Layout;
+    case 3:
+        return m_ui->tabSheet3Layout;
+    case 4:
+        return m_ui->tabSheet4Layout;
+    case 5:
+        return m_ui->tabSheet5Layout;
+    case 6:
+        return m_ui->tabSheet6Layout;
+    default:
+        return nullptr;
+    }
+}
+
+void TFmSystemSet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TFmSystemSet::FormShow()
+{
+    guarded(m_dm, [this] {
+        m_groups->forgetPendingRoom();
+        applyTexts();
+        m_rooms->applyTexts();
+        m_groups->applyTexts();
+        m_rooms->refreshRoomType();
+        m_ui->PageControl1->setCurrentIndex(0);
+        m_rooms->reloadBuildings();
+        m_groups->reloadBuildings();
+    });
+}
+
+void TFmSystemSet::applyTexts()
+{
+    setWindowTitle(m_dm.text(TextKey{"Menu", "m1"}));
+    m_ui->PageControl1->setTabText(0, m_dm.text(TextKey{"TabSheet", "TabSheet1"}));
+    m_ui->PageControl1->setTabText(1, m_dm.text(TextKey{"TabSheet", "TabSheet2"}));
+    m_ui->PageControl1->setTabText(2, m_dm.text(TextKey{"TabSheet", "TabSheet3"}));
+    m_ui->PageControl1->setTabText(3, m_dm.text(TextKey{"TabSheet", "TabSheet4"}));
+    m_ui->PageControl1->setTabText(4, m_dm.text(TextKey{"TabSheet", "TabSheet5"}));
+    m_ui->PageControl1->setTabText(5, m_dm.text(TextKey{"TabSheet", "TabSheet6"}));
+    m_ui->bitbtn2->setText(m_dm.text(TextKey{"bitbtn", "Close"}));
+}
+
+void TFmSystemSet::refreshRoomType()
+{
+    guarded(m_dm, [this] { m_rooms->refreshRoomType(); });
+}
+
+void TFmSystemSet::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        guarded(m_dm, [this] { m_groups->closeDown(); });
+        // Always, not only while the rooms grid shows rows: the last building deleted must leave
+        // the main window's list too.
+        if (m_reloadBuildings)
+            m_reloadBuildings();
+    }
+    QDialog::done(result);
+}
