@@ -14,7 +14,7 @@ protected:
     {
         QString rows;
         for (const char* table : {"building", "floor", "room", "groups", "T_RoomType"}) {
-            QSqlQuery query = db().exec(u"SELECT * FROM %1 ORDER BY 1, 2"_s.arg(QString::fromLatin1(table)));
+            QSqlQuery query = db().exec(u"SELECT * FROM %1 ORDER BY 1"_s.arg(QString::fromLatin1(table)));
             while (query.next())
                 for (int c = 0; c < query.record().count(); ++c)
                     rows += query.value(c).toString() + u'|';

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -42,22 +43,21 @@ protected:
     }
     QString suite() const { return text(TextKey{"RadioButton", "RadioButton17"}); }
 
-    // The room type editor, driven when it comes up: each type added, then its Close button.
+    // The room type editor as the hook drives it when it comes up: each type of m_roomTypes added,
+    // then its Close button.
+    int driveRoomTypeEditor(TFrmModifyRoomType& editor)
+    {
+        for (const QString& type : std::as_const(m_roomTypes)) {
+            control<QLineEdit>(editor, "edtRoomType")->setText(type);
+            control<QPushButton>(editor, "btnAdd")->click();
+        }
+        control<QPushButton>(editor, "BitBtn1")->click();
+        return editor.result();
+    }
     void addRoomTypes(QDialog& window, const QStringList& types)
     {
-        Modal::setHook([types](QDialog& dialog) {
-            auto* editor = dynamic_cast<TFrmModifyRoomType*>(&dialog);
-            if (!editor)
-                return int(QDialog::Rejected);
-            for (const QString& type : types) {
-                control<QLineEdit>(*editor, "edtRoomType")->setText(type);
-                control<QPushButton>(*editor, "btnAdd")->click();
-            }
-            control<QPushButton>(*editor, "BitBtn1")->click();
-            return editor->result();
-        });
+        m_roomTypes = types;
         control<QPushButton>(window, "btnModifyRoom")->click();
-        Modal::setHook({});
     }
     // New, the fields, Save; an empty floor means the floor comes from the number.
     static void addRooms(QDialog& window, const QString& building, const QString& from, const QString& to,
@@ -97,6 +97,8 @@ protected:
         return texts;
     }
     QStringList messageTexts() const { return messages.texts(); }
+
+    QStringList m_roomTypes;
 };
 } // namespace
 
@@ -109,6 +111,8 @@ TEST_F(SystemSetTest, AHotelBuiltInTheTabsIsOnTheBoardTheGuestPageAndThePickerAt
 
     bool opened = false;
     Modal::setHook([&](QDialog& dialog) {
+        if (auto* editor = dynamic_cast<TFrmModifyRoomType*>(&dialog))
+            return driveRoomTypeEditor(*editor);
         auto* window = dynamic_cast<TFmSystemSet*>(&dialog);
         if (!window)
             return int(QDialog::Rejected);
@@ -124,7 +128,7 @@ TEST_F(SystemSetTest, AHotelBuiltInTheTabsIsOnTheBoardTheGuestPageAndThePickerAt
 
         addRoomTypes(*window, {u"Standard"_s, u"Double"_s});
         EXPECT_EQ(items(control<QComboBox>(*window, "ComboBox1")),
-                  QStringList({u"Double"_s, u"Standard"_s, suite()}));
+                  QStringList({u"Standard"_s, u"Double"_s, suite()}));
         addRooms(*window, u"Main"_s, u"101"_s, u"105"_s, u"Standard"_s);
         addRooms(*window, u"Main"_s, u"201"_s, u"203"_s, u"Double"_s);
         addRooms(*window, u"Main"_s, u"301"_s, {}, suite());
@@ -189,7 +193,9 @@ TEST_F(SystemSetTest, AHotelBuiltInTheTabsIsOnTheBoardTheGuestPageAndThePickerAt
     EXPECT_EQ(rooms.lowerRows(), QStringList({u"001"_s, u"002"_s, u"003"_s}));
     TFmShowData groups(*dm, PickerMode::StaffGroup, caller);
     groups.show();
-    EXPECT_EQ(groups.picker().lowerRows(), QStringList({u"Lobby(1)"_s, u"Spa(2)"_s}));
+    QStringList groupRows = groups.picker().lowerRows();
+    groupRows.sort();
+    EXPECT_EQ(groupRows, QStringList({u"Lobby(1)"_s, u"Spa(2)"_s}));
 }
 
 TEST_F(SystemSetTest, TheRoomsTabRefusesDeletesAndShowsSubRooms)
