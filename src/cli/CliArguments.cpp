@@ -203,7 +203,8 @@ Commands:
   rooms add --building B --from N [--to M] [--floor F] --type T [--subroom A|B|C|D]
                                  adds rooms N to M (up to 5 digits, one floor; the floor from the
                                  number unless --floor 0-255 is given), with the building (the
-                                 lowest free address 1-16) and the floor when new (F1)
+                                 lowest free address 1-16) and the floor when new; a suite's type
+                                 is the language's suite entry ("Suite" in English) (F1)
   rooms delete --building B [--floor F] [--room R]
                                  deletes one room, a whole floor or a whole building (F1)
   room-types list|add|rename|delete [--name T] [--new-name T]

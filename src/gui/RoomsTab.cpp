@@ -255,11 +255,12 @@ bool RoomsTab::checkRangeFields()
 
 bool RoomsTab::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only a move to another field of this window checks; a switch to another window does not.
+    // Only the operator moving on checks a field; a switch to another window, or the focus put back
+    // by a check, does not.
     if (event->type() == QEvent::FocusOut && static_cast<QWidget*>(watched)->isEnabled()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-            reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason) {
+            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) {
             if (watched == m_ui->ComboBox5 && m_ui->ComboBox5->currentText().trimmed().isEmpty()) {
                 error(TextKey{"Message", "Msg7"});
                 m_ui->ComboBox5->setFocus();

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -269,6 +271,60 @@ TEST_F(SystemSetTest, TheRoomsTabRefusesDeletesAndShowsSubRooms)
 
     control<QPushButton>(window, "bitbtn2")->click();
     EXPECT_TRUE(reloaded);
+}
+
+TEST_F(SystemSetTest, LeavingAFieldChecksItAndDerivesTheFloor)
+{
+    TFmSystemSet window(*dm, {});
+    window.show();
+    control<QPushButton>(window, "bitbtn8")->click();
+    const auto leave = [](QWidget* field) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(field, &out);
+    };
+    const struct
+    {
+        const char* field;
+        const char* from;
+        const char* to;
+        const char* message; // nullptr: no message
+        const char* floor;
+    } cases[] = {
+        {"ComboBox5", "", "", "Msg7", ""},        {"Edit2", "12", "", "Msg9", ""},
+        {"Edit2", "1203", "", nullptr, "12"},     {"Edit3", "120", "110", "Msg10", "1"},
+        {"Edit3", "0098", "0102", "Msg11", "00"}, {"Edit3", "10203", "10209", nullptr, "02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        SCOPED_TRACE(c.from);
+        messages.clear();
+        control<QLineEdit>(window, "Edit20")->clear();
+        control<QLineEdit>(window, "Edit2")->setText(QString::fromLatin1(c.from));
+        control<QLineEdit>(window, "Edit3")->setText(QString::fromLatin1(c.to));
+        leave(control<QWidget>(window, c.field));
+        if (c.message) {
+            ASSERT_EQ(messages.entries().size(), 1);
+            EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", c.message}));
+            EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
+        } else {
+            EXPECT_TRUE(messages.entries().isEmpty());
+        }
+        if (c.floor[0] != 0) {
+            EXPECT_EQ(control<QLineEdit>(window, "Edit20")->text(), QString::fromLatin1(c.floor));
+        }
+    }
+
+    // A floor typed by hand: an empty one is named when its field is left.
+    control<QCheckBox>(window, "CheckBox10")->click();
+    EXPECT_TRUE(control<QLineEdit>(window, "Edit20")->isEnabled());
+    control<QLineEdit>(window, "Edit20")->clear();
+    messages.clear();
+    leave(control<QLineEdit>(window, "Edit20"));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg8"}));
+    control<QCheckBox>(window, "CheckBox10")->click();
+    EXPECT_FALSE(control<QLineEdit>(window, "Edit20")->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>(window, "Edit20")->text().isEmpty());
 }
 
 TEST_F(SystemSetTest, TheGroupsTabRemovesARoomOrAWholeGroupAndResetsTempMarks)
