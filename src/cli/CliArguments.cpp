@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -11,6 +13,8 @@ struct CommandShape
     QStringList valued;
     QStringList flags;
     qsizetype words;
+    // More than `words` words up to this many; the command checks which of its forms it was given.
+    qsizetype maxWords = -1;
 };
 
 // Commands whose word is a subcommand: the words it may be, and whether the command also goes
@@ -62,6 +66,10 @@ const QList<CommandShape>& commandShapes()
         {u"blacklist"_s, {u"type"_s, u"room"_s}, {}, 0},
         {u"issue-log"_s, {u"from"_s, u"to"_s, u"type"_s}, {}, 0},
         {u"init-home"_s, {u"admin-password"_s}, {u"demo"_s}, 0},
+        {u"operators"_s, {u"name"_s, u"code"_s}, {u"new-password"_s}, 1, 2},
+        {u"permissions"_s, {}, {}, 1, 3},
+        {u"settings"_s, {}, {}, 1, 3},
+        {u"vip-names"_s, {}, {}, 1, 3},
     };
     return shapes;
 }
@@ -139,10 +147,12 @@ std::optional<CliArguments> parseCliArguments(const QStringList& arguments, QStr
                      (subcommands->optional ? u" (or none)"_s : QString());
             return std::nullopt;
         }
-    } else if (parsed.words.size() != shape->words) {
+    } else if (parsed.words.size() < shape->words ||
+               parsed.words.size() > std::max(shape->words, shape->maxWords)) {
         *error = shape->words == 0
                      ? parsed.command + u" takes no further words, not "_s + parsed.words.join(u' ')
                  : parsed.command == u"guest-card"_s ? parsed.command + u" needs new or duplicate"_s
+                 : shape->maxWords > 0               ? parsed.command + u": wrong number of words"_s
                                                      : parsed.command + u" needs the card's kind"_s;
         return std::nullopt;
     }
@@ -221,6 +231,20 @@ Commands:
                                  issued cards, newest first (default: the last 31 days and today)
   init-home [--demo] [--admin-password P]
                                  makes a new installation in DIR; no operator needed
+  operators list
+  operators add ID --name NAME [--code CODE]
+  operators edit ID [--name NAME] [--code CODE] [--new-password]
+  operators delete ID
+                                 the operators (F1); a new password is taken from
+                                 FRONTDESK_NEW_PASSWORD or, on a terminal, asked for twice; edit
+                                 keeps the password unless --new-password is given
+  permissions show [ID]          the operators' permissions F1 to F14 (F1)
+  permissions set ID F2,F5,...   gives the operator exactly these permissions (F1 and F7)
+  settings get [KEY]             HotelNm, DateFormat, CheckOutTime, DbasePth (F1)
+  settings set KEY VALUE         writes one of them to config.xml; DateFormat and DbasePth apply at
+                                 the next start (F1)
+  vip-names list                 the eight VIP access names of the current language (F1)
+  vip-names set N NAME           renames VIP access N, 2 to 7, in the current language file (F1)
 
 Output: plain lines in the installation's language, or one JSON document with --json.
 Exit codes: 0 success, 2 wrong usage, 3 refused (login, permission, a check), 4 card or encoder

@@ -92,6 +92,14 @@ int FrontDeskCli::dispatch(TDm& dm)
         return groups(dm);
     if (command == u"blacklist"_s)
         return blacklist(dm);
+    if (command == u"operators"_s)
+        return operators(dm);
+    if (command == u"permissions"_s)
+        return permissions(dm);
+    if (command == u"settings"_s)
+        return settings(dm);
+    if (command == u"vip-names"_s)
+        return vipNames(dm);
     return issueLog(dm);
 }
 

@@ -75,6 +75,11 @@ private:
     QString storedGroupName(TDm& dm, const QString& building, const QString& name);
     int blacklist(TDm& dm);
     int issueLog(TDm& dm);
+    // The settings window's operators, permissions, settings and VIP access pages.
+    int operators(TDm& dm);
+    int permissions(TDm& dm);
+    int settings(TDm& dm);
+    int vipNames(TDm& dm);
 
     // Shows the text (standard error, and the JSON document) and returns the code.
     int fail(int code, const QString& text);

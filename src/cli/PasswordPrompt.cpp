@@ -36,10 +36,9 @@ private:
 };
 } // namespace
 
-std::optional<QString> operatorPassword(const QString& prompt)
+namespace {
+std::optional<QString> typedSecret(const QString& prompt)
 {
-    if (qEnvironmentVariableIsSet("FRONTDESK_PASSWORD"))
-        return qEnvironmentVariable("FRONTDESK_PASSWORD");
     if (!isatty(STDIN_FILENO))
         return std::nullopt;
 
@@ -54,4 +53,25 @@ std::optional<QString> operatorPassword(const QString& prompt)
     for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
         line.push_back(static_cast<char>(c));
     return QString::fromStdString(line);
+}
+} // namespace
+
+std::optional<QString> operatorPassword(const QString& prompt)
+{
+    if (qEnvironmentVariableIsSet("FRONTDESK_PASSWORD"))
+        return qEnvironmentVariable("FRONTDESK_PASSWORD");
+    return typedSecret(prompt);
+}
+
+std::optional<QString> newOperatorPassword(const QString& prompt, const QString& again)
+{
+    if (qEnvironmentVariableIsSet("FRONTDESK_NEW_PASSWORD"))
+        return qEnvironmentVariable("FRONTDESK_NEW_PASSWORD");
+    const std::optional<QString> first = typedSecret(prompt);
+    if (!first)
+        return std::nullopt;
+    const std::optional<QString> second = typedSecret(again);
+    if (!second || *second != *first)
+        return std::nullopt;
+    return first;
 }

@@ -60,14 +60,7 @@ void GuestPage::applyTexts()
     m_ui->SBNewCard->setText(dm.text(TextKey{"bitbtn", "Suspend"}));
     m_ui->SBDuplicate->setText(dm.text(TextKey{"bitbtn", "Duplicate"}));
     m_ui->BitBtn2->setText(dm.text(TextKey{"bitbtn", "Close"}));
-    m_ui->CheckBox1->setText(dm.text(TextKey{"CheckBox", "CheckBox1"}));
-    m_ui->CheckBox2->setText(dm.text(TextKey{"CheckBox", "CheckBox2"}));
-    m_ui->CheckBox3->setText(dm.text(TextKey{"CheckBox", "CheckBox3"}));
-    m_ui->CheckBox4->setText(dm.text(TextKey{"CheckBox", "CheckBox4"}));
-    m_ui->CheckBox5->setText(dm.text(TextKey{"CheckBox", "CheckBox5"}));
-    m_ui->CheckBox6->setText(dm.text(TextKey{"CheckBox", "CheckBox6"}));
-    m_ui->CheckBox7->setText(dm.text(TextKey{"CheckBox", "CheckBox7"}));
-    m_ui->CheckBox8->setText(dm.text(TextKey{"CheckBox", "CheckBox8"}));
+    applyVipNames();
     m_ui->CheckBox9->setText(dm.text(TextKey{"CheckBox", "CheckBox9"}));
     m_ui->CheckBox12->setText(dm.text(TextKey{"CheckBox", "CheckBox12"}));
     m_ui->GroupBox4->setTitle(dm.text(TextKey{"label", "lb46"}));
@@ -76,7 +69,24 @@ void GuestPage::applyTexts()
     m_ui->CheckBox18->setText(dm.text(TextKey{"CheckBox", "CheckBox18"}));
     m_ui->ChkCK->setText(dm.text(TextKey{"label", "lbck"}));
     m_ui->BitBtn3->setText(dm.text(TextKey{"Title", "ElevFloorTitle"}));
+    applyPermissions();
+}
 
+void GuestPage::applyVipNames()
+{
+    const TDm& dm = m_dm;
+    m_ui->CheckBox1->setText(dm.text(TextKey{"CheckBox", "CheckBox1"}));
+    m_ui->CheckBox2->setText(dm.text(TextKey{"CheckBox", "CheckBox2"}));
+    m_ui->CheckBox3->setText(dm.text(TextKey{"CheckBox", "CheckBox3"}));
+    m_ui->CheckBox4->setText(dm.text(TextKey{"CheckBox", "CheckBox4"}));
+    m_ui->CheckBox5->setText(dm.text(TextKey{"CheckBox", "CheckBox5"}));
+    m_ui->CheckBox6->setText(dm.text(TextKey{"CheckBox", "CheckBox6"}));
+    m_ui->CheckBox7->setText(dm.text(TextKey{"CheckBox", "CheckBox7"}));
+    m_ui->CheckBox8->setText(dm.text(TextKey{"CheckBox", "CheckBox8"}));
+}
+
+void GuestPage::applyPermissions()
+{
     m_ui->ChkFS->setVisible(m_dm.Get_permissionFS(u"F8"_s));
     m_ui->ChkFS->setChecked(m_dm.Get_permissionFS(u"F14"_s));
     m_ui->BitBtn3->setVisible(m_dm.Get_permissionFS(u"F13"_s));

@@ -32,6 +32,12 @@ public:
     void setWritePanel(StatusPanel* panel) { m_writePanel = panel; }
     // Applies the page's texts and the options that depend on the operator's permissions.
     void applyTexts();
+    // The VIP access captions of the current language file; also each time the page is opened, so
+    // that a name changed in the settings shows at once.
+    void applyVipNames();
+    // The options that depend on the operator's permissions (F8, F13, F14); also after an operator
+    // switch and each time the page is opened, so that they always follow the operator logged in.
+    void applyPermissions();
     // The check-out time of day from the configuration; once, when the window is first shown.
     void applyCheckOutTime();
 

@@ -261,6 +261,12 @@ int TFmMain::currentPage() const
 
 void TFmMain::showPage(int page)
 {
+    // The guest page is opened afresh: names renamed and permissions saved since apply now.
+    if (page == 1 && currentPage() != 1)
+        guarded(m_dm, [this] {
+            m_guestPage->applyVipNames();
+            m_guestPage->applyPermissions();
+        });
     m_ui->PageControl1->setCurrentIndex(page);
 }
 
@@ -396,7 +402,9 @@ void TFmMain::switchOperator()
     showPage(0);
     TFmLogin login(
         m_dm, [this] { guarded(m_dm, [this] { Set_MainForm_Caption(); }); }, this);
-    Modal::exec(login);
+    // Every control that follows a permission follows the new operator at once.
+    if (Modal::exec(login) == QDialog::Accepted)
+        guarded(m_dm, [this] { m_guestPage->applyPermissions(); });
     if (login.closeRequested()) {
         m_closeWithoutAsking = true;
         close();

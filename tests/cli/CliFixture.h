@@ -57,6 +57,9 @@ protected:
         env.remove(QStringLiteral("FRONTDESK_PASSWORD"));
         if (!password.isNull())
             env.insert(QStringLiteral("FRONTDESK_PASSWORD"), password);
+        env.remove(QStringLiteral("FRONTDESK_NEW_PASSWORD"));
+        if (!newPassword.isNull())
+            env.insert(QStringLiteral("FRONTDESK_NEW_PASSWORD"), newPassword);
         env.insert(QStringLiteral("FRONTDESK_TEST_NOW"), now);
         env.insert(QStringLiteral("FRONTDESK_TEST_SEED"), QStringLiteral("7"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
@@ -94,6 +97,8 @@ protected:
     QVariant scalar(const QString& sql, const QVariantList& values = {}) { return db().scalar(sql, values); }
     QByteArray card() { return store.raw(QString::fromLatin1(kSerial)); }
 
+    // FRONTDESK_NEW_PASSWORD of the next runs; unset when null.
+    QString newPassword;
     // The command line on the still clock and the seed; a test may run the shipped one instead.
     QString executable = QStringLiteral(FRONTDESK_CLI_EXE);
     TestInstallation installation{true};

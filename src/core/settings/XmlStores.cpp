@@ -113,6 +113,13 @@ bool XmlStores::setConfig(const QString& key, const QString& value)
     return m_config && reportSave(m_config->SetXmlText({}, key, value), *m_config);
 }
 
+bool XmlStores::setLanguageText(TextKey key, const QString& value)
+{
+    return m_language && reportSave(m_language->SetXmlText(QString::fromLatin1(key.section),
+                                                           QString::fromLatin1(key.key), value),
+                                    *m_language);
+}
+
 const TMyXml* XmlStores::fallbackLanguage() const
 {
     if (!m_fallbackTried) {

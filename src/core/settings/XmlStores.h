@@ -28,6 +28,8 @@ public:
     QString config(const QString& key) const;
     // Saves at once; a failed save is reported and the file keeps its previous contents.
     bool setConfig(const QString& key, const QString& value);
+    // A text of the current language file, saved at once; reported like setConfig.
+    bool setLanguageText(TextKey key, const QString& value);
     // The current language's text. A key whose section or element the file lacks takes the text of
     // another installed language, else the key's own name, so no message is ever shown empty.
     QString text(TextKey key) const;
