@@ -23,14 +23,14 @@ TEST_F(SetupCliTest, AReceptionistAddedOnTheCommandLineWritesAGuestCardButIsRefu
     newPassword = u"rita-password"_s;
     const CliRun added =
         cli({u"operators"_s, u"add"_s, u"30"_s, u"--name"_s, u"Rita"_s, u"--code"_s, u"R30"_s});
-    ASSERT_EQ(added.exitCode, 0) << added;
+    ASSERT_EQ(added.exitCode, 0) << ::testing::PrintToString(added);
     EXPECT_EQ(added.outLines(), QStringList{u"30\tRita\tR30"_s});
     EXPECT_FALSE(added.out.contains(u"rita-password"_s));
     EXPECT_TRUE(stored(u"SELECT staff_passwrd FROM staff WHERE staff_ID='30'"_s).startsWith(u"$argon2id$"_s));
     newPassword = QString();
 
     const CliRun set = cli({u"--json"_s, u"permissions"_s, u"set"_s, u"30"_s, u"F2,F5"_s});
-    ASSERT_EQ(set.exitCode, 0) << set;
+    ASSERT_EQ(set.exitCode, 0) << ::testing::PrintToString(set);
     const QJsonObject row = set.json()[u"operators"_s].toArray().at(0).toObject();
     EXPECT_EQ(row[u"permissions"_s].toArray(), (QJsonArray{u"F2"_s, u"F5"_s}));
 
@@ -38,7 +38,7 @@ TEST_F(SetupCliTest, AReceptionistAddedOnTheCommandLineWritesAGuestCardButIsRefu
                                 u"--rooms"_s,    u"101"_s, u"--name"_s,     u"Guest"_s,
                                 u"--id"_s,       u"P-1"_s, u"--nights"_s,   u"1"_s};
     const CliRun written = cli(guestCard, u"30"_s, u"rita-password"_s);
-    ASSERT_EQ(written.exitCode, 0) << written;
+    ASSERT_EQ(written.exitCode, 0) << ::testing::PrintToString(written);
     EXPECT_EQ(stored(u"SELECT Operator FROM IssCardRec"_s), u"Rita"_s);
 
     const QString noPermission = text(TextKey{"Message", "Msg34"});
@@ -48,13 +48,13 @@ TEST_F(SetupCliTest, AReceptionistAddedOnTheCommandLineWritesAGuestCardButIsRefu
           QStringList{u"permissions"_s, u"set"_s, u"30"_s, u"F1,F7"_s}}) {
         SCOPED_TRACE(command.join(u' ').toStdString());
         const CliRun refused = cli(command, u"30"_s, u"rita-password"_s);
-        EXPECT_EQ(refused.exitCode, kRefused) << refused;
+        EXPECT_EQ(refused.exitCode, kRefused) << ::testing::PrintToString(refused);
         EXPECT_EQ(refused.errLines(), QStringList{noPermission});
     }
     EXPECT_EQ(stored(u"SELECT F1 + F7 FROM permission WHERE staff_ID='30'"_s).toInt(), 0);
 
     const CliRun renamed = cli({u"vip-names"_s, u"set"_s, u"3"_s, u"Gym"_s});
-    ASSERT_EQ(renamed.exitCode, 0) << renamed;
+    ASSERT_EQ(renamed.exitCode, 0) << ::testing::PrintToString(renamed);
     EXPECT_EQ(renamed.outLines().at(2), u"3. Gym"_s);
     language.reset();
     EXPECT_EQ(text(TextKey{"CheckBox", "CheckBox3"}), u"Gym"_s);
@@ -70,7 +70,7 @@ TEST_F(SetupCliTest, APasswordChangedOnTheCommandLineIsTheOnlyOneThatLogsIn)
     // Without --new-password an edit keeps the password, whatever the environment holds.
     newPassword = u"ignored-password"_s;
     const CliRun renamed = cli({u"operators"_s, u"edit"_s, u"30"_s, u"--name"_s, u"Rita B"_s});
-    ASSERT_EQ(renamed.exitCode, 0) << renamed;
+    ASSERT_EQ(renamed.exitCode, 0) << ::testing::PrintToString(renamed);
     EXPECT_EQ(stored(u"SELECT staff_passwrd FROM staff WHERE staff_ID='30'"_s), hash);
     EXPECT_EQ(stored(u"SELECT staff_code FROM staff WHERE staff_ID='30'"_s), u""_s);
 
@@ -155,9 +155,10 @@ TEST_F(SetupCliTest, RefusedChangesEndWithTheWindowsTextAndWriteNothing)
         SCOPED_TRACE(c.name);
         newPassword = c.newPassword;
         const CliRun run = cli(c.command);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run;
-        if (!c.message.isNull())
+        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(run);
+        if (!c.message.isNull()) {
             EXPECT_EQ(run.errLines(), QStringList{c.message});
+        }
     }
     EXPECT_EQ(stored(u"SELECT group_concat(staff_ID || staff_passwrd, ',') FROM staff"_s), before);
     EXPECT_EQ(stored(u"SELECT F1 + F7 FROM permission WHERE staff_ID='1'"_s).toInt(), 2);
@@ -166,18 +167,18 @@ TEST_F(SetupCliTest, RefusedChangesEndWithTheWindowsTextAndWriteNothing)
 TEST_F(SetupCliTest, SettingsAreReadAndWrittenByKeyAndListsNeverShowAPassword)
 {
     const CliRun set = cli({u"settings"_s, u"set"_s, u"HotelNm"_s, u" Sea & Sun "_s});
-    ASSERT_EQ(set.exitCode, 0) << set;
+    ASSERT_EQ(set.exitCode, 0) << ::testing::PrintToString(set);
     EXPECT_EQ(set.outLines(), QStringList{u"HotelNm\tSea & Sun"_s});
     EXPECT_EQ(installation.config(ConfigKeys::HotelNm), u"Sea & Sun"_s);
 
     const CliRun all = cli({u"--json"_s, u"settings"_s, u"get"_s});
-    ASSERT_EQ(all.exitCode, 0) << all;
+    ASSERT_EQ(all.exitCode, 0) << ::testing::PrintToString(all);
     const QJsonObject values = all.json()[u"settings"_s].toObject();
     EXPECT_EQ(values.keys(), (QStringList{u"CheckOutTime"_s, u"DateFormat"_s, u"DbasePth"_s, u"HotelNm"_s}));
     EXPECT_EQ(values[u"CheckOutTime"_s].toString(), installation.config(ConfigKeys::CheckOutTime));
 
     const CliRun listed = cli({u"--json"_s, u"operators"_s, u"list"_s});
-    ASSERT_EQ(listed.exitCode, 0) << listed;
+    ASSERT_EQ(listed.exitCode, 0) << ::testing::PrintToString(listed);
     EXPECT_FALSE(listed.out.contains(u"argon2"_s));
     EXPECT_EQ(listed.json()[u"operators"_s].toArray().at(0).toObject().keys(),
               (QStringList{u"code"_s, u"id"_s, u"name"_s}));
