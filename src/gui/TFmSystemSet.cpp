@@ -4,7 +4,11 @@
 
 #include "GroupsTab.h"
 #include "Guarded.h"
+#include "OperatorsTab.h"
+#include "PermissionsTab.h"
 #include "RoomsTab.h"
+#include "SettingsTab.h"
+#include "VipAccessTab.h"
 #include "core/db/TDm.h"
 
 #include <QPushButton>
@@ -23,6 +27,16 @@ TFmSystemSet::TFmSystemSet(TDm& dm, std::function<void()> reloadBuildings, QWidg
     m_ui->tabSheet3Layout->addWidget(m_groups);
     // Rooms saved or deleted change the buildings and floors the groups tab offers.
     connect(m_rooms, &RoomsTab::structureChanged, m_groups, &GroupsTab::reloadBuildings);
+    m_vipAccess = new VipAccessTab(dm, m_ui->TabSheet2);
+    m_ui->tabSheet2Layout->addWidget(m_vipAccess);
+    m_operators = new OperatorsTab(dm, m_ui->TabSheet4);
+    m_ui->tabSheet4Layout->addWidget(m_operators);
+    m_settings = new SettingsTab(dm, m_ui->TabSheet5);
+    m_ui->tabSheet5Layout->addWidget(m_settings);
+    m_permissions = new PermissionsTab(dm, m_ui->TabSheet6);
+    m_ui->tabSheet6Layout->addWidget(m_permissions);
+    // Operators added, renamed or deleted are at once the ones the permissions tab offers.
+    connect(m_operators, &OperatorsTab::operatorsChanged, m_permissions, &PermissionsTab::reloadOperators);
     connect(m_ui->bitbtn2, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -68,6 +82,9 @@ void TFmSystemSet::FormShow()
         m_ui->PageControl1->setCurrentIndex(0);
         m_rooms->reloadBuildings();
         m_groups->reloadBuildings();
+        m_operators->reload();
+        m_permissions->reloadOperators();
+        m_settings->load();
     });
 }
 

@@ -6,16 +6,20 @@
 #include <memory>
 
 class GroupsTab;
+class OperatorsTab;
+class PermissionsTab;
 class QVBoxLayout;
 class RoomsTab;
+class SettingsTab;
 class TDm;
+class VipAccessTab;
 namespace Ui {
 class TFmSystemSet;
 }
 
 // The system settings window (menu m1, permission F1): six tab pages on PageControl1, each hosting
-// one tab widget. TabSheet1 holds the rooms tab and TabSheet3 the groups tab; the others take their
-// widgets through tabPageLayout().
+// one tab widget: rooms (TabSheet1), VIP access (TabSheet2), groups (TabSheet3), operators
+// (TabSheet4), settings (TabSheet5) and permissions (TabSheet6).
 class TFmSystemSet : public QDialog
 {
     Q_OBJECT
@@ -34,6 +38,10 @@ public:
 
     RoomsTab* roomsTab() const { return m_rooms; }
     GroupsTab* groupsTab() const { return m_groups; }
+    VipAccessTab* vipAccessTab() const { return m_vipAccess; }
+    OperatorsTab* operatorsTab() const { return m_operators; }
+    SettingsTab* settingsTab() const { return m_settings; }
+    PermissionsTab* permissionsTab() const { return m_permissions; }
 
     void done(int result) override;
 
@@ -48,6 +56,10 @@ private:
     std::function<void()> m_reloadBuildings;
     RoomsTab* m_rooms = nullptr;
     GroupsTab* m_groups = nullptr;
+    VipAccessTab* m_vipAccess = nullptr;
+    OperatorsTab* m_operators = nullptr;
+    SettingsTab* m_settings = nullptr;
+    PermissionsTab* m_permissions = nullptr;
     bool m_shown = false;
     bool m_closed = false;
 };

@@ -9,6 +9,7 @@
 #include "gui/SettingsTab.h"
 #include "gui/TFmMain.h"
 #include "gui/TFmStaff.h"
+#include "gui/TFmSystemSet.h"
 #include "gui/VipAccessTab.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -396,4 +398,56 @@ TEST_F(SetupDemoTest, AReceptionistAddedOnThePagesWritesAGuestCardButIsRefusedTh
     control<QPushButton>(window, "BitBtn2")->click(); // the guest page's Close
     window.findChild<QAction*>(u"m2"_s)->trigger();
     EXPECT_EQ(control<QCheckBox>(window, "CheckBox3")->text(), u"Gym"_s);
+}
+
+// Through the main menu: the settings window holds the four pages on their sheets, an operator added on
+// the operators page is at once on the permissions page, and a VIP access name renamed there is on the
+// guest page when it is next opened. A receptionist is refused the window.
+TEST_F(SetupTabsTest, TheSettingsWindowFromTheMenuHoldsThePagesAndLinksThem)
+{
+    TFmMain window(*dm, cards);
+    window.show();
+    bool opened = false;
+    Modal::setHook([&](QDialog& dialog) {
+        auto* settings = dynamic_cast<TFmSystemSet*>(&dialog);
+        if (!settings)
+            return int(QDialog::Rejected);
+        opened = true;
+        settings->show();
+        auto* pages = control<QTabWidget>(*settings, "PageControl1");
+        EXPECT_EQ(settings->vipAccessTab()->parentWidget(), pages->widget(1));
+        EXPECT_EQ(settings->operatorsTab()->parentWidget(), pages->widget(3));
+        EXPECT_EQ(settings->settingsTab()->parentWidget(), pages->widget(4));
+        EXPECT_EQ(settings->permissionsTab()->parentWidget(), pages->widget(5));
+
+        pages->setCurrentIndex(3);
+        addOnPage(*settings->operatorsTab(), u"30"_s, u"Rita"_s, u"rita-password"_s);
+        pages->setCurrentIndex(5);
+        choose(*settings->permissionsTab(), u"30[ Rita ]"_s);
+        tick(*settings->permissionsTab(), {2, 5});
+        control<QPushButton>(*settings, "bitbtn10_3")->click();
+
+        pages->setCurrentIndex(1);
+        control<QListWidget>(*settings, "ListView_VipAccess")->setCurrentRow(2);
+        control<QPushButton>(*settings, "bitbtn6")->click();
+        control<QLineEdit>(*settings, "Edit4")->setText(u"Gym"_s);
+        control<QPushButton>(*settings, "bitbtn10_1")->click();
+        control<QPushButton>(*settings, "bitbtn2")->click();
+        return settings->result();
+    });
+    window.findChild<QAction*>(u"m1"_s)->trigger();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(messageTexts().size() == 1 && messageTexts()[0] == text(TextKey{"Message", "Msg16"}))
+        << messageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(Operators::permissions(installation.db(), u"30"_s), Operators::parseFlags(u"F2,F5"_s));
+
+    window.findChild<QAction*>(u"m2"_s)->trigger();
+    EXPECT_EQ(control<QCheckBox>(window, "CheckBox3")->text(), u"Gym"_s);
+
+    opened = false;
+    messages.clear();
+    logInAs(u"30"_s, u"Rita"_s);
+    window.findChild<QAction*>(u"m1"_s)->trigger();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(messageTexts(), QStringList{text(TextKey{"Message", "Msg34"})});
 }
