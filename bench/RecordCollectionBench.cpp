@@ -35,8 +35,8 @@ struct Desk
         Database& db = dm->db();
         db.exec(u"INSERT INTO building (building_name, building_addr) VALUES ('Tower', '1')"_s);
         for (int i = 0; i < 1000; ++i)
-            dm->InsertIssCardRec(u"Guest"_s, u"305"_s, u"%1"_s.arg(i, 6, 10, QChar(u'0')), clock.now(), {}, {},
-                                 u"P-%1"_s.arg(i), u"Guest %1"_s.arg(i), u"Desk"_s);
+            dm->InsertIssCardRec(u"Guest"_s, u"305"_s, u"%1"_s.arg(i, 6, 10, QChar(u'0')), clock.now(), {},
+                                 {}, u"P-%1"_s.arg(i), u"Guest %1"_s.arg(i), u"Desk"_s);
 
         VirtualCardStore& store = encoder.store();
         const QString serial = store.newCard(CardKind::Classic4K, false);

@@ -44,14 +44,14 @@ int FrontDeskCli::collectRecords(TDm& dm)
         line(QStringList{row.cardId, row.building, row.room, row.cardType, row.cardNo, row.userName,
                          DatePattern::stamp(row.time, pattern)}
                  .join(u'\t'));
-        list.append(QJsonObject{{u"cardId"_s, row.cardId},
-                                {u"building"_s, row.building},
-                                {u"room"_s, row.room},
-                                {u"cardType"_s, row.cardType},
-                                {u"cardNumber"_s, row.cardNo},
-                                {u"userName"_s, row.userName},
-                                {u"openedAt"_s, row.time.isValid() ? QJsonValue(row.time.toString(Qt::ISODate))
-                                                                   : QJsonValue()}});
+        list.append(QJsonObject{
+            {u"cardId"_s, row.cardId},
+            {u"building"_s, row.building},
+            {u"room"_s, row.room},
+            {u"cardType"_s, row.cardType},
+            {u"cardNumber"_s, row.cardNo},
+            {u"userName"_s, row.userName},
+            {u"openedAt"_s, row.time.isValid() ? QJsonValue(row.time.toString(Qt::ISODate)) : QJsonValue()}});
     }
     line(collection.countLine(outcome));
     m_document.insert(u"records"_s, list);

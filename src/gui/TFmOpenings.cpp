@@ -3,6 +3,7 @@
 #include "ui_TFmOpenings.h"
 
 #include "Guarded.h"
+#include "core/Messages.h"
 #include "core/db/TDm.h"
 #include "core/settings/DatePattern.h"
 
@@ -38,9 +39,10 @@ void TFmOpenings::FormShow()
     m_ui->BitBtn12->setText(m_dm.text(TextKey{"bitbtn", "bitbtn12"}));
     m_ui->BitBtn1->setText(m_dm.text(TextKey{"bitbtn", "Close"}));
     m_ui->DBGrid1->setHorizontalHeaderLabels(
-        {m_dm.text(TextKey{"label", "lb43"}), m_dm.text(TextKey{"label", "lb0"}), m_dm.text(TextKey{"label", "lb1"}),
-         m_dm.text(TextKey{"label", "lb17"}), m_dm.text(TextKey{"label", "lb19"}),
-         m_dm.text(TextKey{"label", "lb47"}), m_dm.text(TextKey{"label", "lb42"})});
+        {m_dm.text(TextKey{"label", "lb43"}), m_dm.text(TextKey{"label", "lb0"}),
+         m_dm.text(TextKey{"label", "lb1"}), m_dm.text(TextKey{"label", "lb17"}),
+         m_dm.text(TextKey{"label", "lb19"}), m_dm.text(TextKey{"label", "lb47"}),
+         m_dm.text(TextKey{"label", "lb42"})});
     clearRows();
 }
 
@@ -69,7 +71,9 @@ void TFmOpenings::collect()
         // Painted once before the first block is read; no events are handled during the read.
         repaint();
     };
-    progress.step = [this](int value) { m_ui->ProgressBar1->setValue(value); };
+    progress.step = [this](int value) {
+        m_ui->ProgressBar1->setValue(value);
+    };
 
     m_outcome = CollectionOutcome{};
     const std::optional<RecordCardContents> card = m_collection.readCard(progress, &m_outcome);
@@ -100,8 +104,13 @@ void TFmOpenings::showRows(const QList<OpeningRow>& rows)
     bold.setBold(true);
     for (int r = 0; r < rows.size(); ++r) {
         const OpeningRow& row = rows.at(r);
-        const QStringList cells{row.cardId,   row.building, row.room, row.cardType,
-                                row.cardNo,   row.userName, DatePattern::stamp(row.time, pattern)};
+        const QStringList cells{row.cardId,
+                                row.building,
+                                row.room,
+                                row.cardType,
+                                row.cardNo,
+                                row.userName,
+                                DatePattern::stamp(row.time, pattern)};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c == 0) {

@@ -44,7 +44,8 @@ protected:
     // Shows the card to the lock at a moment; the lock's word and reason.
     QString present(const QString& serial, const QString& at, int exitCode)
     {
-        const CardsimRun run = cardsim({u"lock"_s, u"present"_s, u"door101"_s, serial, u"--at"_s, at, u"--json"_s});
+        const CardsimRun run =
+            cardsim({u"lock"_s, u"present"_s, u"door101"_s, serial, u"--at"_s, at, u"--json"_s});
         EXPECT_EQ(run.exitCode, exitCode) << run.out.toStdString();
         const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
         return json.value(u"decision"_s).toString() + u": "_s + json.value(u"reason"_s).toString();
@@ -62,12 +63,12 @@ TEST_F(LockStoryTest, CardsOpenOrAreRefusedAndTheOpeningsAreCollected)
               0);
 
     newCard(u"5E775E77"_s, CardKind::Classic4K);
-    ASSERT_EQ(cli({u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"room"_s, u"--building"_s, u"Main"_s,
-                   u"--room"_s, u"101"_s, u"--lock"_s, u"standard"_s})
+    ASSERT_EQ(cli({u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"room"_s, u"--building"_s,
+                   u"Main"_s, u"--room"_s, u"101"_s, u"--lock"_s, u"standard"_s})
                   .exitCode,
               0);
     const CardsimRun setup =
-        cardsim({u"lock"_s, u"setup"_s, u"door101"_s, u"5E775E77"_s, u"--at"_s, u"2024-05-10T14:35:00"_s});
+        cardsim({u"lock"_s, u"setup"_s, u"door101"_s, u"5E775E77"_s, u"--at"_s, u"2024-05-10T14:30:15"_s});
     ASSERT_EQ(setup.exitCode, 0) << setup.out.toStdString();
 
     newCard(u"0D0D0D01"_s);
@@ -104,9 +105,9 @@ TEST_F(LockStoryTest, CardsOpenOrAreRefusedAndTheOpeningsAreCollected)
     EXPECT_EQ(present(u"0F0F0F01"_s, u"2024-05-10T15:10:00"_s, 0), u"records given: 2 records"_s);
     ASSERT_TRUE(store.place(u"0F0F0F01"_s));
     const CliRun collected = cli({u"--json"_s, u"collect-records"_s});
-    ASSERT_EQ(collected.exitCode, 0) << collected;
+    ASSERT_EQ(collected.exitCode, 0) << testing::PrintToString(collected);
     const QJsonArray records = collected.json().value(u"records"_s).toArray();
-    ASSERT_EQ(records.size(), 2) << collected;
+    ASSERT_EQ(records.size(), 2) << testing::PrintToString(collected);
     const QJsonObject newest = records.at(0).toObject();
     const QJsonObject guest = records.at(1).toObject();
     EXPECT_EQ(newest.value(u"cardId"_s).toString(), u"1"_s);
@@ -124,8 +125,8 @@ TEST_F(LockStoryTest, CardsOpenOrAreRefusedAndTheOpeningsAreCollected)
 
     // The plain listing names the same rows.
     const CliRun plain = cli({u"collect-records"_s});
-    ASSERT_EQ(plain.exitCode, 0) << plain;
-    EXPECT_TRUE(plain.out.contains(u"\tAnn Example\t"_s)) << plain;
+    ASSERT_EQ(plain.exitCode, 0) << testing::PrintToString(plain);
+    EXPECT_TRUE(plain.out.contains(u"\tAnn Example\t"_s)) << testing::PrintToString(plain);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM AllOpenings"_s).toInt(), 4);
 }
 
@@ -134,11 +135,11 @@ TEST_F(LockStoryTest, ARecordCardStraightFromTheDeskIsRefused)
     newCard(u"0F0F0F02"_s, CardKind::Classic4K);
     ASSERT_EQ(cli({u"function-card"_s, u"record"_s}).exitCode, 0);
     const CliRun run = cli({u"collect-records"_s});
-    EXPECT_EQ(run.exitCode, 3) << run;
-    EXPECT_TRUE(run.err.contains(text(TextKey{"Message", "Msg36"}))) << run;
+    EXPECT_EQ(run.exitCode, 3) << testing::PrintToString(run);
+    EXPECT_TRUE(run.err.contains(text(TextKey{"Message", "Msg36"}))) << testing::PrintToString(run);
     installation.addOperator(u"8"_s, u"Porter"_s, u"porter-pass"_s, {u"F2"_s, u"F5"_s});
     const CliRun refused = cli({u"collect-records"_s}, u"8"_s, u"porter-pass"_s);
-    EXPECT_EQ(refused.exitCode, 3) << refused;
-    EXPECT_TRUE(refused.err.contains(text(TextKey{"Message", "Msg34"}))) << refused;
+    EXPECT_EQ(refused.exitCode, 3) << testing::PrintToString(refused);
+    EXPECT_TRUE(refused.err.contains(text(TextKey{"Message", "Msg34"}))) << testing::PrintToString(refused);
 }
 } // namespace

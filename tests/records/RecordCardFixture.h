@@ -83,7 +83,8 @@ protected:
 
     void compose(const ComposedRecordCard& card)
     {
-        ASSERT_NO_FATAL_FAILURE(composeRecordCard(encoder.store(), QString::fromLatin1(kSerial), hotel, card));
+        ASSERT_NO_FATAL_FAILURE(
+            composeRecordCard(encoder.store(), QString::fromLatin1(kSerial), hotel, card));
     }
 
     CollectionOutcome collect()

@@ -135,8 +135,8 @@ TEST_F(RecordCollectionTest, TypeNamesAndHoldersComeFromTheCodeOrTheIssueLog)
 {
     dm->InsertIssCardRec(u"Floor card"_s, u""_s, u"654321"_s, clock.now(), {}, {}, u"7"_s, u"Bo O'Neil"_s,
                          u"Desk"_s);
-    dm->InsertIssCardRec(text(TextKey{"Cardtype", "P7"}), u"101"_s, u"111111"_s, clock.now(), {}, {}, u"P-1"_s,
-                         u"Ann Example"_s, u"Desk"_s);
+    dm->InsertIssCardRec(text(TextKey{"Cardtype", "P7"}), u"101"_s, u"111111"_s, clock.now(), {}, {},
+                         u"P-1"_s, u"Ann Example"_s, u"Desk"_s);
     struct Case
     {
         const char* name;

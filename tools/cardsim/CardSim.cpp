@@ -358,8 +358,8 @@ private:
             return Success;
         }
 
-        const QString serial =
-            VirtualCardStore::normalSerial(m_args.positional.size() > 2 ? m_args.positional.at(2) : m_store->placed());
+        const QString serial = VirtualCardStore::normalSerial(
+            m_args.positional.size() > 2 ? m_args.positional.at(2) : m_store->placed());
         if (serial.isEmpty())
             return fail(u"no card lies on the encoder"_s);
         const std::optional<CardKind> kind = m_store->kind(serial);

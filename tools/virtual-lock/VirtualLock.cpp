@@ -18,9 +18,10 @@ namespace {
 namespace Record = RecordCardLayout;
 using Kind = LockDecision::Kind;
 
-constexpr int Master = 0;
-constexpr int Emergency = 1;
-constexpr int CheckOut = 2;
+// The loss counters the lock keeps, by 0C kind.
+constexpr int CounterMaster = 0;
+constexpr int CounterEmergency = 1;
+constexpr int CounterCheckOut = 2;
 // The lock's clock is set from a card composed at the desk before it was carried to the door, so it
 // runs behind the desk by that long: a card is taken this many seconds before its start.
 constexpr int StartGrace = 5 * 60;
@@ -340,24 +341,28 @@ LockDecision hotelwideCard(LockState& lock, const QByteArray& card, const QDateT
 {
     namespace Hotelwide = StaffCardLayout::Hotelwide;
     const int subtype = byteAt(card, Hotelwide::Subtype);
-    const int which = subtype == 0x04 ? Master : subtype == 0x01 ? Emergency : subtype == 0x88 ? CheckOut : -1;
+    const int which = subtype == 0x04   ? CounterMaster
+                      : subtype == 0x01 ? CounterEmergency
+                      : subtype == 0x88 ? CounterCheckOut
+                                        : -1;
     if (which < 0)
         return refused(u"a function card opens no door"_s);
     const int counter = byteAt(card, Hotelwide::LossCounter);
     int& highest = lock.lossCounters.at(static_cast<std::size_t>(which));
     if (!counterAccepted(counter, highest))
-        return refused(u"loss counter "_s + QString::number(counter) + u" is below "_s + QString::number(highest));
+        return refused(u"loss counter "_s + QString::number(counter) + u" is below "_s +
+                       QString::number(highest));
     if (highest < 0 || counter != highest)
         highest = counter;
-    if (which == Emergency)
+    if (which == CounterEmergency)
         return opened(u"emergency card"_s);
-    if (which == Master)
+    if (which == CounterMaster)
         return opened(u"master card"_s);
     if (lock.target != 1)
         return refused(u"a check-out card opens no door"_s);
     lock.checkedOutAt = now;
-    return LockDecision{Kind::Configured, u"checked out"_s, u"guest cards issued before now are refused"_s,
-                        {}, {}, {}};
+    return LockDecision{
+        Kind::Configured, u"checked out"_s, u"guest cards issued before now are refused"_s, {}, {}, {}};
 }
 
 LockDecision partialCard(LockState& lock, const QByteArray& card, const QDateTime& now)
@@ -386,7 +391,8 @@ bool fillRecordCard(const LockState& lock, QByteArray& dump, const HotelKeys& ke
     for (int slot = 1; slot <= LockState::Slots; ++slot) {
         const QString text = lock.ring.at(slot - 1);
         if (!text.isEmpty())
-            area.replace((slot - 1) * Record::SlotBytes, Record::SlotBytes, QByteArray::fromHex(text.toLatin1()));
+            area.replace((slot - 1) * Record::SlotBytes, Record::SlotBytes,
+                         QByteArray::fromHex(text.toLatin1()));
     }
     QList<int> areaBlocks;
     for (int sector = Record::FirstSector; sector <= Record::LastSector; ++sector)
@@ -457,8 +463,8 @@ LockDecision decide(LockState& lock, QByteArray& dump, CardKind kind, const Hote
             return refused(u"the clock card's time cannot be read"_s);
         lock.clockSetTo = QDateTime(date, time);
         lock.clockSetAt = host;
-        return LockDecision{Kind::Configured, u"clock set"_s, lock.clockSetTo.toString(u"yyyy-MM-dd HH:mm:ss"_s),
-                            {}, {}, {}};
+        return LockDecision{
+            Kind::Configured, u"clock set"_s, lock.clockSetTo.toString(u"yyyy-MM-dd HH:mm:ss"_s), {}, {}, {}};
     }
     case 0x77: {
         if (lock.target != 2)
@@ -469,17 +475,24 @@ LockDecision decide(LockState& lock, QByteArray& dump, CardKind kind, const Hote
             return refused(u"the time block cannot be read"_s);
         lock.blockFrom = from;
         lock.blockTo = to;
-        return LockDecision{Kind::Configured, u"time block set"_s,
-                            from.toString(u"HH:mm"_s) + u"-"_s + to.toString(u"HH:mm"_s), {}, {}, {}};
+        return LockDecision{Kind::Configured,
+                            u"time block set"_s,
+                            from.toString(u"HH:mm"_s) + u"-"_s + to.toString(u"HH:mm"_s),
+                            {},
+                            {},
+                            {}};
     }
     case 0x0F:
         if (kind != CardKind::Classic4K)
             return refused(u"a record card needs 40 sectors"_s);
         if (!fillRecordCard(lock, dump, keys))
             return refused(u"the record card cannot be written"_s);
-        return LockDecision{Kind::Records, u"records given"_s,
+        return LockDecision{Kind::Records,
+                            u"records given"_s,
                             QString::number(std::min(lock.recorded, LockState::Slots)) + u" records"_s,
-                            {}, {}, {}};
+                            {},
+                            {},
+                            {}};
     case 0x0D:
         return guestCard(lock, card, now);
     case 0x0C:
@@ -542,9 +555,12 @@ void LockState::record(const QString& typeCode, const QString& cardNo, const QDa
 {
     newest = newest % Slots + 1;
     ++recorded;
-    const auto bcdText = [](int value) { return u"%1"_s.arg(value, 2, 10, QChar(u'0')); };
+    const auto bcdText = [](int value) {
+        return u"%1"_s.arg(value, 2, 10, QChar(u'0'));
+    };
     ring[newest - 1] = typeCode + cardNo + bcdText(at.time().minute()) + bcdText(at.time().hour()) +
-                       bcdText(at.date().day()) + bcdText(at.date().month()) + bcdText(at.date().year() % 100);
+                       bcdText(at.date().day()) + bcdText(at.date().month()) +
+                       bcdText(at.date().year() % 100);
 }
 
 void LockState::addLog(const LockLogEntry& entry)
@@ -626,10 +642,11 @@ std::optional<LockState> LockState::fromJson(const QJsonObject& json)
     state.checkedOutAt = time(u"checkedOutAt"_s);
     for (const QJsonValue& value : json.value(u"log"_s).toArray()) {
         const QJsonObject entry = value.toObject();
-        state.log.append(LockLogEntry{QDateTime::fromString(entry.value(u"at"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s),
-                                      entry.value(u"serial"_s).toString(), entry.value(u"type"_s).toString(),
-                                      entry.value(u"cardNumber"_s).toString(), entry.value(u"decision"_s).toString(),
-                                      entry.value(u"reason"_s).toString()});
+        state.log.append(
+            LockLogEntry{QDateTime::fromString(entry.value(u"at"_s).toString(), u"yyyy-MM-dd HH:mm:ss"_s),
+                         entry.value(u"serial"_s).toString(), entry.value(u"type"_s).toString(),
+                         entry.value(u"cardNumber"_s).toString(), entry.value(u"decision"_s).toString(),
+                         entry.value(u"reason"_s).toString()});
     }
     return state;
 }
@@ -652,7 +669,8 @@ std::optional<LockState> load(const QString& file, QString* error)
         return std::nullopt;
     }
     const QJsonDocument document = QJsonDocument::fromJson(in.readAll());
-    std::optional<LockState> state = document.isObject() ? LockState::fromJson(document.object()) : std::nullopt;
+    std::optional<LockState> state =
+        document.isObject() ? LockState::fromJson(document.object()) : std::nullopt;
     if (!state)
         *error = file + u" is damaged; set the lock up again"_s;
     return state;
@@ -678,8 +696,8 @@ std::optional<LockState> setUp(const QByteArray& dump, CardKind kind, const Hote
     }
     LockState state;
     takeSetting(state, card, host);
-    *decision = LockDecision{Kind::Configured, u"set up"_s, u"lock setting card"_s, u"0A"_s, cardNumberOf(card),
-                             state.now(host)};
+    *decision = LockDecision{Kind::Configured, u"set up"_s,        u"lock setting card"_s,
+                             u"0A"_s,          cardNumberOf(card), state.now(host)};
     state.addLog(LockLogEntry{decision->at, serial, decision->typeCode, decision->cardNo, decision->word,
                               decision->reason});
     return state;
@@ -697,7 +715,8 @@ LockDecision present(LockState& state, QByteArray& dump, CardKind kind, const Ho
     decision.at = state.now(host);
     if (decision.kind == Kind::Opened)
         state.record(decision.typeCode, decision.cardNo, decision.at);
-    state.addLog(LockLogEntry{decision.at, serial, decision.typeCode, decision.cardNo, decision.word, decision.reason});
+    state.addLog(LockLogEntry{decision.at, serial, decision.typeCode, decision.cardNo, decision.word,
+                              decision.reason});
     return decision;
 }
 
@@ -712,9 +731,10 @@ QStringList describe(const LockState& state, const QDateTime& host)
                     .arg(hexByte(state.setting));
         break;
     case 2:
-        where = state.setting == 1   ? u"public door of the hotel"_s
-                : state.setting == 2 ? u"public door of building %1"_s.arg(state.building)
-                                     : u"public door of building %1, floor %2"_s.arg(state.building).arg(state.floor);
+        where = state.setting == 1 ? u"public door of the hotel"_s
+                : state.setting == 2
+                    ? u"public door of building %1"_s.arg(state.building)
+                    : u"public door of building %1, floor %2"_s.arg(state.building).arg(state.floor);
         break;
     case 4:
         where = u"VIP access door, option %1"_s.arg(hexByte(state.option));
@@ -730,15 +750,16 @@ QStringList describe(const LockState& state, const QDateTime& host)
     if (state.blockFrom.isValid())
         lines.append(u"time block "_s + state.blockFrom.toString(u"HH:mm"_s) + u"-"_s +
                      state.blockTo.toString(u"HH:mm"_s));
-    lines.append(u"records "_s + QString::number(std::min(state.recorded, LockState::Slots)) + u" (newest in slot "_s +
-                 QString::number(state.newest) + u')');
+    lines.append(u"records "_s + QString::number(std::min(state.recorded, LockState::Slots)) +
+                 u" (newest in slot "_s + QString::number(state.newest) + u')');
     if (!state.lostCards.isEmpty())
         lines.append(u"lost cards "_s + state.lostCards.join(u' '));
     if (state.newestCheckIn.isValid())
         lines.append(u"newest check-in "_s + timeText(state.newestCheckIn));
     for (const LockLogEntry& entry : state.log)
-        lines.append(u"  "_s + timeText(entry.at) + u' ' + entry.serial + u' ' + entry.typeCode + u' ' + entry.cardNo +
-                     u' ' + entry.decision + (entry.reason.isEmpty() ? QString() : u": "_s + entry.reason));
+        lines.append(u"  "_s + timeText(entry.at) + u' ' + entry.serial + u' ' + entry.typeCode + u' ' +
+                     entry.cardNo + u' ' + entry.decision +
+                     (entry.reason.isEmpty() ? QString() : u": "_s + entry.reason));
     return lines;
 }
 

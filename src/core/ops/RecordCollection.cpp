@@ -3,9 +3,12 @@
 #include "RecordCardLayout.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
+#include "core/db/Database.h"
 #include "core/db/TDm.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 namespace Layout = RecordCardLayout;
@@ -45,7 +48,8 @@ bool passesTimeCheck(const QString& twelveDigits)
                                        {4, u"00", u"24"},  {2, u"00", u"60"}, {0, u"00", u"60"}};
     for (const Range& range : ranges) {
         const QString pair = twelveDigits.mid(range.at, 2);
-        if (pair < QStringView(range.low) || pair > QStringView(range.high))
+        if (QStringView(pair).compare(QStringView(range.low)) < 0 ||
+            QStringView(pair).compare(QStringView(range.high)) > 0)
             return false;
     }
     return true;
@@ -229,10 +233,10 @@ QString RecordCollection::cardTypeName(const QString& typeCode, const QString& c
         TextKey name;
     };
     static constexpr Named named[] = {
-        {u"0D", {"Menu", "m2"}},          {u"0A", {"Menu", "m4"}},
-        {u"0B", {"bitbtn", "bitbtn4"}},   {u"0F", {"RadioButton", "RadioButton7"}},
-        {u"0E", {"Menu", "m3"}},          {u"12", {"label", "lb41"}},
-        {u"13", {"label", "lbzigbee"}},   {u"61", {"Menu", "m1506"}},
+        {u"0D", {"Menu", "m2"}},         {u"0A", {"Menu", "m4"}},
+        {u"0B", {"bitbtn", "bitbtn4"}},  {u"0F", {"RadioButton", "RadioButton7"}},
+        {u"0E", {"Menu", "m3"}},         {u"12", {"label", "lb41"}},
+        {u"13", {"label", "lbzigbee"}},  {u"61", {"Menu", "m1506"}},
         {u"18", {"bitbtn", "bitbtn25"}},
     };
     for (const Named& entry : named) {
@@ -240,7 +244,8 @@ QString RecordCollection::cardTypeName(const QString& typeCode, const QString& c
             return m_dm.text(entry.name);
     }
     if (typeCode == u"0C"_s)
-        return m_dm.text(cardNo == u"000000"_s ? TextKey{"label", "lb40"} : TextKey{"RadioButton", "RadioButton4"});
+        return m_dm.text(cardNo == u"000000"_s ? TextKey{"label", "lb40"}
+                                               : TextKey{"RadioButton", "RadioButton4"});
     if (const auto it = m_loggedTypes.constFind(cardNo); it != m_loggedTypes.constEnd())
         return *it;
     const QString logged =
@@ -266,12 +271,12 @@ QString RecordCollection::countLine(const CollectionOutcome& outcome) const
     if (outcome.skipped > 0) {
         const QString text = m_dm.text(TextKey{"Message", "MsgRecordsSkipped"});
         line += u"   "_s + (text.contains(u"%1"_s) ? text.arg(outcome.skipped)
-                                                    : text + u' ' + QString::number(outcome.skipped));
+                                                   : text + u' ' + QString::number(outcome.skipped));
     }
     if (outcome.ringStartBeyondSlots) {
         const QString text = m_dm.text(TextKey{"Message", "MsgRingStart"});
         line += u"   "_s + (text.contains(u"%1"_s) ? text.arg(outcome.ringStart)
-                                                    : text + u' ' + QString::number(outcome.ringStart));
+                                                   : text + u' ' + QString::number(outcome.ringStart));
     }
     return line;
 }
@@ -283,8 +288,9 @@ QList<OpeningRow> RecordCollection::lastCardRows(const Database& db)
                 u"ORDER BY length(CardID),CardID,OpeningsTm DESC"_s);
     QList<OpeningRow> rows;
     while (query.next())
-        rows.append(OpeningRow{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                               query.value(3).toString(), query.value(4).toString(), query.value(5).toString(),
+        rows.append(OpeningRow{query.value(0).toString(), query.value(1).toString(),
+                               query.value(2).toString(), query.value(3).toString(),
+                               query.value(4).toString(), query.value(5).toString(),
                                Database::toTime(query.value(6))});
     return rows;
 }

@@ -41,10 +41,10 @@ struct CollectionOutcome
 {
     enum class Status
     {
-        NoCard,    // no card, or its sector 39 would not open: nothing happened at all
+        NoCard,     // no card, or its sector 39 would not open: nothing happened at all
         ReadFailed, // a header or record block could not be read: Msg32, the tables as they were
-        NotFilled, // no lock has filled the card yet: Msg36, the tables as they were
-        Collected, // `openings` holds this card's rows, and AllOpenings has them appended
+        NotFilled,  // no lock has filled the card yet: Msg36, the tables as they were
+        Collected,  // `openings` holds this card's rows, and AllOpenings has them appended
     };
     Status status = Status::NoCard;
     // Shown in a box captioned "Hint" (warning) when set.
@@ -79,7 +79,8 @@ public:
     CollectionOutcome collect(const CollectionProgress& progress = {});
 
     // The card part alone: the blocks a collection reads, or the outcome that ends it.
-    std::optional<RecordCardContents> readCard(const CollectionProgress& progress, CollectionOutcome* outcome);
+    std::optional<RecordCardContents> readCard(const CollectionProgress& progress,
+                                               CollectionOutcome* outcome);
     // The table part alone: the rows of a card read, stored. Throws DatabaseError; then nothing was
     // changed.
     void storeRecords(const RecordCardContents& card, CollectionOutcome* outcome);
