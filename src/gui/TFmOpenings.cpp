@@ -82,8 +82,7 @@ void TFmOpenings::collect()
             m_dm.messages().show(u"Hint"_s, MessageIcon::Warning, m_dm.text(*m_outcome.message));
         return;
     }
-    m_collection.storeRecords(*card, &m_outcome);
-    m_ui->ProgressBar1->setValue(RecordCollection::ProgressMaximum);
+    m_collection.storeRecords(*card, &m_outcome, progress);
     showRows(RecordCollection::lastCardRows(m_dm.db()));
     m_ui->m6->setText(m_collection.countLine(m_outcome));
     m_ui->m6->show();

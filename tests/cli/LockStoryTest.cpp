@@ -143,3 +143,28 @@ TEST_F(LockStoryTest, ARecordCardStraightFromTheDeskIsRefused)
     EXPECT_TRUE(refused.err.contains(text(TextKey{"Message", "Msg34"}))) << testing::PrintToString(refused);
 }
 } // namespace
+
+namespace {
+TEST_F(LockStoryTest, TheLockCommandsRefuseWhatTheyCannotDo)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+    };
+    const std::vector<Case> cases{
+        {"a name that is a path", {u"lock"_s, u"show"_s, u"../cards"_s}, 2},
+        {"an unknown action", {u"lock"_s, u"open"_s, u"door"_s}, 2},
+        {"a time that is none", {u"lock"_s, u"present"_s, u"door"_s, u"--at"_s, u"noon"_s}, 2},
+        {"a lock never set up", {u"lock"_s, u"present"_s, u"door"_s}, 1},
+        {"set up by a blank card", {u"lock"_s, u"setup"_s, u"door"_s}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CardsimRun run = cardsim(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(installation.path(u"cards/lock-door.json"_s)));
+}
+} // namespace

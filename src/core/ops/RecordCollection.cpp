@@ -14,6 +14,10 @@ using namespace Qt::StringLiterals;
 namespace Layout = RecordCardLayout;
 
 namespace {
+// The progress bar after the two passes over the slots.
+constexpr int FirstPassDone = 129;
+constexpr int SecondPassDone = 133;
+
 // Byte `index` of a block text (32 digits) as its value; -1 when it is no pair of hexadecimal digits.
 int byteAt(const QString& block, int index)
 {
@@ -64,7 +68,7 @@ CollectionOutcome RecordCollection::collect(const CollectionProgress& progress)
     const std::optional<RecordCardContents> card = readCard(progress, &outcome);
     if (!card)
         return outcome;
-    storeRecords(*card, &outcome);
+    storeRecords(*card, &outcome, progress);
     return outcome;
 }
 
@@ -130,7 +134,8 @@ std::optional<RecordCardContents> RecordCollection::readCard(const CollectionPro
     return card;
 }
 
-void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOutcome* outcome)
+void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOutcome* outcome,
+                                    const CollectionProgress& progress)
 {
     m_loggedTypes.clear();
     m_userNames.clear();
@@ -188,7 +193,10 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
     // of the card read before and adds nothing to the history.
     Transaction transaction(db);
     db.exec(u"DELETE FROM openings"_s);
-    for (int slot : order) {
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (i == newest && progress.step)
+            progress.step(FirstPassDone);
+        const int slot = order.at(i);
         const QString record = card.records.mid(2 * Layout::SlotBytes * (slot - 1), 2 * Layout::SlotBytes);
         if (record.size() < 2 * Layout::SlotBytes || record == empty)
             continue;
@@ -218,6 +226,11 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
         db.exec(u"INSERT INTO AllOpenings (BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm) "
                 u"VALUES(?,?,?,?,?,?)"_s,
                 {building, roomNo, type, cardNo, user, at});
+    }
+    if (progress.step) {
+        if (newest == Layout::Slots)
+            progress.step(FirstPassDone);
+        progress.step(SecondPassDone);
     }
     transaction.commit();
     outcome->status = CollectionOutcome::Status::Collected;

@@ -83,7 +83,10 @@ public:
                                                CollectionOutcome* outcome);
     // The table part alone: the rows of a card read, stored. Throws DatabaseError; then nothing was
     // changed.
-    void storeRecords(const RecordCardContents& card, CollectionOutcome* outcome);
+    // `progress` hears 129 after the first pass (the newest slot down to slot 1) and 133 after the
+    // second (slot 210 down to the newest + 1).
+    void storeRecords(const RecordCardContents& card, CollectionOutcome* outcome,
+                      const CollectionProgress& progress = {});
 
     // The count line: ("Menu","m6") + ": " + the row count, and how many records were skipped or
     // where the ring started when the operator has to know.
