@@ -3,6 +3,7 @@
 #include "CliFixture.h"
 
 #include <QFile>
+#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
