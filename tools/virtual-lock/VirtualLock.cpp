@@ -242,10 +242,14 @@ bool partialReaches(const LockState& lock, const QByteArray& card, int subtype)
         const int floor = byteAt(card, Partial::RoomAddress[1]);
         const int first = byteAt(card, Partial::RoomAddress[2]);
         const int count = std::max(1, byteAt(card, Partial::Count));
-        if (building != lock.building || floor != lock.floor)
+        if (building != lock.building)
+            return false;
+        if (lock.target == 2 && lock.setting == 2)
+            return true;
+        if (floor != lock.floor)
             return false;
         if (lock.target == 2)
-            return lock.setting == 2 || lock.setting == 3;
+            return lock.setting == 3;
         return lock.target == 1 && lock.room >= first && lock.room < first + count;
     }
     return false;
