@@ -55,9 +55,9 @@ struct Desk
         for (int slot = 1; slot <= 210; ++slot) {
             // Every other record of a card the log knows.
             const int number = slot % 2 == 0 ? slot * 4 : 500000 + slot;
-            const QString text = u"0D%1%2%3100524"_s.arg(number, 6, 10, QChar(u'0'))
-                                     .arg(slot % 60, 2, 10, QChar(u'0'))
-                                     .arg(slot % 24, 2, 10, QChar(u'0'));
+            const QString text = u"0D"_s + u"%1"_s.arg(number, 6, 10, QChar(u'0')) +
+                                 u"%1"_s.arg(slot % 60, 2, 10, QChar(u'0')) +
+                                 u"%1"_s.arg(slot % 24, 2, 10, QChar(u'0')) + u"100524"_s;
             area.replace((slot - 1) * 9, 9, QByteArray::fromHex(text.toLatin1()));
         }
         for (int i = 0; i < 120; ++i)

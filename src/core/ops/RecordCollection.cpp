@@ -4,6 +4,7 @@
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/Database.h"
+#include "core/db/PreparedStatement.h"
 #include "core/db/TDm.h"
 
 #include <QSqlQuery>
@@ -193,6 +194,12 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
     // of the card read before and adds nothing to the history.
     Transaction transaction(db);
     db.exec(u"DELETE FROM openings"_s);
+    PreparedStatement intoOpenings(
+        db, u"INSERT INTO openings (CardID,BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm) "
+            u"VALUES(?,?,?,?,?,?,?)"_s);
+    PreparedStatement intoHistory(
+        db, u"INSERT INTO AllOpenings (BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm) "
+            u"VALUES(?,?,?,?,?,?)"_s);
     for (qsizetype i = 0; i < order.size(); ++i) {
         if (i == newest && progress.step)
             progress.step(FirstPassDone);
@@ -220,12 +227,8 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
         const QString type = cardTypeName(typeCode, cardNo);
         const QString user = userName(cardNo);
         const QVariant at = db.timeValue(openedAt);
-        db.exec(u"INSERT INTO openings (CardID,BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm) "
-                u"VALUES(?,?,?,?,?,?,?)"_s,
-                {QString::number(collected), building, roomNo, type, cardNo, user, at});
-        db.exec(u"INSERT INTO AllOpenings (BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm) "
-                u"VALUES(?,?,?,?,?,?)"_s,
-                {building, roomNo, type, cardNo, user, at});
+        intoOpenings.run({QString::number(collected), building, roomNo, type, cardNo, user, at});
+        intoHistory.run({building, roomNo, type, cardNo, user, at});
     }
     if (progress.step) {
         if (newest == Layout::Slots)
