@@ -57,6 +57,7 @@ const QList<CommandShape>& commandShapes()
         {u"channel-card"_s, {u"building"_s, u"channel"_s}, {}, 0},
         {u"read-card"_s, {}, {}, 0},
         {u"clear-card"_s, {}, {}, 0},
+        {u"collect-records"_s, {}, {}, 0},
         {u"rooms"_s,
          {u"building"_s, u"floor"_s, u"from"_s, u"to"_s, u"type"_s, u"subroom"_s, u"room"_s},
          {},
@@ -208,6 +209,8 @@ Commands:
                                  one floor of the building (0 for the floor named 0) or none
   read-card                      the decoded lines of the card on the encoder (F5)
   clear-card                     blanks the card and frees its rooms, as the read-card window (F5)
+  collect-records                reads the record card on the encoder into the opening tables and
+                                 lists its rows, newest first (F6)
   rooms [--building B] [--floor F]
                                  rooms with state, guest and check-out (F2)
   rooms add --building B --from N [--to M] [--floor F] --type T [--subroom A|B|C|D]

@@ -80,6 +80,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return readCard(dm);
     if (command == u"clear-card"_s)
         return clearCard(dm);
+    if (command == u"collect-records"_s)
+        return collectRecords(dm);
     if (command == u"rooms"_s && m_args.words.value(0) == u"add"_s)
         return addRooms(dm);
     if (command == u"rooms"_s && m_args.words.value(0) == u"delete"_s)

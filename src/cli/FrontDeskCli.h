@@ -65,6 +65,7 @@ private:
     // A read that failed or was refused ends the command; `list` puts the card's lines in the output,
     // and a listing that breaks off ends it too.
     int reportRead(TDm& dm, const ReadCard& reader, const ReadOutcome& outcome, bool list);
+    int collectRecords(TDm& dm);
     int rooms(TDm& dm);
     // The hotel's structure (StructureCommands.cpp): rooms add|delete, room-types, groups.
     int addRooms(TDm& dm);

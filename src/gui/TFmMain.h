@@ -86,6 +86,7 @@ private:
     void openStaffCard();
     void openFunctionCard();
     void openReadCard();
+    void openOpenings();
     void reconnectEncoder();
     void switchOperator();
     void showAbout();

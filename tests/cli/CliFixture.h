@@ -63,7 +63,7 @@ protected:
         env.insert(QStringLiteral("FRONTDESK_TEST_NOW"), now);
         env.insert(QStringLiteral("FRONTDESK_TEST_SEED"), QStringLiteral("7"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        QStringList all{QStringLiteral("--home"), installation.home()};
+        QStringList all{QStringLiteral("--home"), home.isEmpty() ? installation.home() : home};
         if (!operatorId.isEmpty())
             all << QStringLiteral("--operator") << operatorId;
         all += arguments;
@@ -99,6 +99,8 @@ protected:
 
     // FRONTDESK_NEW_PASSWORD of the next runs; unset when null.
     QString newPassword;
+    // Another installation the next runs work on, when set.
+    QString home;
     // The command line on the still clock and the seed; a test may run the shipped one instead.
     QString executable = QStringLiteral(FRONTDESK_CLI_EXE);
     TestInstallation installation{true};

@@ -221,3 +221,26 @@ TEST_F(MainWindowTest, CreatingAndShowingTheWindowWritesNothingToTheDatabase)
     EXPECT_NE(code.at(0), u'0');
     EXPECT_EQ(prepareHotelCode(*dm), code);
 }
+
+// The opening-records item opens its window for an operator with F6 and refuses one without.
+TEST_F(MainWindowTest, OpeningRecordsNeedF6)
+{
+    installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s, u"F5"_s});
+    installation.addOperator(u"3"_s, u"Audit"_s, u"pw"_s, {u"F6"_s});
+    TFmMain window(*dm, cards);
+    window.show();
+    recordModals();
+    EXPECT_TRUE(item(window, "m6")->isEnabled());
+
+    logInAs(u"2"_s, u"Desk"_s);
+    item(window, "m6")->trigger();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg34"}));
+    EXPECT_TRUE(m_opened.isEmpty());
+
+    messages.clear();
+    logInAs(u"3"_s, u"Audit"_s);
+    item(window, "m6")->trigger();
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_EQ(m_opened, QStringList{u"TFmOpenings"_s});
+}

@@ -1,5 +1,7 @@
 #include "CardSim.h"
 
+#include "VirtualLock.h"
+
 #include "core/encoder/EncoderFactory.h"
 #include "core/encoder/MifareAccess.h"
 #include "core/encoder/VirtualCardStore.h"
@@ -8,6 +10,7 @@
 #include "core/settings/TMyXml.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,11 +36,23 @@ Commands:
   remove                      takes the card off the encoder
   dump [SERIAL] [--json]      shows a card (default: the one on the encoder), trailers decoded
   set-block SERIAL BLOCK HEX  writes a block (or page) raw, without access checks
+
+Virtual door locks (docs/locks.md), each a file lock-NAME.json in the card folder; SERIAL defaults to
+the card on the encoder, --at "yyyy-MM-ddTHH:mm:ss" is the moment (default: now):
+  lock setup NAME [SERIAL] [--at T] [--json]
+                              sets a new lock up from a lock setting card (an existing one is replaced)
+  lock present NAME [SERIAL] [--at T] [--json]
+                              shows the card to the lock: it opens or refuses and says why; it takes
+                              setting, clock and time-block cards, and fills a record card.
+                              Exit code 3 when it refused the card
+  lock show NAME [--at T] [--json]
+                              the lock's settings, clock, records and its log
 )"_s;
 
 constexpr int Success = 0;
 constexpr int Failure = 1;
 constexpr int WrongUsage = 2;
+constexpr int LockRefused = 3;
 
 struct Arguments
 {
@@ -45,6 +60,7 @@ struct Arguments
     QString store;
     QString kind;
     QString serial;
+    QString at;
     bool factory = false;
     bool json = false;
     bool help = false;
@@ -55,7 +71,7 @@ struct Arguments
 std::optional<Arguments> parse(const QStringList& arguments, QString* error)
 {
     QCommandLineParser parser;
-    for (const char* name : {"home", "store", "kind", "serial"})
+    for (const char* name : {"home", "store", "kind", "serial", "at"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), u"value"_s));
     for (const char* name : {"factory", "json"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
@@ -69,6 +85,7 @@ std::optional<Arguments> parse(const QStringList& arguments, QString* error)
     parsed.store = parser.value(u"store"_s);
     parsed.kind = parser.value(u"kind"_s);
     parsed.serial = parser.value(u"serial"_s);
+    parsed.at = parser.value(u"at"_s);
     parsed.factory = parser.isSet(u"factory"_s);
     parsed.json = parser.isSet(u"json"_s);
     parsed.help = parser.isSet(u"help"_s);
@@ -141,6 +158,7 @@ public:
             {u"remove"_s, {}, 0, 0, &CardSim::commandRemove},
             {u"dump"_s, {u"--json"_s}, 0, 1, &CardSim::commandDump},
             {u"set-block"_s, {}, 3, 3, &CardSim::commandSetBlock},
+            {u"lock"_s, {u"--at"_s, u"--json"_s}, 2, 3, &CardSim::commandLock},
         };
         const QString name = m_args.positional.takeFirst();
         for (const Command& command : commands) {
@@ -302,6 +320,91 @@ private:
         else
             textDump(VirtualCardStore::normalSerial(serial), *kind, dump, onEncoder);
         return Success;
+    }
+
+    int commandLock()
+    {
+        const QString action = m_args.positional.at(0);
+        const QString name = m_args.positional.at(1);
+        if (action != u"setup"_s && action != u"present"_s && action != u"show"_s)
+            return usage(u"lock needs setup, present or show, not "_s + action);
+        if (action == u"show"_s && m_args.positional.size() > 2)
+            return usage(u"lock show takes no card"_s);
+        const QString file = VirtualLock::stateFile(m_store->folder(), name);
+        if (file.isEmpty())
+            return usage(u"a lock's NAME is 1 to 40 letters, digits, - or _"_s);
+        QDateTime host = QDateTime::currentDateTime();
+        if (m_args.given.contains(u"--at"_s)) {
+            host = QDateTime::fromString(m_args.at, Qt::ISODate);
+            if (!host.isValid())
+                return usage(u"--at needs a time written yyyy-MM-ddTHH:mm:ss"_s);
+        }
+
+        if (action == u"show"_s) {
+            QString error;
+            const std::optional<LockState> state = VirtualLock::load(file, &error);
+            if (!state)
+                return fail(u"lock "_s + name + u": "_s + error);
+            if (m_args.json) {
+                QJsonObject json = state->toJson();
+                json.insert(u"name"_s, name);
+                json.insert(u"clock"_s, state->now(host).toString(u"yyyy-MM-dd HH:mm:ss"_s));
+                m_out << QJsonDocument(json).toJson(QJsonDocument::Indented);
+            } else {
+                m_out << "Lock " << name << '\n';
+                for (const QString& line : VirtualLock::describe(*state, host))
+                    m_out << line << '\n';
+            }
+            return Success;
+        }
+
+        const QString serial = VirtualCardStore::normalSerial(
+            m_args.positional.size() > 2 ? m_args.positional.at(2) : m_store->placed());
+        if (serial.isEmpty())
+            return fail(u"no card lies on the encoder"_s);
+        const std::optional<CardKind> kind = m_store->kind(serial);
+        QByteArray dump = m_store->raw(serial);
+        if (!kind || dump.isEmpty())
+            return fail(u"there is no card "_s + serial);
+
+        LockDecision decision;
+        std::optional<LockState> state;
+        if (action == u"setup"_s) {
+            state = VirtualLock::setUp(dump, *kind, m_keys, serial, host, &decision);
+        } else {
+            QString error;
+            state = VirtualLock::load(file, &error);
+            if (!state)
+                return fail(u"lock "_s + name + u": "_s + error);
+            decision = VirtualLock::present(*state, dump, *kind, m_keys, serial, host);
+            if (decision.kind == LockDecision::Kind::Records && !m_store->saveRaw(serial, dump))
+                return fail(u"the card "_s + serial + u" cannot be written"_s);
+        }
+        if (state && !VirtualLock::save(file, *state))
+            return fail(u"the lock's file "_s + file + u" cannot be written"_s);
+
+        if (m_args.json) {
+            m_out << QJsonDocument(QJsonObject{{u"lock"_s, name},
+                                               {u"card"_s, serial},
+                                               {u"decision"_s, decision.word},
+                                               {u"reason"_s, decision.reason},
+                                               {u"type"_s, decision.typeCode},
+                                               {u"cardNumber"_s, decision.cardNo},
+                                               {u"at"_s, decision.at.toString(u"yyyy-MM-dd HH:mm:ss"_s)}})
+                         .toJson(QJsonDocument::Indented);
+        } else {
+            m_out << name << ": " << decision.word;
+            if (!decision.reason.isEmpty())
+                m_out << " (" << decision.reason << ')';
+            m_out << " card " << serial;
+            if (!decision.typeCode.isEmpty())
+                m_out << " type " << decision.typeCode;
+            if (!decision.cardNo.isEmpty())
+                m_out << " number " << decision.cardNo;
+            m_out << '\n';
+        }
+        m_out.flush();
+        return decision.kind == LockDecision::Kind::Refused ? LockRefused : Success;
     }
 
     void textDump(const QString& serial, CardKind kind, const QByteArray& dump, bool onEncoder)

@@ -1,0 +1,28 @@
+#include "PreparedStatement.h"
+
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+[[noreturn]] void fail(const QSqlQuery& query, const QString& sql)
+{
+    throw DatabaseError((query.lastError().text().trimmed() + u" in: "_s + sql).toStdString());
+}
+} // namespace
+
+PreparedStatement::PreparedStatement(const Database& db, QString sql)
+    : m_query(db.connection()), m_sql(std::move(sql))
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(m_sql))
+        fail(m_query, m_sql);
+}
+
+void PreparedStatement::run(const QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_query.bindValue(static_cast<int>(i), values.at(i));
+    if (!m_query.exec())
+        fail(m_query, m_sql);
+}

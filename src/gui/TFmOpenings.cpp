@@ -1,0 +1,125 @@
+#include "TFmOpenings.h"
+
+#include "ui_TFmOpenings.h"
+
+#include "Guarded.h"
+#include "core/Messages.h"
+#include "core/db/TDm.h"
+#include "core/settings/DatePattern.h"
+
+#include <QHeaderView>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+TFmOpenings::TFmOpenings(TDm& dm, CardTransactions& cards, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TFmOpenings>()), m_dm(dm), m_cards(cards),
+      m_collection(dm, cards)
+{
+    m_ui->setupUi(this);
+    m_ui->ProgressBar1->setMaximum(RecordCollection::ProgressMaximum);
+    connect(m_ui->BitBtn12, &QPushButton::clicked, this, &TFmOpenings::readRecordCard);
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFmOpenings::~TFmOpenings() = default;
+
+void TFmOpenings::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TFmOpenings::FormShow()
+{
+    setWindowTitle(m_dm.text(TextKey{"Menu", "m6"}));
+    m_ui->BitBtn12->setText(m_dm.text(TextKey{"bitbtn", "bitbtn12"}));
+    m_ui->BitBtn1->setText(m_dm.text(TextKey{"bitbtn", "Close"}));
+    m_ui->DBGrid1->setHorizontalHeaderLabels(
+        {m_dm.text(TextKey{"label", "lb43"}), m_dm.text(TextKey{"label", "lb0"}),
+         m_dm.text(TextKey{"label", "lb1"}), m_dm.text(TextKey{"label", "lb17"}),
+         m_dm.text(TextKey{"label", "lb19"}), m_dm.text(TextKey{"label", "lb47"}),
+         m_dm.text(TextKey{"label", "lb42"})});
+    clearRows();
+}
+
+void TFmOpenings::readRecordCard()
+{
+    guarded(m_dm, [this] { collect(); });
+}
+
+void TFmOpenings::collect()
+{
+    bool started = false;
+    // Whatever ends the read, the button works again and the progress panel goes.
+    const auto restore = qScopeGuard([this, &started] {
+        m_ui->BitBtn12->setEnabled(true);
+        if (started)
+            m_ui->Panel2->hide();
+    });
+    CollectionProgress progress;
+    progress.started = [this, &started] {
+        started = true;
+        m_ui->BitBtn12->setEnabled(false);
+        m_ui->m6->clear();
+        clearRows();
+        m_ui->ProgressBar1->setValue(0);
+        m_ui->Panel2->show();
+        // Painted once before the first block is read; no events are handled during the read.
+        repaint();
+    };
+    progress.step = [this](int value) {
+        m_ui->ProgressBar1->setValue(value);
+    };
+
+    m_outcome = CollectionOutcome{};
+    const std::optional<RecordCardContents> card = m_collection.readCard(progress, &m_outcome);
+    if (!card) {
+        if (m_outcome.message)
+            m_dm.messages().show(u"Hint"_s, MessageIcon::Warning, m_dm.text(*m_outcome.message));
+        return;
+    }
+    m_collection.storeRecords(*card, &m_outcome, progress);
+    showRows(RecordCollection::lastCardRows(m_dm.db()));
+    m_ui->m6->setText(m_collection.countLine(m_outcome));
+    m_ui->m6->show();
+}
+
+void TFmOpenings::clearRows()
+{
+    m_ui->DBGrid1->setRowCount(0);
+}
+
+void TFmOpenings::showRows(const QList<OpeningRow>& rows)
+{
+    QTableWidget* grid = m_ui->DBGrid1;
+    grid->setRowCount(0);
+    grid->setRowCount(static_cast<int>(rows.size()));
+    const QString& pattern = m_dm.session().datePattern;
+    QFont bold = grid->font();
+    bold.setBold(true);
+    for (int r = 0; r < rows.size(); ++r) {
+        const OpeningRow& row = rows.at(r);
+        const QStringList cells{row.cardId,
+                                row.building,
+                                row.room,
+                                row.cardType,
+                                row.cardNo,
+                                row.userName,
+                                DatePattern::stamp(row.time, pattern)};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells.at(c));
+            if (c == 0) {
+                item->setForeground(Qt::blue);
+                item->setFont(bold);
+            } else if (c == 6) {
+                item->setFont(bold);
+            }
+            grid->setItem(r, c, item);
+        }
+    }
+    grid->resizeColumnsToContents();
+}
