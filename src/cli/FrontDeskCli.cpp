@@ -6,6 +6,7 @@
 #include "core/ops/CardLayer.h"
 #include "core/ops/InstallationMaker.h"
 #include "core/ops/Login.h"
+#include "reports/DeskReports.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,6 +63,9 @@ int FrontDeskCli::execute(const QString& executableFolder)
         QString text = dm.text(TextKey{"Message", "MsgDbFailed"});
         const QString reason = QString::fromUtf8(e.what());
         return fail(DatabaseFailure, text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
+    } catch (const ReportError& e) {
+        // A report template refused, or a report file that cannot be written.
+        return fail(Refused, e.text());
     }
 }
 
@@ -92,6 +96,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return groups(dm);
     if (command == u"blacklist"_s)
         return blacklist(dm);
+    if (command == u"openings"_s)
+        return openings(dm);
     return issueLog(dm);
 }
 

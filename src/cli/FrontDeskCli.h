@@ -16,6 +16,7 @@ class Clock;
 class Encoder;
 class Random;
 struct CardLayer;
+struct DeskReport;
 class ReadCard;
 class TDm;
 struct FunctionCardOutcome;
@@ -75,6 +76,9 @@ private:
     QString storedGroupName(TDm& dm, const QString& building, const QString& name);
     int blacklist(TDm& dm);
     int issueLog(TDm& dm);
+    int openings(TDm& dm);
+    // Writes the report to the files of --pdf and --xlsx, when given; Success or the failure.
+    int writeReportFiles(TDm& dm, const DeskReport& report);
 
     // Shows the text (standard error, and the JSON document) and returns the code.
     int fail(int code, const QString& text);

@@ -86,6 +86,7 @@ private:
     void openStaffCard();
     void openFunctionCard();
     void openReadCard();
+    void openAuditor();
     void reconnectEncoder();
     void switchOperator();
     void showAbout();

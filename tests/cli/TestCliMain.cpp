@@ -6,13 +6,16 @@
 #include "cli/FrontDeskCli.h"
 #include "core/Random.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Reports are painted with Qt Gui, which needs an application of its own kind; the command line
+    // shows no window, so the platform is the one that needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     FixedClock clock;
     if (qEnvironmentVariableIsSet("FRONTDESK_TEST_NOW"))
         clock.set(QDateTime::fromString(qEnvironmentVariable("FRONTDESK_TEST_NOW"), Qt::ISODate));
