@@ -9,6 +9,7 @@
 #include "reports/DeskReports.h"
 
 #include <QJsonArray>
+#include <QGuiApplication>
 #include <QJsonDocument>
 
 #include <chrono>
@@ -187,4 +188,18 @@ void FrontDeskCli::print(int code)
     }
     std::fwrite(output.constData(), 1, static_cast<std::size_t>(output.size()), m_out);
     std::fflush(m_out);
+}
+
+std::unique_ptr<QCoreApplication> makeCliApplication(int& argc, char** argv)
+{
+    bool paints = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray word(argv[i]);
+        if (word == "--pdf" || word.startsWith("--pdf="))
+            paints = true;
+    }
+    if (!paints)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
 }

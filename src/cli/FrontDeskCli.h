@@ -100,3 +100,9 @@ private:
     QStringList m_lines;
     QJsonObject m_document;
 };
+
+class QCoreApplication;
+// The application object the command line runs in: a GUI application on the platform that needs no
+// display when the command paints a report (--pdf), which Qt Gui needs for its fonts; otherwise the
+// plain core application, so that every other command starts as lightly as before.
+std::unique_ptr<QCoreApplication> makeCliApplication(int& argc, char** argv);

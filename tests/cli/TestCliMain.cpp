@@ -6,16 +6,13 @@
 #include "cli/FrontDeskCli.h"
 #include "core/Random.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
-    // Reports are painted with Qt Gui, which needs an application of its own kind; the command line
-    // shows no window, so the platform is the one that needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeCliApplication(argc, argv);
     FixedClock clock;
     if (qEnvironmentVariableIsSet("FRONTDESK_TEST_NOW"))
         clock.set(QDateTime::fromString(qEnvironmentVariable("FRONTDESK_TEST_NOW"), Qt::ISODate));
