@@ -8,8 +8,8 @@
 #include "core/ops/Login.h"
 #include "reports/DeskReports.h"
 
-#include <QJsonArray>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <chrono>

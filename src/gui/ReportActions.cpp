@@ -73,6 +73,7 @@ void ReportActions::exportSpreadsheet(TDm& dm, const DeskReport& report, QWidget
     const QString path = withExtension(chosen, u".xlsx"_s);
     writeXlsx(dm, report, path);
     if (!Desktop::openFile(path))
-        dm.messages().show(u"Hint"_s, MessageIcon::Information,
-                           dm.text(TextKey{"Message", "MsgExportNotOpened"}).arg(QDir::toNativeSeparators(path)));
+        dm.messages().show(
+            u"Hint"_s, MessageIcon::Information,
+            dm.text(TextKey{"Message", "MsgExportNotOpened"}).arg(QDir::toNativeSeparators(path)));
 }

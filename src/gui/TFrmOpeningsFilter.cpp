@@ -54,8 +54,8 @@ void TFrmOpeningsFilter::FormShow()
 
 void TFrmOpeningsFilter::runQuery()
 {
-    OpeningsFilter filter{m_ui->dtpBegin->date(), m_ui->dtpEnd->date(), {}, m_ui->edtBuilding->text(),
-                          m_ui->edtRoomNO->text()};
+    OpeningsFilter filter{
+        m_ui->dtpBegin->date(), m_ui->dtpEnd->date(), {}, m_ui->edtBuilding->text(), m_ui->edtRoomNO->text()};
     if (m_ui->cmbCardType->currentIndex() > 0)
         filter.cardType = m_ui->cmbCardType->currentText();
     QList<OpeningListRow> rows;

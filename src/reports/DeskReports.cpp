@@ -21,10 +21,11 @@ struct NamedText
 
 // The named objects of each template and the language texts they receive.
 constexpr NamedText kLogsObjects[] = {
-    {"MTitle", TextKey{"Title", "IssueCardRec"}}, {"MCardType", TextKey{"label", "lb17"}}, {"MRoomNO", TextKey{"label", "lb1"}},
-    {"MCardNO", TextKey{"label", "lb19"}},        {"MIssueDate", TextKey{"label", "lb18"}}, {"MOperator", TextKey{"label", "lb21"}},
-    {"MUserName", TextKey{"label", "lb47"}},      {"MUserID", TextKey{"label", "lb39"}},    {"MCheckIN", TextKey{"label", "lb24"}},
-    {"MCheckOut", TextKey{"label", "CheckOut"}},
+    {"MTitle", TextKey{"Title", "IssueCardRec"}}, {"MCardType", TextKey{"label", "lb17"}},
+    {"MRoomNO", TextKey{"label", "lb1"}},         {"MCardNO", TextKey{"label", "lb19"}},
+    {"MIssueDate", TextKey{"label", "lb18"}},     {"MOperator", TextKey{"label", "lb21"}},
+    {"MUserName", TextKey{"label", "lb47"}},      {"MUserID", TextKey{"label", "lb39"}},
+    {"MCheckIN", TextKey{"label", "lb24"}},       {"MCheckOut", TextKey{"label", "CheckOut"}},
 };
 constexpr NamedText kOpeningsObjects[] = {
     {"MTitle", TextKey{"Title", "OpeningRecords"}}, {"MBuilding", TextKey{"label", "lb0"}},
@@ -106,12 +107,12 @@ DeskReport issueLogReport(const DeskContext& desk, const QList<IssueLogRow>& row
 {
     DeskReport report;
     report.templateName = kLogsTemplate;
-    report.table.fields = {u"CardType"_s, u"CardName"_s, u"CardNO"_s,   u"IssueCardTime"_s, u"Operator"_s,
+    report.table.fields = {u"CardType"_s, u"CardName"_s, u"CardNO"_s,  u"IssueCardTime"_s, u"Operator"_s,
                            u"UserName"_s, u"UserID"_s,   u"CheckIn"_s, u"CheckOut"_s};
-    report.table.headings = {desk.text(TextKey{"label", "lb17"}), desk.text(TextKey{"label", "lb1"}),
-                             desk.text(TextKey{"label", "lb19"}), desk.text(TextKey{"label", "lb18"}),
-                             desk.text(TextKey{"label", "lb21"}), desk.text(TextKey{"label", "lb47"}),
-                             desk.text(TextKey{"label", "lb39"}), desk.text(TextKey{"label", "lb24"}),
+    report.table.headings = {desk.text(TextKey{"label", "lb17"}),    desk.text(TextKey{"label", "lb1"}),
+                             desk.text(TextKey{"label", "lb19"}),    desk.text(TextKey{"label", "lb18"}),
+                             desk.text(TextKey{"label", "lb21"}),    desk.text(TextKey{"label", "lb47"}),
+                             desk.text(TextKey{"label", "lb39"}),    desk.text(TextKey{"label", "lb24"}),
                              desk.text(TextKey{"label", "CheckOut"})};
     report.table.rows.reserve(rows.size());
     for (const IssueLogRow& row : rows)
@@ -130,17 +131,18 @@ DeskReport openingsReport(const DeskContext& desk, const QList<OpeningListRow>& 
     DeskReport report;
     report.templateName = kOpeningsTemplate;
     // The rows of the card read last carry their record number as the first field; the history has none.
-    const bool numbered =
-        std::any_of(rows.begin(), rows.end(), [](const OpeningListRow& row) { return !row.cardId.isEmpty(); });
+    const bool numbered = std::any_of(rows.begin(), rows.end(),
+                                      [](const OpeningListRow& row) { return !row.cardId.isEmpty(); });
     if (numbered) {
         report.table.fields.append(u"CardID"_s);
         report.table.headings.append(desk.text(TextKey{"label", "RecordNo"}));
     }
     report.table.fields += QStringList{u"BuildingName"_s, u"RoomNo"_s,   u"CardType"_s,
                                        u"CardNo"_s,       u"UserName"_s, u"OpeningsTm"_s};
-    report.table.headings += QStringList{desk.text(TextKey{"label", "lb0"}),  desk.text(TextKey{"label", "lb1"}),
-                                         desk.text(TextKey{"label", "lb17"}), desk.text(TextKey{"label", "lb19"}),
-                                         desk.text(TextKey{"label", "lb47"}), desk.text(TextKey{"label", "lb42"})};
+    report.table.headings +=
+        QStringList{desk.text(TextKey{"label", "lb0"}),  desk.text(TextKey{"label", "lb1"}),
+                    desk.text(TextKey{"label", "lb17"}), desk.text(TextKey{"label", "lb19"}),
+                    desk.text(TextKey{"label", "lb47"}), desk.text(TextKey{"label", "lb42"})};
     report.table.rows.reserve(rows.size());
     for (const OpeningListRow& row : rows) {
         QVariantList values{row.building, row.room, row.cardType, row.cardNo, row.userName, row.time};

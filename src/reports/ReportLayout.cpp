@@ -139,9 +139,8 @@ std::optional<ReportLayout> parseReportLayout(const QByteArray& xml, QString* er
             const QString size = page.attribute(u"size"_s, u"A4"_s).trimmed();
             const QString orientation = page.attribute(u"orientation"_s, u"portrait"_s).trimmed().toLower();
             static const QList<std::pair<QString, QPageSize::PageSizeId>> sizes{
-                {u"A3"_s, QPageSize::A3},         {u"A4"_s, QPageSize::A4},
-                {u"A5"_s, QPageSize::A5},         {u"B5"_s, QPageSize::B5},
-                {u"Letter"_s, QPageSize::Letter}, {u"Legal"_s, QPageSize::Legal}};
+                {u"A3"_s, QPageSize::A3}, {u"A4"_s, QPageSize::A4},         {u"A5"_s, QPageSize::A5},
+                {u"B5"_s, QPageSize::B5}, {u"Letter"_s, QPageSize::Letter}, {u"Legal"_s, QPageSize::Legal}};
             bool known = false;
             for (const auto& [name, id] : sizes)
                 if (name.compare(size, Qt::CaseInsensitive) == 0) {

@@ -37,8 +37,9 @@ struct ReportBand
 // The file is XML of our own:
 //   <report>
 //     <page size="A4" orientation="portrait" left="10" top="10" right="10" bottom="10"/>
-//     <title height="12"><text name="MTitle" width="190" size="14" bold="true" align="center">..</text></title>
-//     <pageheader height="8" rule="true"><text name="MBuilding" left="0" width="30" bold="true"
+//     <title height="12"><text name="MTitle" width="190" size="14" bold="true"
+//     align="center">..</text></title> <pageheader height="8" rule="true"><text name="MBuilding" left="0"
+//     width="30" bold="true"
 //         valign="bottom">Building</text> ...</pageheader>
 //     <masterdata dataset="frxDBDataset1" height="5"><text field="BuildingName" left="0" width="30"/> ...
 //     </masterdata>

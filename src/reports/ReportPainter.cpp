@@ -26,7 +26,9 @@ Capacity capacity(const ReportLayout& layout, double printableMm)
     const double line = layout.masterData.height;
     const double other = printableMm - layout.pageHeader.height - layout.pageFooter.height;
     const double first = other - layout.title.height;
-    const auto fit = [line](double room) { return std::max<qsizetype>(1, qsizetype(std::floor(room / line))); };
+    const auto fit = [line](double room) {
+        return std::max<qsizetype>(1, qsizetype(std::floor(room / line)));
+    };
     return Capacity{fit(first), fit(other)};
 }
 
@@ -114,7 +116,9 @@ void paintReport(QPagedPaintDevice& device, const ReportLayout& layout, const Re
     QList<qsizetype> columns;
     for (const ReportText& object : layout.masterData.texts)
         columns.append(object.field.isEmpty() ? -1 : table.fields.indexOf(object.field));
-    const auto fixed = [](qsizetype, const ReportText& object) { return object.text; };
+    const auto fixed = [](qsizetype, const ReportText& object) {
+        return object.text;
+    };
 
     qsizetype row = 0;
     for (int page = 1; page <= pages; ++page) {

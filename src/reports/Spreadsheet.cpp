@@ -91,7 +91,8 @@ bool writeSpreadsheet(const QString& path, const QString& sheetName, const Repor
         check(worksheet_write_string(sheet, 0, c, heading.toUtf8().constData(), bold));
         widths[c] = displayWidth(heading);
     }
-    const qsizetype dateWidth = DatePattern::stamp(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)), datePattern).size();
+    const qsizetype dateWidth =
+        DatePattern::stamp(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)), datePattern).size();
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QVariantList& values = table.rows[r];
         const auto row = lxw_row_t(r + 1);
@@ -103,7 +104,8 @@ bool writeSpreadsheet(const QString& path, const QString& sheetName, const Repor
                     continue;
                 const QDate d = time.date();
                 const QTime t = time.time();
-                lxw_datetime stamp{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+                lxw_datetime stamp{d.year(), d.month(),  d.day(),
+                                   t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
                 check(worksheet_write_datetime(sheet, row, c, &stamp, when));
                 widths[c] = std::max(widths[c], double(dateWidth));
             } else {

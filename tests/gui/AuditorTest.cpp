@@ -40,8 +40,8 @@ public:
             {u"000005"_s, names.checkOut, QDateTime(QDate(2024, 5, 1), QTime(12, 0))},
         };
         for (const auto& card : issued)
-            dm->InsertIssCardRec(card.type, u"101"_s, card.number, card.time, QDateTime(), QDateTime(), u"ID"_s,
-                                 u"王小明"_s, u"Desk"_s);
+            dm->InsertIssCardRec(card.type, u"101"_s, card.number, card.time, QDateTime(), QDateTime(),
+                                 u"ID"_s, u"王小明"_s, u"Desk"_s);
         FileChooser::setHook([this](const QString& caption, const QString&) {
             chooserCaptions.append(caption);
             return chosenFile;
@@ -105,9 +105,17 @@ TEST_F(AuditorTest, OpeningListsTheLastMonthNewestFirstAndTheChoicesNarrowIt)
         QStringList expected;
     };
     const Case cases[] = {
-        {"a type lists only its own rows", 7, QDate(2024, 4, 9), QDate(2024, 5, 10), {u"000001"_s, u"000003"_s}},
+        {"a type lists only its own rows",
+         7,
+         QDate(2024, 4, 9),
+         QDate(2024, 5, 10),
+         {u"000001"_s, u"000003"_s}},
         {"the check-out card, the tenth entry", 9, QDate(2024, 4, 9), QDate(2024, 5, 10), {u"000005"_s}},
-        {"a card at 23:59:30 on the end day is listed", 0, QDate(2024, 5, 9), QDate(2024, 5, 9), {u"000002"_s}},
+        {"a card at 23:59:30 on the end day is listed",
+         0,
+         QDate(2024, 5, 9),
+         QDate(2024, 5, 9),
+         {u"000002"_s}},
         {"begin after end lists nothing", 0, QDate(2024, 5, 10), QDate(2024, 5, 9), {}},
     };
     for (const Case& c : cases) {
@@ -163,7 +171,8 @@ TEST_F(AuditorTest, ThePreviewSavesThePdfAndTheExportOpensTheSpreadsheet)
     control<QPushButton>(window, "btnExport")->click();
     EXPECT_TRUE(QFile::exists(chosenFile));
     ASSERT_EQ(messages.entries().size(), 1);
-    EXPECT_TRUE(messages.entries()[0].text.contains(chosenFile)) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(messages.entries()[0].text.contains(chosenFile))
+        << messages.texts().join(u'\n').toStdString();
 
     // Cancelled: nothing written, nothing said.
     messages.clear();
@@ -192,8 +201,9 @@ TEST_F(AuditorTest, ATemplateLackingAnObjectIsRefusedWithItsName)
     control<QPushButton>(window, "btnPrint")->click();
     EXPECT_FALSE(previewed);
     ASSERT_EQ(messages.entries().size(), 1);
-    EXPECT_EQ(messages.entries()[0].text,
-              text(TextKey{"Message", "MsgTemplateObject"}).arg(installation.path(u"Logs.fr3"_s), u"MUserID"_s));
+    EXPECT_EQ(
+        messages.entries()[0].text,
+        text(TextKey{"Message", "MsgTemplateObject"}).arg(installation.path(u"Logs.fr3"_s), u"MUserID"_s));
 }
 
 TEST_F(AuditorTest, TheOpeningsFilterQueriesTheHistoryOrLeavesNothing)

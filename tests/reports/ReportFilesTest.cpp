@@ -22,13 +22,13 @@ QDateTime at(int day, int hour, int minute, int second = 0)
 QList<IssueLogRow> issuedCards()
 {
     return {
-        {u"Guest card"_s, u"101|102|"_s, u"123456"_s, at(10, 14, 30, 15), u"Desk"_s, u"Anna Berg"_s, u"ID-77"_s,
-         at(10, 14, 0), at(12, 12, 0)},
-        {u"客人卡"_s, u"201"_s, u"654321"_s, at(9, 8, 5, 9), u"前台"_s, u"王小明"_s, u"身份证123"_s, at(9, 8, 0),
-         at(11, 12, 0)},
+        {u"Guest card"_s, u"101|102|"_s, u"123456"_s, at(10, 14, 30, 15), u"Desk"_s, u"Anna Berg"_s,
+         u"ID-77"_s, at(10, 14, 0), at(12, 12, 0)},
+        {u"客人卡"_s, u"201"_s, u"654321"_s, at(9, 8, 5, 9), u"前台"_s, u"王小明"_s, u"身份证123"_s,
+         at(9, 8, 0), at(11, 12, 0)},
         // A staff card has no stay.
-        {u"Master card"_s, u"Night porter"_s, u"000777"_s, at(1, 23, 59, 30), u"Desk"_s, u"O'Hara"_s, QString(),
-         QDateTime(), QDateTime()},
+        {u"Master card"_s, u"Night porter"_s, u"000777"_s, at(1, 23, 59, 30), u"Desk"_s, u"O'Hara"_s,
+         QString(), QDateTime(), QDateTime()},
     };
 }
 
@@ -70,9 +70,10 @@ TEST_F(ChineseReportFilesTest, ThePdfHoldsTheTitleTheHeadingsAndEveryFieldOfEver
         EXPECT_TRUE(pdf.contains(heading)) << heading.toStdString() << " in " << pdf.toStdString();
     const QString pattern = dm->session().datePattern;
     for (const IssueLogRow& row : issuedCards()) {
-        for (const QString& field : QStringList{row.cardType, row.cardName, row.cardNo, row.operatorName, row.userName,
-                                     row.userId, DatePattern::stamp(row.issueTime, pattern),
-                                     DatePattern::stamp(row.checkIn, pattern), DatePattern::stamp(row.checkOut, pattern)})
+        for (const QString& field :
+             QStringList{row.cardType, row.cardName, row.cardNo, row.operatorName, row.userName, row.userId,
+                         DatePattern::stamp(row.issueTime, pattern), DatePattern::stamp(row.checkIn, pattern),
+                         DatePattern::stamp(row.checkOut, pattern)})
             EXPECT_TRUE(pdf.contains(field)) << field.toStdString() << " in " << pdf.toStdString();
     }
     EXPECT_TRUE(pdf.contains(u"1 of 1"_s)) << pdf.toStdString();
@@ -83,7 +84,8 @@ TEST_F(ReportFilesTest, ALongReportRunsOverPagesWithTheHeaderOnEachAndEveryRowOn
     QList<OpeningListRow> rows;
     for (int i = 0; i < 250; ++i)
         rows.append({QString(), u"Main"_s, QString::number(100 + i), u"Guest card"_s,
-                     u"C%1"_s.arg(i, 5, 10, QChar(u'0')), u"Guest %1"_s.arg(i), at(1 + i % 9, i % 24, i % 60)});
+                     u"C%1"_s.arg(i, 5, 10, QChar(u'0')), u"Guest %1"_s.arg(i),
+                     at(1 + i % 9, i % 24, i % 60)});
     const DeskReport report = openingsReport(*dm, rows);
     writePdf(*dm, report, file(u"openings.pdf"_s));
     const int pages = reportPageCount(report.layout, report.layout.pageLayout(), rows.size());
@@ -110,8 +112,8 @@ TEST_F(ReportFilesTest, AnInstalledTemplateShapesTheReport)
     templateFile.write(xml);
     templateFile.close();
 
-    const DeskReport report = openingsReport(*dm, {{QString(), u"A"_s, u"101"_s, u"Guest card"_s, u"000001"_s,
-                                                    u"Holder"_s, at(2, 3, 4)}});
+    const DeskReport report = openingsReport(
+        *dm, {{QString(), u"A"_s, u"101"_s, u"Guest card"_s, u"000001"_s, u"Holder"_s, at(2, 3, 4)}});
     writePdf(*dm, report, file(u"landscape.pdf"_s));
     EXPECT_TRUE(ReportReaders::pdfText(file(u"landscape.pdf"_s)).contains(u"Seite 1 von 1"_s));
     QProcess info;
@@ -134,7 +136,9 @@ TEST_F(ChineseReportFilesTest, TheSpreadsheetHoldsEveryFieldOfEveryRowWithDatesA
     EXPECT_EQ(rows[0].toArray(), QJsonArray::fromStringList(report.table.headings));
     for (const QJsonValue bold : book[u"headerBold"_s].toArray())
         EXPECT_TRUE(bold.toBool());
-    const auto time = [](const QDateTime& t) { return t.isValid() ? u"datetime:"_s + t.toString(Qt::ISODate) : QString(); };
+    const auto time = [](const QDateTime& t) {
+        return t.isValid() ? u"datetime:"_s + t.toString(Qt::ISODate) : QString();
+    };
     const QList<IssueLogRow> issued = issuedCards();
     for (qsizetype r = 0; r < issued.size(); ++r) {
         const IssueLogRow& row = issued[r];
@@ -165,9 +169,9 @@ TEST_F(ReportFilesTest, TheLastCardsSpreadsheetListsTheRecordNumbersTheReportLea
     const QJsonArray sheetRows = book[u"rows"_s].toArray();
     ASSERT_EQ(sheetRows.size(), 3);
     EXPECT_EQ(sheetRows[0].toArray()[0].toString(), text(TextKey{"label", "RecordNo"}));
-    EXPECT_EQ(sheetRows[2].toArray(), QJsonArray::fromStringList({u"2"_s, u"A"_s, u"101"_s, u"Guest card"_s,
-                                                                  u"000001"_s, u"Holder"_s,
-                                                                  u"datetime:2024-05-02T03:01:00"_s}));
+    EXPECT_EQ(sheetRows[2].toArray(),
+              QJsonArray::fromStringList({u"2"_s, u"A"_s, u"101"_s, u"Guest card"_s, u"000001"_s, u"Holder"_s,
+                                          u"datetime:2024-05-02T03:01:00"_s}));
     writePdf(*dm, report, file(u"last.pdf"_s));
     EXPECT_FALSE(ReportReaders::pdfText(file(u"last.pdf"_s)).contains(text(TextKey{"label", "RecordNo"})));
 }

@@ -66,8 +66,8 @@ TEST_F(ReportTemplateTest, ATemplateLackingANamedObjectIsRefusedNamingIt)
         QStringList objects;
     } reports[] = {
         {u"Logs.fr3"_s,
-         {u"MTitle"_s, u"MCardType"_s, u"MRoomNO"_s, u"MCardNO"_s, u"MIssueDate"_s, u"MOperator"_s, u"MUserName"_s,
-          u"MUserID"_s, u"MCheckIN"_s, u"MCheckOut"_s}},
+         {u"MTitle"_s, u"MCardType"_s, u"MRoomNO"_s, u"MCardNO"_s, u"MIssueDate"_s, u"MOperator"_s,
+          u"MUserName"_s, u"MUserID"_s, u"MCheckIN"_s, u"MCheckOut"_s}},
         {u"Openings.fr3"_s,
          {u"MTitle"_s, u"MBuilding"_s, u"MRoomNO"_s, u"MCardType"_s, u"MCardNO"_s, u"MUserName"_s,
           u"MOpeningsDate"_s}},
@@ -76,13 +76,15 @@ TEST_F(ReportTemplateTest, ATemplateLackingANamedObjectIsRefusedNamingIt)
         const QByteArray shipped = builtInTemplate(report.file);
         for (const QString& object : report.objects) {
             SCOPED_TRACE((report.file + u' ' + object).toStdString());
-            const QByteArray renamed = QString::fromUtf8(shipped)
-                                           .replace(u"name=\""_s + object + u'"', u"name=\"Other\""_s, Qt::CaseInsensitive)
-                                           .toUtf8();
+            const QByteArray renamed =
+                QString::fromUtf8(shipped)
+                    .replace(u"name=\""_s + object + u'"', u"name=\"Other\""_s, Qt::CaseInsensitive)
+                    .toUtf8();
             ASSERT_NE(renamed, shipped);
             writeTemplate(report.file, renamed);
             const QString refused = refusal(report.file);
-            EXPECT_EQ(refused, text(TextKey{"Message", "MsgTemplateObject"}).arg(templatePath(report.file), object))
+            EXPECT_EQ(refused,
+                      text(TextKey{"Message", "MsgTemplateObject"}).arg(templatePath(report.file), object))
                 << refused.toStdString();
         }
         // Names are found without regard to case.
@@ -102,18 +104,22 @@ TEST_F(ReportTemplateTest, ATemplateThatIsNoLayoutIsRefusedWithTheReason)
     } cases[] = {
         {"not XML", "<report><page", u"line "_s},
         {"another root", "<layout/>", u"<report>"_s},
-        {"a field the rows do not have", QByteArray(shipped).replace("field=\"CardNo\"", "field=\"CardNumber\""),
-         u"CardNumber"_s},
-        {"another data set", QByteArray(shipped).replace("frxDBDataset1", "frxDBDataset2"), u"frxDBDataset2"_s},
-        {"a size that is no number", QByteArray(shipped).replace("height=\"5\"", "height=\"five\""), u"five"_s},
+        {"a field the rows do not have",
+         QByteArray(shipped).replace("field=\"CardNo\"", "field=\"CardNumber\""), u"CardNumber"_s},
+        {"another data set", QByteArray(shipped).replace("frxDBDataset1", "frxDBDataset2"),
+         u"frxDBDataset2"_s},
+        {"a size that is no number", QByteArray(shipped).replace("height=\"5\"", "height=\"five\""),
+         u"five"_s},
         {"an unknown page size", QByteArray(shipped).replace("size=\"A4\"", "size=\"A9\""), u"A9"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         writeTemplate(u"Openings.fr3"_s, c.xml);
         const QString refused = refusal(u"Openings.fr3"_s);
-        const QString expectedStart = text(TextKey{"Message", "MsgTemplateBad"}).arg(templatePath(u"Openings.fr3"_s), QString());
-        EXPECT_TRUE(refused.startsWith(expectedStart.left(expectedStart.indexOf(u':') + 1))) << refused.toStdString();
+        const QString expectedStart =
+            text(TextKey{"Message", "MsgTemplateBad"}).arg(templatePath(u"Openings.fr3"_s), QString());
+        EXPECT_TRUE(refused.startsWith(expectedStart.left(expectedStart.indexOf(u':') + 1)))
+            << refused.toStdString();
         EXPECT_TRUE(refused.contains(c.reason)) << refused.toStdString();
     }
 }

@@ -13,9 +13,8 @@ namespace ReportReaders {
 inline QString pdfText(const QString& path, QString* error = nullptr)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-layout"), path,
-                   QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         if (error)
             *error = QString::fromUtf8(process.readAllStandardError()) + process.errorString();
