@@ -65,7 +65,11 @@ const QList<CommandShape>& commandShapes()
         {u"room-types"_s, {u"name"_s, u"new-name"_s}, {}, 1},
         {u"groups"_s, {u"building"_s, u"name"_s, u"rooms"_s, u"room"_s}, {}, 1},
         {u"blacklist"_s, {u"type"_s, u"room"_s}, {}, 0},
-        {u"issue-log"_s, {u"from"_s, u"to"_s, u"type"_s}, {}, 0},
+        {u"issue-log"_s, {u"from"_s, u"to"_s, u"type"_s, u"pdf"_s, u"xlsx"_s}, {}, 0},
+        {u"openings"_s,
+         {u"from"_s, u"to"_s, u"type"_s, u"building"_s, u"room"_s, u"pdf"_s, u"xlsx"_s},
+         {u"last-card"_s},
+         0},
         {u"init-home"_s, {u"admin-password"_s}, {u"demo"_s}, 0},
         {u"operators"_s, {u"name"_s, u"code"_s}, {u"new-password"_s}, 1, 2},
         {u"permissions"_s, {}, {}, 1, 3},
@@ -230,8 +234,17 @@ Commands:
                                  stored as G(address); G may be the stored name or its base (F1)
   blacklist [--type NAME] [--room R]
                                  cards in circulation (F2)
-  issue-log [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--type NAME]
+  issue-log [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--type NAME] [--pdf FILE] [--xlsx FILE]
                                  issued cards, newest first (default: the last 31 days and today)
+  openings [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--type NAME] [--building B] [--room R]
+           [--pdf FILE] [--xlsx FILE]
+  openings --last-card [--pdf FILE] [--xlsx FILE]
+                                 opening records (F6): the history by building, room, type, card
+                                 and time, each record once (default: the last 31 days and today;
+                                 a room without a building is that room in every building), or the
+                                 records of the record card read last
+                                 --pdf and --xlsx also write the report as a PDF file or a
+                                 spreadsheet, as the windows print and export it
   init-home [--demo] [--admin-password P]
                                  makes a new installation in DIR; no operator needed
   operators list

@@ -6,7 +6,9 @@
 #include "core/ops/CardLayer.h"
 #include "core/ops/InstallationMaker.h"
 #include "core/ops/Login.h"
+#include "reports/DeskReports.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -62,6 +64,9 @@ int FrontDeskCli::execute(const QString& executableFolder)
         QString text = dm.text(TextKey{"Message", "MsgDbFailed"});
         const QString reason = QString::fromUtf8(e.what());
         return fail(DatabaseFailure, text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
+    } catch (const ReportError& e) {
+        // A report template refused, or a report file that cannot be written.
+        return fail(Refused, e.text());
     }
 }
 
@@ -102,6 +107,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return settings(dm);
     if (command == u"vip-names"_s)
         return vipNames(dm);
+    if (command == u"openings"_s)
+        return openings(dm);
     return issueLog(dm);
 }
 
@@ -191,4 +198,18 @@ void FrontDeskCli::print(int code)
     }
     std::fwrite(output.constData(), 1, static_cast<std::size_t>(output.size()), m_out);
     std::fflush(m_out);
+}
+
+std::unique_ptr<QCoreApplication> makeCliApplication(int& argc, char** argv)
+{
+    bool paints = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray word(argv[i]);
+        if (word == "--pdf" || word.startsWith("--pdf="))
+            paints = true;
+    }
+    if (!paints)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
 }

@@ -16,6 +16,7 @@ class Clock;
 class Encoder;
 class Random;
 struct CardLayer;
+struct DeskReport;
 class ReadCard;
 class TDm;
 struct FunctionCardOutcome;
@@ -81,6 +82,9 @@ private:
     int permissions(TDm& dm);
     int settings(TDm& dm);
     int vipNames(TDm& dm);
+    int openings(TDm& dm);
+    // Writes the report to the files of --pdf and --xlsx, when given; Success or the failure.
+    int writeReportFiles(TDm& dm, const DeskReport& report);
 
     // Shows the text (standard error, and the JSON document) and returns the code.
     int fail(int code, const QString& text);
@@ -102,3 +106,9 @@ private:
     QStringList m_lines;
     QJsonObject m_document;
 };
+
+class QCoreApplication;
+// The application object the command line runs in: a GUI application on the platform that needs no
+// display when the command paints a report (--pdf), which Qt Gui needs for its fonts; otherwise the
+// plain core application, so that every other command starts as lightly as before.
+std::unique_ptr<QCoreApplication> makeCliApplication(int& argc, char** argv);

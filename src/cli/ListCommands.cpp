@@ -1,12 +1,17 @@
-// The listings: the room board, the register of cards in circulation and the issued-card log.
+// The listings: the room board, the register of cards in circulation, the issued-card log and the
+// opening records, the last two also as a report or a spreadsheet.
 #include "FrontDeskCli.h"
 
 #include "core/Clock.h"
 #include "core/db/TDm.h"
 #include "core/ops/BlackList.h"
 #include "core/ops/IssueLog.h"
+#include "core/ops/OpeningHistory.h"
 #include "core/ops/RoomBoard.h"
 #include "core/settings/DatePattern.h"
+#include "reports/DeskReports.h"
+
+#include <QFileInfo>
 
 #include <QJsonArray>
 
@@ -153,8 +158,21 @@ int FrontDeskCli::blacklist(TDm& dm)
     return Success;
 }
 
+namespace {
+// --pdf and --xlsx name a file.
+bool fileOptionsNamed(const CliArguments& args)
+{
+    for (const QString& option : {u"--pdf"_s, u"--xlsx"_s})
+        if (args.has(option) && args.value(option).trimmed().isEmpty())
+            return false;
+    return true;
+}
+} // namespace
+
 int FrontDeskCli::issueLog(TDm& dm)
 {
+    if (!fileOptionsNamed(m_args))
+        return usage(u"--pdf and --xlsx need a file name"_s);
     const std::optional<QDate> from = dateOption(m_args, u"--from"_s);
     const std::optional<QDate> to = dateOption(m_args, u"--to"_s);
     if (!from || !to)
@@ -181,7 +199,8 @@ int FrontDeskCli::issueLog(TDm& dm)
                      dm.text(TextKey{"label", "CheckOut"})}
              .join(u'\t'));
     QJsonArray list;
-    for (const IssueLogRow& row : issueLogRows(dm.db(), query)) {
+    const QList<IssueLogRow> rows = issueLogRows(dm.db(), query);
+    for (const IssueLogRow& row : rows) {
         line(QStringList{row.cardType, row.cardName, row.cardNo, DatePattern::stamp(row.issueTime, pattern),
                          row.operatorName, row.userName, row.userId, DatePattern::stamp(row.checkIn, pattern),
                          DatePattern::stamp(row.checkOut, pattern)}
@@ -199,5 +218,91 @@ int FrontDeskCli::issueLog(TDm& dm)
     m_document.insert(u"from"_s, query.first.toString(Qt::ISODate));
     m_document.insert(u"to"_s, query.last.toString(Qt::ISODate));
     m_document.insert(u"records"_s, list);
+    if (!m_args.has(u"--pdf"_s) && !m_args.has(u"--xlsx"_s))
+        return Success;
+    return writeReportFiles(dm, issueLogReport(dm, rows));
+}
+
+int FrontDeskCli::openings(TDm& dm)
+{
+    if (!fileOptionsNamed(m_args))
+        return usage(u"--pdf and --xlsx need a file name"_s);
+    const bool lastCard = m_args.flags.contains(u"--last-card"_s);
+    for (const QString& option : {u"--from"_s, u"--to"_s, u"--type"_s, u"--building"_s, u"--room"_s})
+        if (lastCard && m_args.has(option))
+            return usage(u"--last-card lists the card read last; it does not go with "_s + option);
+    const std::optional<QDate> from = dateOption(m_args, u"--from"_s);
+    const std::optional<QDate> to = dateOption(m_args, u"--to"_s);
+    if (!from || !to)
+        return usage(u"--from and --to need a day written yyyy-MM-dd"_s);
+    // As the menu item m6.
+    if (const int code = start(dm, u"F6"_s); code != Success)
+        return code;
+
+    QList<OpeningListRow> rows;
+    if (lastCard) {
+        rows = lastCardOpenings(dm.db());
+    } else {
+        OpeningsFilter filter = OpeningsFilter::lastMonth(dm.clock().now().date());
+        if (from->isValid())
+            filter.first = *from;
+        if (to->isValid())
+            filter.last = *to;
+        const QString type = m_args.value(u"--type"_s).trimmed();
+        // The filter's "all" entry stands for every type.
+        if (type != m_names.all)
+            filter.cardType = type;
+        filter.building = m_args.value(u"--building"_s);
+        filter.room = m_args.value(u"--room"_s);
+        rows = openingHistory(dm.db(), filter);
+        m_document.insert(u"from"_s, filter.first.toString(Qt::ISODate));
+        m_document.insert(u"to"_s, filter.last.toString(Qt::ISODate));
+    }
+
+    const QString& pattern = dm.session().datePattern;
+    QStringList headings{dm.text(TextKey{"label", "lb0"}),  dm.text(TextKey{"label", "lb1"}),
+                         dm.text(TextKey{"label", "lb17"}), dm.text(TextKey{"label", "lb19"}),
+                         dm.text(TextKey{"label", "lb47"}), dm.text(TextKey{"label", "lb42"})};
+    if (lastCard)
+        headings.prepend(dm.text(TextKey{"label", "RecordNo"}));
+    line(headings.join(u'\t'));
+    QJsonArray list;
+    for (const OpeningListRow& row : rows) {
+        QStringList cells{row.building, row.room,     row.cardType,
+                          row.cardNo,   row.userName, DatePattern::stamp(row.time, pattern)};
+        QJsonObject record{{u"building"_s, row.building}, {u"room"_s, row.room},
+                           {u"cardType"_s, row.cardType}, {u"cardNumber"_s, row.cardNo},
+                           {u"userName"_s, row.userName}, {u"time"_s, jsonTime(row.time)}};
+        if (lastCard) {
+            cells.prepend(row.cardId);
+            record.insert(u"recordNumber"_s, row.cardId);
+        }
+        line(cells.join(u'\t'));
+        list.append(record);
+    }
+    // The window's count line.
+    line(u"Openings: "_s + QString::number(rows.size()));
+    m_document.insert(u"lastCard"_s, lastCard);
+    m_document.insert(u"records"_s, list);
+    m_document.insert(u"count"_s, int(rows.size()));
+    if (!m_args.has(u"--pdf"_s) && !m_args.has(u"--xlsx"_s))
+        return Success;
+    return writeReportFiles(dm, openingsReport(dm, rows));
+}
+
+// A template refused or a file that cannot be written ends the command as refused (ReportError, caught
+// where every command's errors are).
+int FrontDeskCli::writeReportFiles(TDm& dm, const DeskReport& report)
+{
+    if (m_args.has(u"--pdf"_s)) {
+        const QString path = QFileInfo(m_args.value(u"--pdf"_s)).absoluteFilePath();
+        writePdf(dm, report, path);
+        m_document.insert(u"pdf"_s, path);
+    }
+    if (m_args.has(u"--xlsx"_s)) {
+        const QString path = QFileInfo(m_args.value(u"--xlsx"_s)).absoluteFilePath();
+        writeXlsx(dm, report, path);
+        m_document.insert(u"xlsx"_s, path);
+    }
     return Success;
 }

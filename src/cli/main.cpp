@@ -8,7 +8,7 @@
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeCliApplication(argc, argv);
     SystemClock clock;
     SeededRandom random(freshSeed());
     FrontDeskCli cli(stdout, stderr, clock, random, systemRandom());

@@ -9,6 +9,7 @@
 #include "RoomBoardView.h"
 #include "StatusPanel.h"
 #include "TFmAbout.h"
+#include "TFmAuditor.h"
 #include "TFmFunctionCard.h"
 #include "TFmLogin.h"
 #include "TFmOpenings.h"
@@ -62,10 +63,6 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
     m_releaseTimer->setInterval(ReleaseTimerIntervalMs);
     connect(m_releaseTimer, &QTimer::timeout, this, &TFmMain::releaseEndedStays);
     m_releaseTimer->start();
-
-    // Windows of later releases: their menu items stay off until the windows exist.
-    for (QAction* later : {m_ui->m7})
-        later->setEnabled(false);
 }
 
 TFmMain::~TFmMain() = default;
@@ -95,6 +92,7 @@ void TFmMain::connectMenu()
     connect(m_ui->m4, &QAction::triggered, this, &TFmMain::openFunctionCard);
     connect(m_ui->m5, &QAction::triggered, this, &TFmMain::openReadCard);
     connect(m_ui->m6, &QAction::triggered, this, &TFmMain::openOpenings);
+    connect(m_ui->m7, &QAction::triggered, this, &TFmMain::openAuditor);
     connect(m_ui->m8, &QAction::triggered, this, &TFmMain::switchOperator);
     connect(m_ui->m9, &QAction::triggered, this, &TFmMain::showAbout);
     connect(m_ui->m10, &QAction::triggered, this, &QWidget::close);
@@ -401,6 +399,15 @@ void TFmMain::openOpenings()
         if (!m_dm.Get_permission(u"F6"_s))
             return;
         TFmOpenings window(m_dm, m_cards, this);
+        Modal::exec(window);
+    });
+}
+
+void TFmMain::openAuditor()
+{
+    // Every operator may look at the issued cards: the menu item asks for no permission.
+    guarded(m_dm, [this] {
+        TFmAuditor window(m_dm, m_cardTypes, this);
         Modal::exec(window);
     });
 }

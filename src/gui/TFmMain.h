@@ -87,6 +87,7 @@ private:
     void openFunctionCard();
     void openReadCard();
     void openOpenings();
+    void openAuditor();
     void reconnectEncoder();
     void switchOperator();
     void showAbout();

@@ -12,7 +12,7 @@
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeCliApplication(argc, argv);
     FixedClock clock;
     if (qEnvironmentVariableIsSet("FRONTDESK_TEST_NOW"))
         clock.set(QDateTime::fromString(qEnvironmentVariable("FRONTDESK_TEST_NOW"), Qt::ISODate));

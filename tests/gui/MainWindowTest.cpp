@@ -55,6 +55,11 @@ TEST_F(MainWindowTest, AnOperatorWithoutPermissionRowIsRefusedGatedItemsButUsesT
     item(window, "m9")->trigger();
     EXPECT_EQ(m_opened, QStringList{u"TFmAbout"_s});
     EXPECT_TRUE(messages.entries().isEmpty());
+    // The card-issue audit asks for no permission.
+    ASSERT_TRUE(item(window, "m7")->isEnabled());
+    item(window, "m7")->trigger();
+    EXPECT_EQ(m_opened, (QStringList{u"TFmAbout"_s, u"TFmAuditor"_s}));
+    EXPECT_TRUE(messages.entries().isEmpty());
 
     messages.answerNext(false);
     window.close();

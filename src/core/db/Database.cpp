@@ -158,9 +158,30 @@ QDateTime Database::toTime(const QVariant& value)
         return {};
     if (value.metaType() == QMetaType::fromType<QDateTime>())
         return value.toDateTime();
-    QDateTime t = QDateTime::fromString(value.toString(), QString::fromLatin1(kTimestampPattern));
+    const QString text = value.toString();
+    // The stored pattern read digit by digit: parsing it through a format string costs more than the
+    // rest of a row, and a listing of the record windows reads tens of thousands of them.
+    if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' &&
+        text[16] == u':') {
+        bool digits = true;
+        const auto number = [&text, &digits](int from, int length) {
+            int n = 0;
+            for (int i = from; i < from + length; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    digits = false;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2));
+        if (digits && date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
+    QDateTime t = QDateTime::fromString(text, QString::fromLatin1(kTimestampPattern));
     if (!t.isValid())
-        t = QDateTime::fromString(value.toString(), Qt::ISODate);
+        t = QDateTime::fromString(text, Qt::ISODate);
     return t;
 }
 

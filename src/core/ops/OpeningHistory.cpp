@@ -1,0 +1,55 @@
+#include "OpeningHistory.h"
+
+#include "core/db/Database.h"
+#include "core/db/Schema.h"
+
+using namespace Qt::StringLiterals;
+
+OpeningsFilter OpeningsFilter::lastMonth(const QDate& today)
+{
+    return OpeningsFilter{today.addDays(-31), today, {}, {}, {}};
+}
+
+QList<OpeningListRow> openingHistory(const Database& db, const OpeningsFilter& filter)
+{
+    // The end is the next day's start, excluded, so that the last day counts to its very end. Every
+    // value is bound: a building or room holding a quote or a percent sign is only text.
+    QString sql = u"SELECT BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm FROM AllOpenings "
+                  u"WHERE OpeningsTm>=? AND OpeningsTm<?"_s;
+    QVariantList values{db.timeValue(filter.first.startOfDay()),
+                        db.timeValue(filter.last.addDays(1).startOfDay())};
+    const auto narrow = [&sql, &values](const QString& column, const QString& value) {
+        if (value.trimmed().isEmpty())
+            return;
+        sql += u" AND "_s + column + u"=?"_s;
+        values.append(value.trimmed());
+    };
+    narrow(u"CardType"_s, filter.cardType);
+    narrow(u"BuildingName"_s, filter.building);
+    narrow(u"RoomNo"_s, filter.room);
+    // Grouping over every column folds the same record read from several cards into one line.
+    const QString columns = u"BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm"_s;
+    sql += u" GROUP BY "_s + columns + u" ORDER BY "_s + columns;
+
+    QList<OpeningListRow> rows;
+    QSqlQuery result = db.exec(sql, values);
+    while (result.next())
+        rows.append(OpeningListRow{QString(), result.value(0).toString(), result.value(1).toString(),
+                                   result.value(2).toString(), result.value(3).toString(),
+                                   result.value(4).toString(), Database::toTime(result.value(5))});
+    return rows;
+}
+
+QList<OpeningListRow> lastCardOpenings(const Database& db)
+{
+    QList<OpeningListRow> rows;
+    QSqlQuery result =
+        db.exec(u"SELECT CardID, BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm FROM openings "
+                u"ORDER BY %1, OpeningsTm DESC"_s.arg(naturalOrder(u"CardID"_s)));
+    while (result.next())
+        rows.append(OpeningListRow{result.value(0).toString(), result.value(1).toString(),
+                                   result.value(2).toString(), result.value(3).toString(),
+                                   result.value(4).toString(), result.value(5).toString(),
+                                   Database::toTime(result.value(6))});
+    return rows;
+}

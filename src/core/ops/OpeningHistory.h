@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Database;
+
+// One opening record as the opening-records window lists it: a row of `openings` (the card read
+// last, with its record number) or of the history `AllOpenings` (no record number).
+struct OpeningListRow
+{
+    QString cardId; // the record's number on the card read last; empty in the history
+    QString building;
+    QString room;
+    QString cardType;
+    QString cardNo;
+    QString userName;
+    QDateTime time;
+};
+
+// The history filter: from the first day's start to the last day's end; the card type, building and
+// room each only when not empty, compared as typed (after trimming) and never read as patterns.
+struct OpeningsFilter
+{
+    QDate first;
+    QDate last;
+    // A card-type name as the records store it, compared exactly; empty for every type.
+    QString cardType;
+    QString building;
+    // A room number alone matches that room in every building.
+    QString room;
+
+    // What the filter dialog offers when it opens: the last 31 days and today, everything.
+    static OpeningsFilter lastMonth(const QDate& today);
+};
+
+// The history rows, ordered by building, room, card type, card number, user and time. A record read
+// from more than one card (the same six values) is listed once. A first day after the last gives no
+// row. Throws DatabaseError.
+QList<OpeningListRow> openingHistory(const Database& db, const OpeningsFilter& filter);
+
+// The rows of the card read last: by record number (its length first, so 9 before 10), then newest
+// first. Throws DatabaseError.
+QList<OpeningListRow> lastCardOpenings(const Database& db);

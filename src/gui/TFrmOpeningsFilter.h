@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/ops/OpeningHistory.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class TDm;
+struct CardTypeNames;
+namespace Ui {
+class TFrmOpeningsFilter;
+}
+
+// The history filter of the opening-records window: card type, building, room and days. Its query
+// runs the history and closes the dialog as accepted, with the rows and the count line for the
+// window; closing it without a query leaves nothing. A query that fails keeps the dialog open.
+class TFrmOpeningsFilter : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFrmOpeningsFilter(TDm& dm, const CardTypeNames& names, QWidget* parent = nullptr);
+    ~TFrmOpeningsFilter() override;
+
+    // The rows of the query that closed the dialog.
+    const QList<OpeningListRow>& rows() const { return m_rows; }
+    // The window's count line: "Openings: " and the number of rows.
+    QString countText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void runQuery();
+
+    std::unique_ptr<Ui::TFrmOpeningsFilter> m_ui;
+    TDm& m_dm;
+    QList<OpeningListRow> m_rows;
+};
