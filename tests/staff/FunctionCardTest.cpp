@@ -306,8 +306,10 @@ TEST_F(FunctionCardTest, MissingChoicesAndUnknownAddressesLeaveTheCardUntouched)
     EXPECT_EQ(registerRows(number), 1);
 }
 
-// A fault at every encoder call in turn, or the card taken away after it: the staff card's register
-// rows go only with a complete function card; otherwise the tables are as they were.
+// A fault at every encoder call in turn, the card taken away after it, or another card laid in its
+// place: the staff card's register rows go only with a complete function card; otherwise the tables
+// are as they were, the other card is never written to and no copy of the card is a complete card
+// nobody was told of.
 TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWritten)
 {
     QString number;
@@ -334,14 +336,19 @@ TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWr
     EXPECT_EQ(registerRows(number), 0);
     const int calls = encoder.callCount();
     int failures = 0;
-    for (int removal = 0; removal < 2; ++removal) {
+    for (const char* fault :
+         {"fault at call ", "card taken away after call ", "other card laid after call "}) {
         for (int n = 1; n <= calls; ++n) {
-            SCOPED_TRACE((removal ? "card taken away after call " : "fault at call ") + std::to_string(n));
+            SCOPED_TRACE(fault + std::to_string(n));
             QString before;
+            const QString other = store().newCard(CardKind::Classic1K, false);
+            const QByteArray otherBefore = store().raw(other);
             const FunctionCardOutcome out = attempt([&] {
                 before = snapshot();
-                if (removal)
+                if (fault[0] == 'c')
                     encoder.removeCardAfterCall(n);
+                else if (fault[0] == 'o')
+                    encoder.swapCardAfterCall(n, other);
                 else
                     encoder.failCall(n);
             });
@@ -351,11 +358,13 @@ TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWr
                 continue;
             }
             ++failures;
+            EXPECT_EQ(store().raw(other), otherBefore);
             EXPECT_FALSE(out.cardWritten);
             EXPECT_EQ(snapshot(), before);
             EXPECT_EQ(registerRows(number), 1);
             const std::string key = out.message.key;
             EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6" || key == "MsgCardMayOpen") << key;
+            expectNoUntoldCard(key, used);
         }
     }
     EXPECT_GT(failures, calls);
