@@ -94,7 +94,7 @@ private:
 };
 } // namespace
 
-// At every level of free space from none to more than a language file takes: a settings save, a
+// At every level of free space from none to more than the database's log needs: a settings save, a
 // language save and a transaction of database rows either go through whole or leave what was there,
 // and with the disk freed again the installation starts, its files whole, its database sound and
 // every row committed before still in it.
@@ -102,16 +102,16 @@ TEST_F(FullDiskTest, AtEveryLevelOfFreeSpaceTheInstallationStartsAgainWithNothin
 {
     const QString configPath = home + u"/config.xml"_s;
     const QString languagePath = home + u"/Lang/English.xml"_s;
-    const qint64 largest = std::max(readFile(configPath).size(), readFile(languagePath).size());
     int committed = 0;
-    for (qint64 level = 0; level <= largest + 4 * Page; level += Page) {
+    int refused = 0;
+    for (qint64 level = 0; level <= 64 * Page; level += Page) {
         SCOPED_TRACE("free bytes: " + std::to_string(level));
-        const QByteArray configBefore = readFile(configPath);
-        const QByteArray languageBefore = readFile(languagePath);
         {
             TDm dm(Installation(home), messages, clock, random);
             ASSERT_TRUE(dm.DataModuleCreate()) << messages.texts().join(u'\n').toStdString();
             const QString mainKey = dm.stores().config(ConfigKeys::MainKey);
+            const QByteArray configBefore = readFile(configPath);
+            const QByteArray languageBefore = readFile(languagePath);
             ASSERT_NO_FATAL_FAILURE(fill(level));
 
             // A value of its own at each level, so that every save writes the file.
@@ -137,6 +137,7 @@ TEST_F(FullDiskTest, AtEveryLevelOfFreeSpaceTheInstallationStartsAgainWithNothin
                 transaction.commit();
                 committed += 50;
             } catch (const DatabaseError&) {
+                ++refused;
             }
             EXPECT_EQ(dm.db().scalar(u"SELECT count(*) FROM IssCardRec WHERE CardType='Full'"_s).toInt(),
                       committed);
@@ -157,6 +158,7 @@ TEST_F(FullDiskTest, AtEveryLevelOfFreeSpaceTheInstallationStartsAgainWithNothin
                   QStringList{u"config.xml"_s});
         messages.clear();
     }
-    // The disk was too full for some saves and roomy enough for others.
+    // The disk was too full for some transactions and roomy enough for others.
     EXPECT_GT(committed, 0);
+    EXPECT_GT(refused, 0);
 }

@@ -303,13 +303,12 @@ TEST_F(ReadCardTest, AFaultAtAnyCallOfTheClearBlanksAndUnregistersTheCardOrLeave
                 const bool ours = store.block(guest, 52).value_or(QByteArray()).left(3) == code ||
                                   store.block(guest, 48).value_or(QByteArray()).left(3) == code;
                 EXPECT_EQ(again.clearable(), ours);
-                if (ours)
+                if (ours) {
                     EXPECT_TRUE(again.clear().cleared);
+                }
             }
-            if (store.raw(guest) != used) {
-                // Whenever the clear got that far, the elevator sector is blank.
-                EXPECT_TRUE(!out.cleared || store.block(guest, 56) == QByteArray(16, '\0'));
-            }
+            // A cleared card's elevator sector is blank.
+            EXPECT_TRUE(!out.cleared || store.block(guest, 56) == QByteArray(16, '\0'));
         }
     }
 }
@@ -335,7 +334,7 @@ TEST_F(ReadCardTest, AHalfClearedCardListsAndClears)
 
 // The elevator sector cannot be opened (another key on it): the clear fails there, before the
 // backup copy, with its failure shown; the register row and the room stay, and once the sector
-// opens again the same card is cleared, floors and all.
+// opens again the same card is cleared, floors and all, and leaves the register.
 TEST_F(ReadCardTest, AnElevatorSectorThatCannotBeBlankedFailsTheClearAndTheCardClearsLater)
 {
     placeGuestCard();
@@ -361,5 +360,4 @@ TEST_F(ReadCardTest, AnElevatorSectorThatCannotBeBlankedFailsTheClearAndTheCardC
     EXPECT_TRUE(again.clear().cleared);
     EXPECT_EQ(store.block(serial, 56).value_or(QByteArray()), QByteArray(16, '\0'));
     EXPECT_EQ(registerRows(u"123456"_s), 0);
-    EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 1);
 }

@@ -462,11 +462,12 @@ TEST_F(FunctionCardTest, AnAuthorizationCardThatFailsIsNotLogged)
     }
 }
 
-// The database refuses what follows the write: the card is written, the operator is told it is not
-// recorded, and the rows stay as they were.
-TEST_F(FunctionCardTest, ACardWrittenButNotRecordedIsReportedAsSuch)
+// The database refuses the records, which are made before the card is touched: the card stays as it
+// was, the operator is told why, and the rows stay as they were.
+TEST_F(FunctionCardTest, ADatabaseThatRefusesTheRecordsRefusesTheCardBeforeItIsTouched)
 {
     const QString number = staffCardOnTheEncoder();
+    const QByteArray card = store().raw(serial);
     db().exec(
         u"CREATE TRIGGER keep_rows BEFORE DELETE ON blacklist BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
     db().exec(
@@ -478,10 +479,10 @@ TEST_F(FunctionCardTest, ACardWrittenButNotRecordedIsReportedAsSuch)
         AuthorizationCard(*dm, cards).write(hotel, names.P8, u"Desk One"_s);
     for (const FunctionCardOutcome& out : {function, authorization}) {
         EXPECT_EQ(out.status, Status::DatabaseFailed);
-        EXPECT_TRUE(out.cardWritten);
-        EXPECT_EQ(std::string(out.message.key), "MsgCardNotRecorded");
+        EXPECT_FALSE(out.cardWritten);
+        EXPECT_EQ(std::string(out.message.key), "MsgDbFailed");
         EXPECT_TRUE(out.text(*dm).contains(u"kept"_s)) << out.text(*dm).toStdString();
     }
     EXPECT_EQ(registerRows(number), 1);
-    EXPECT_EQ(static_cast<std::uint8_t>(mainCopy().at(0)), 0xAA) << "the authorization card is on the card";
+    EXPECT_EQ(store().raw(serial), card);
 }

@@ -427,8 +427,9 @@ TEST_F(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchangedAndNoCardN
                     // A card laid before the first select is simply the card written.
                     if (kind == StaffKind::Master) {
                         EXPECT_EQ(loss("MasterLoss"), counter + 1);
-                        if (store().raw(other) == otherBefore)
+                        if (store().raw(other) == otherBefore) {
                             EXPECT_EQ(static_cast<int>(mainCopy().at(8)), counter + 1);
+                        }
                     }
                     continue;
                 }
