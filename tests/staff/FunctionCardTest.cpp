@@ -370,6 +370,27 @@ TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWr
     EXPECT_GT(failures, calls);
 }
 
+// Only guest and staff cards are in the register: a function card written over another function card
+// leaves the rows of a registered card that happens to carry the same number.
+TEST_F(FunctionCardTest, AFunctionCardOverwrittenTakesNoRegisteredCardsRowsWithIt)
+{
+    FunctionCardRequest clock;
+    clock.kind = FunctionKind::Clock;
+    clock.clockDate = QDate(2024, 5, 10);
+    clock.clockTime = QTime(9, 0);
+    const FunctionCardOutcome first = issueFunction(clock);
+    ASSERT_TRUE(first.ok());
+    db().exec(u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Black_Type) VALUES (?, 'G-1', ?)"_s,
+              {first.cardNumber, names.guest()});
+
+    FunctionCardRequest r;
+    r.kind = FunctionKind::Test;
+    const FunctionCardOutcome over = issueFunction(r);
+    ASSERT_TRUE(over.ok());
+    EXPECT_EQ(over.replacedCardNumber, first.cardNumber);
+    EXPECT_EQ(registerRows(first.cardNumber), 1);
+}
+
 TEST_F(FunctionCardTest, ACardWithoutANumberRemovesNoRegisterRows)
 {
     // A register row without a number, as an old installation may hold.
