@@ -352,16 +352,19 @@ TEST_P(CardTransactionsTest, AFailedWriteReportsOneAndStatusFiveAndWritesNothing
         bool backupWritten;
     };
     // On a sector card: the select of 13 (request, card, authenticate; the key stays loaded), block 52
-    // emptied (4), blocks 53 and 54 (5, 6); sector 12 authenticated (7), the open trailer (8), blocks
-    // 48-50 (9-11), the locked trailer (12); sector 13 again (13), block 52 last (14), the beep (15).
+    // emptied (4), blocks 53 and 54 (5, 6); sector 12 authenticated (7), the open trailer (8), block
+    // 48 emptied (9), blocks 49 and 50 (10, 11), block 48 last (12), the locked trailer (13); sector
+    // 13 again (14), block 52 last (15), the beep (16).
     const Case cases[] = {
         {"the main copy's select", 1, CardResult::Failed, false},
         {"emptying the first block", 4, CardResult::WriteFailed, false},
         {"the main copy's last block", 6, CardResult::WriteFailed, false},
         {"the open trailer", 8, CardResult::Failed, false},
+        {"emptying the backup copy's first block", 9, CardResult::Failed, false},
         {"the backup copy's last block", 11, CardResult::Failed, false},
-        {"the locked trailer", 12, CardResult::Failed, true},
-        {"the main copy's first block, written last", 14, CardResult::WriteFailed, true},
+        {"the backup copy's first block, written last", 12, CardResult::Failed, true},
+        {"the locked trailer", 13, CardResult::Failed, true},
+        {"the main copy's first block, written last", 15, CardResult::WriteFailed, true},
     };
     const QString serial = placeNew(CardKind::Classic1K);
     for (const Case& c : cases) {
@@ -377,11 +380,14 @@ TEST_P(CardTransactionsTest, AFailedWriteReportsOneAndStatusFiveAndWritesNothing
         EXPECT_EQ(card->WriteStatus(), 5);
         EXPECT_EQ(card->lastMainCopyResult(), c.mainResult);
         EXPECT_TRUE(probe->beeps().isEmpty());
-        // Nothing after the failure but, when the last block failed, the attempt to empty it again.
-        EXPECT_EQ(probe->calls() == c.failCall, c.failCall != 14);
+        // Nothing after the failure but, once the backup copy may be complete, emptying what
+        // carries the hotel code again.
+        EXPECT_EQ(probe->calls() == c.failCall, !c.backupWritten);
         EXPECT_EQ(raw(serial, 50) == card->image().block(2), c.backupWritten);
-        // Whatever failed, the main copy carries no hotel code: no lock takes the card.
+        EXPECT_FALSE(card->mayStillOpen());
+        // Whatever failed, neither copy carries the hotel code: no lock takes the card.
         EXPECT_EQ(raw(serial, 52), QString(32, u'0'));
+        EXPECT_EQ(raw(serial, 48), QString(32, u'0'));
     }
 }
 

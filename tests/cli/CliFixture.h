@@ -53,6 +53,16 @@ protected:
                const QString& password = QString::fromLatin1(TestInstallation::kAdminPassword),
                const QString& now = QStringLiteral("2024-05-10T14:30:15"))
     {
+        QProcess process;
+        start(process, arguments, operatorId, password, now);
+        return finish(process);
+    }
+    // The same run, started and left running; finish() waits for it.
+    void start(QProcess& process, const QStringList& arguments,
+               const QString& operatorId = QStringLiteral("1"),
+               const QString& password = QString::fromLatin1(TestInstallation::kAdminPassword),
+               const QString& now = QStringLiteral("2024-05-10T14:30:15"))
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("FRONTDESK_PASSWORD"));
         if (!password.isNull())
@@ -68,14 +78,16 @@ protected:
             all << QStringLiteral("--operator") << operatorId;
         all += arguments;
 
-        QProcess process;
         process.setProcessEnvironment(env);
         // Standard input is no terminal, so the command line never waits for a typed password.
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(executable, all);
+    }
+    CliRun finish(QProcess& process)
+    {
         CliRun run;
         if (!process.waitForFinished(30000)) {
-            ADD_FAILURE() << "frontdesk-cli did not end: " << all.join(u' ').toStdString();
+            ADD_FAILURE() << "frontdesk-cli did not end: " << process.arguments().join(u' ').toStdString();
             process.kill();
             process.waitForFinished();
             return run;

@@ -1,9 +1,12 @@
 #include "CliFixture.h"
 #include "core/settings/ConfigKeys.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLockFile>
+#include <QThread>
 
 #include <poll.h>
 #include <pty.h>
@@ -315,14 +318,58 @@ TEST_F(CliTest, ADatabaseFailureLeavesNoHalfDoneChange)
     EXPECT_EQ(guestRows(db()), rows);
     db().exec(u"DROP TRIGGER no_vacancy"_s);
 
-    // Issuing: the card is written, then the log refuses its row; no room, register or log row changes.
+    // Issuing: the log refuses its row, which is made before the card is touched; the card, the
+    // rooms, the register and the log stay as they were.
     db().exec(
         u"CREATE TRIGGER no_log BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'log is full'); END"_s);
+    const QByteArray before = card();
     const CliRun issued = cli({u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"103"_s,
                                u"--name"_s, u"B"_s, u"--id"_s, u"2"_s, u"--nights"_s, u"1"_s});
     EXPECT_EQ(issued.exitCode, 5) << ::testing::PrintToString(issued);
     EXPECT_TRUE(issued.err.contains(u"log is full"_s)) << issued.err.toStdString();
     EXPECT_EQ(guestRows(db()), rows);
+    EXPECT_EQ(card(), before);
+}
+
+// Two programs write a guest card on one encoder at the same moment. The virtual encoder's latency
+// keeps the first one on the card longer than the second waits for the encoder: one card, one
+// register row, and one refusal that says why.
+TEST_F(CliTest, TwoProgramsOnOneEncoderWriteOneCardAndTheSecondIsRefused)
+{
+    {
+        std::unique_ptr<TMyXml> config = TMyXml::Create(installation.path(u"config.xml"_s), false);
+        ASSERT_TRUE(config);
+        ASSERT_TRUE(config->SetXmlText({}, ConfigKeys::SimLatencyMs, u"700"_s));
+    }
+    const auto issueFor = [](const QString& room) {
+        return QStringList{u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s,  room,
+                           u"--name"_s,     u"A"_s,   u"--id"_s,       u"1"_s,    u"--nights"_s, u"1"_s};
+    };
+    QProcess first;
+    start(first, issueFor(u"101"_s));
+    // The second starts once the first holds the encoder: its lock file is in the runtime folder.
+    QDir folder(runtime.path());
+    QElapsedTimer waited;
+    waited.start();
+    while (folder.entryList({u"frontdesk-encoder-*.lock"_s}, QDir::Files).isEmpty() &&
+           waited.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_FALSE(folder.entryList({u"frontdesk-encoder-*.lock"_s}, QDir::Files).isEmpty());
+    QProcess second;
+    start(second, issueFor(u"102"_s));
+    const CliRun written = finish(first);
+    const CliRun refused = finish(second);
+
+    EXPECT_EQ(written.exitCode, 0) << ::testing::PrintToString(written);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(refused.err.contains(text(TextKey{"Message", "MsgEncoderBusy"})))
+        << ::testing::PrintToString(refused);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM IssCardRec"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT Black_RoomName FROM blacklist"_s).toString(), u"101"_s);
+    // Block 52 starts at byte 832: the card is the first program's, with the hotel's code.
+    EXPECT_EQ(card().mid(832, 3),
+              QByteArray::fromHex(scalar(u"SELECT auth_code FROM syspar"_s).toString().toLatin1()));
 }
 
 TEST_F(CliTest, OnATerminalThePasswordIsAskedForAndNotShown)

@@ -473,13 +473,7 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
             else
                 EXPECT_TRUE(key == "Msg6" || key == "MsgCardMayOpen") << key;
             // No card a lock would take comes out of a failure unless the operator is told so.
-            const QByteArray card = mainCopy();
-            const std::uint16_t crc = crcCcittFalse(checksumSpan(card));
-            const bool valid = card.left(3) == QByteArray::fromHex(hotel.toLatin1()) &&
-                               card.mid(44, 4) == QByteArray::fromHex("01010205") &&
-                               static_cast<std::uint8_t>(card.at(42)) == (crc & 0xFF) &&
-                               static_cast<std::uint8_t>(card.at(43)) == crc >> 8;
-            EXPECT_TRUE(!valid || key == "MsgCardMayOpen" || store().raw(serial) == used);
+            expectNoUntoldCard(key, serial == other ? otherUsed : used);
         }
     }
     // The card check refuses; the guest card's write fails, except in the elevator sector, whose

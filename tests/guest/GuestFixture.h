@@ -13,6 +13,46 @@
 
 #include <memory>
 
+// Written out here rather than taken from the card layer, so that a fault there cannot hide itself:
+// CRC-16/CCITT-FALSE (initial FFFF, polynomial 1021, most significant bit first, no final XOR).
+inline std::uint16_t crcCcittFalse(const QByteArray& bytes)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (char c : bytes) {
+        crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<std::uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
+// The bytes the card checksum and the span byte sum cover: positions 3, 5, 6, 7 and 32 to 39.
+inline QByteArray checksumSpan(const QByteArray& card)
+{
+    QByteArray span;
+    for (int p : {3, 5, 6, 7})
+        span += card.at(p);
+    span += card.mid(32, 8);
+    return span;
+}
+
+// Whether a copy of a card (three blocks, 48 bytes) is a complete card of the hotel as a lock checks
+// one, worked out here rather than by the card layer: the hotel code, the format tag, and the
+// checksum's low byte over the span of any kind (the room staff card's span is 3, 5-7, 28, 33-39).
+inline bool completeCopy(const QByteArray& copy, const QString& hotel)
+{
+    if (copy.size() != 48 || copy.left(3) != QByteArray::fromHex(hotel.toLatin1()) ||
+        copy.mid(44, 4) != QByteArray::fromHex("01010205"))
+        return false;
+    QByteArray roomSpan;
+    for (int p : {3, 5, 6, 7})
+        roomSpan += copy.at(p);
+    roomSpan += copy.mid(28, 1) + copy.mid(33, 7);
+    const auto low = static_cast<std::uint8_t>(copy.at(42));
+    return (crcCcittFalse(checksumSpan(copy)) & 0xFF) == low || (crcCcittFalse(roomSpan) & 0xFF) == low;
+}
+
 // A started data module on a fresh installation with a small hotel whose addresses the tests know,
 // the virtual encoder over the installation's card folder, and a hotel-ready card lying on it.
 //
@@ -77,6 +117,21 @@ protected:
         return bytes;
     }
     QByteArray mainCopy() { return blocks(52); }
+    QByteArray backupCopy() { return blocks(48); }
+
+    // After a failed write: neither copy of the card on the encoder is a complete card of this hotel
+    // unless the operator was told it may open doors, the card is as it was (`used`), or the backup
+    // copy is still the card's own from before, whose main copy is already emptied.
+    void expectNoUntoldCard(const std::string& key, const QByteArray& used)
+    {
+        const bool told = key == "MsgCardMayOpen";
+        const bool untouched = store().raw(serial) == used;
+        EXPECT_TRUE(!completeCopy(mainCopy(), hotel) || told || untouched)
+            << "a main copy nobody was told of";
+        EXPECT_TRUE(!completeCopy(backupCopy(), hotel) || told || untouched ||
+                    backupCopy() == used.mid(48 * 16, 48))
+            << "a backup copy nobody was told of";
+    }
 
     GuestCardRequest request(const QString& rooms) const
     {
@@ -127,27 +182,3 @@ protected:
     CardTypeNames names;
     QString serial;
 };
-
-// Written out here rather than taken from the card layer, so that a fault there cannot hide itself:
-// CRC-16/CCITT-FALSE (initial FFFF, polynomial 1021, most significant bit first, no final XOR).
-inline std::uint16_t crcCcittFalse(const QByteArray& bytes)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (char c : bytes) {
-        crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                                 : static_cast<std::uint16_t>(crc << 1);
-    }
-    return crc;
-}
-
-// The bytes the card checksum and the span byte sum cover: positions 3, 5, 6, 7 and 32 to 39.
-inline QByteArray checksumSpan(const QByteArray& card)
-{
-    QByteArray span;
-    for (int p : {3, 5, 6, 7})
-        span += card.at(p);
-    span += card.mid(32, 8);
-    return span;
-}

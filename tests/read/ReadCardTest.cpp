@@ -295,7 +295,20 @@ TEST_F(ReadCardTest, AFaultAtAnyCallOfTheClearBlanksAndUnregistersTheCardOrLeave
                 EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 2);
                 // Whatever was written, the main copy no longer carries the hotel code.
                 EXPECT_TRUE(mainCopy().startsWith(QString(6, u'0')) || store.raw(guest) == used);
+                // The clear cut short is cleared again, unless neither copy is this hotel's any more.
+                ASSERT_TRUE(store.place(guest));
+                ReadCard again(*dm, cards);
+                EXPECT_TRUE(again.read().result.succeeded);
+                const QByteArray code = QByteArray::fromHex(hotel.toLatin1());
+                const bool ours = store.block(guest, 52).value_or(QByteArray()).left(3) == code ||
+                                  store.block(guest, 48).value_or(QByteArray()).left(3) == code;
+                EXPECT_EQ(again.clearable(), ours);
+                if (ours) {
+                    EXPECT_TRUE(again.clear().cleared);
+                }
             }
+            // A cleared card's elevator sector is blank.
+            EXPECT_TRUE(!out.cleared || store.block(guest, 56) == QByteArray(16, '\0'));
         }
     }
 }
@@ -317,4 +330,34 @@ TEST_F(ReadCardTest, AHalfClearedCardListsAndClears)
     EXPECT_EQ(registerRows(u"123456"_s), 0);
     EXPECT_EQ(registerRows(u"654321"_s), 1);
     EXPECT_EQ(readListing().lines.value(0), u"Card type:Blank card"_s);
+}
+
+// The elevator sector cannot be opened (another key on it): the clear fails there, before the
+// backup copy, with its failure shown; the register row and the room stay, and once the sector
+// opens again the same card is cleared, floors and all, and leaves the register.
+TEST_F(ReadCardTest, AnElevatorSectorThatCannotBeBlankedFailsTheClearAndTheCardClearsLater)
+{
+    placeGuestCard();
+    setBlock(56, u"0305"_s);
+    setBlock(59, u"112233445566FF078069FFFFFFFFFFFF"_s);
+    ReadCard reader(*dm, cards);
+    reader.read();
+    ASSERT_TRUE(reader.clearable());
+
+    const ClearOutcome failed = reader.clear();
+    EXPECT_FALSE(failed.cleared);
+    ASSERT_TRUE(failed.result.has_value());
+    EXPECT_EQ(keyOf(*failed.result), u"Msg24 shown as failure"_s);
+    EXPECT_EQ(registerRows(u"123456"_s), 1);
+    EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 2);
+    EXPECT_EQ(store.block(serial, 56).value_or(QByteArray()).left(2), QByteArray::fromHex("0305"));
+
+    setBlock(59, u"FFFFFFFFFFFFFF078069FFFFFFFFFFFF"_s);
+    ReadCard again(*dm, cards);
+    again.read();
+    ASSERT_TRUE(again.clearable());
+    EXPECT_TRUE(again.listing().lines.contains(text(TextKey{"Message", "MsgCopiesDiffer"})));
+    EXPECT_TRUE(again.clear().cleared);
+    EXPECT_EQ(store.block(serial, 56).value_or(QByteArray()), QByteArray(16, '\0'));
+    EXPECT_EQ(registerRows(u"123456"_s), 0);
 }

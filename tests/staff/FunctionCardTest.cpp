@@ -306,8 +306,10 @@ TEST_F(FunctionCardTest, MissingChoicesAndUnknownAddressesLeaveTheCardUntouched)
     EXPECT_EQ(registerRows(number), 1);
 }
 
-// A fault at every encoder call in turn, or the card taken away after it: the staff card's register
-// rows go only with a complete function card; otherwise the tables are as they were.
+// A fault at every encoder call in turn, the card taken away after it, or another card laid in its
+// place: the staff card's register rows go only with a complete function card; otherwise the tables
+// are as they were, the other card is never written to and no copy of the card is a complete card
+// nobody was told of.
 TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWritten)
 {
     QString number;
@@ -334,14 +336,19 @@ TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWr
     EXPECT_EQ(registerRows(number), 0);
     const int calls = encoder.callCount();
     int failures = 0;
-    for (int removal = 0; removal < 2; ++removal) {
+    for (const char* fault :
+         {"fault at call ", "card taken away after call ", "other card laid after call "}) {
         for (int n = 1; n <= calls; ++n) {
-            SCOPED_TRACE((removal ? "card taken away after call " : "fault at call ") + std::to_string(n));
+            SCOPED_TRACE(fault + std::to_string(n));
             QString before;
+            const QString other = store().newCard(CardKind::Classic1K, false);
+            const QByteArray otherBefore = store().raw(other);
             const FunctionCardOutcome out = attempt([&] {
                 before = snapshot();
-                if (removal)
+                if (fault[0] == 'c')
                     encoder.removeCardAfterCall(n);
+                else if (fault[0] == 'o')
+                    encoder.swapCardAfterCall(n, other);
                 else
                     encoder.failCall(n);
             });
@@ -351,14 +358,37 @@ TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWr
                 continue;
             }
             ++failures;
+            EXPECT_EQ(store().raw(other), otherBefore);
             EXPECT_FALSE(out.cardWritten);
             EXPECT_EQ(snapshot(), before);
             EXPECT_EQ(registerRows(number), 1);
             const std::string key = out.message.key;
             EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6" || key == "MsgCardMayOpen") << key;
+            expectNoUntoldCard(key, used);
         }
     }
     EXPECT_GT(failures, calls);
+}
+
+// Only guest and staff cards are in the register: a function card written over another function card
+// leaves the rows of a registered card that happens to carry the same number.
+TEST_F(FunctionCardTest, AFunctionCardOverwrittenTakesNoRegisteredCardsRowsWithIt)
+{
+    FunctionCardRequest clock;
+    clock.kind = FunctionKind::Clock;
+    clock.clockDate = QDate(2024, 5, 10);
+    clock.clockTime = QTime(9, 0);
+    const FunctionCardOutcome first = issueFunction(clock);
+    ASSERT_TRUE(first.ok());
+    db().exec(u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Black_Type) VALUES (?, 'G-1', ?)"_s,
+              {first.cardNumber, names.guest()});
+
+    FunctionCardRequest r;
+    r.kind = FunctionKind::Test;
+    const FunctionCardOutcome over = issueFunction(r);
+    ASSERT_TRUE(over.ok());
+    EXPECT_EQ(over.replacedCardNumber, first.cardNumber);
+    EXPECT_EQ(registerRows(first.cardNumber), 1);
 }
 
 TEST_F(FunctionCardTest, ACardWithoutANumberRemovesNoRegisterRows)
@@ -453,11 +483,12 @@ TEST_F(FunctionCardTest, AnAuthorizationCardThatFailsIsNotLogged)
     }
 }
 
-// The database refuses what follows the write: the card is written, the operator is told it is not
-// recorded, and the rows stay as they were.
-TEST_F(FunctionCardTest, ACardWrittenButNotRecordedIsReportedAsSuch)
+// The database refuses the records, which are made before the card is touched: the card stays as it
+// was, the operator is told why, and the rows stay as they were.
+TEST_F(FunctionCardTest, ADatabaseThatRefusesTheRecordsRefusesTheCardBeforeItIsTouched)
 {
     const QString number = staffCardOnTheEncoder();
+    const QByteArray card = store().raw(serial);
     db().exec(
         u"CREATE TRIGGER keep_rows BEFORE DELETE ON blacklist BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
     db().exec(
@@ -469,10 +500,10 @@ TEST_F(FunctionCardTest, ACardWrittenButNotRecordedIsReportedAsSuch)
         AuthorizationCard(*dm, cards).write(hotel, names.P8, u"Desk One"_s);
     for (const FunctionCardOutcome& out : {function, authorization}) {
         EXPECT_EQ(out.status, Status::DatabaseFailed);
-        EXPECT_TRUE(out.cardWritten);
-        EXPECT_EQ(std::string(out.message.key), "MsgCardNotRecorded");
+        EXPECT_FALSE(out.cardWritten);
+        EXPECT_EQ(std::string(out.message.key), "MsgDbFailed");
         EXPECT_TRUE(out.text(*dm).contains(u"kept"_s)) << out.text(*dm).toStdString();
     }
     EXPECT_EQ(registerRows(number), 1);
-    EXPECT_EQ(static_cast<std::uint8_t>(mainCopy().at(0)), 0xAA) << "the authorization card is on the card";
+    EXPECT_EQ(store().raw(serial), card);
 }

@@ -383,57 +383,82 @@ TEST_F(StaffCardTest, AHolderTypedIsTheStaffRowOfThatNameOr000)
 
 // Every encoder call of the write fails in turn, or the card is taken away after it, or another card
 // is laid in its place: either the card is written and recorded with the raised counter, or the log,
-// the register and the counter are as they were, and the other card is never written to.
-TEST_F(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchanged)
+// the register and the counter are as they were, the other card is never written to, no copy of the
+// card is a complete card nobody was told of, and a card left half written lists and clears.
+TEST_F(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchangedAndNoCardNobodyWasToldOf)
 {
     ASSERT_TRUE(issueStaff(staffRequest(StaffKind::Master)).ok());
     const QByteArray used = store().raw(serial);
-    const auto attempt = [&](const std::function<void()>& fault) {
-        serial = store().newCard(CardKind::Classic1K, false);
-        EXPECT_TRUE(store().saveRaw(serial, used));
-        EXPECT_TRUE(store().place(serial));
-        StaffCardRequest r = staffRequest(StaffKind::Master);
-        r.suspend = true;
-        encoder.resetCounters();
-        fault();
-        return issueStaff(r);
-    };
-    ASSERT_TRUE(attempt([] {}).ok());
-    const int calls = encoder.callCount();
-    int failures = 0;
-    for (const char* fault :
-         {"fault at call ", "card taken away after call ", "other card laid after call "}) {
-        for (int n = 1; n <= calls; ++n) {
-            SCOPED_TRACE(fault + std::to_string(n));
-            const QString rows = staffSnapshot();
-            const int counter = loss("MasterLoss");
-            const QString other = store().newCard(CardKind::Classic1K, false);
-            const QByteArray otherBefore = store().raw(other);
-            const StaffCardOutcome out = attempt([&] {
-                if (fault[0] == 'c')
-                    encoder.removeCardAfterCall(n);
-                else if (fault[0] == 'o')
-                    encoder.swapCardAfterCall(n, other);
-                else
-                    encoder.failCall(n);
-            });
-            if (out.ok()) {
-                // A card laid before the first select is simply the card written.
-                EXPECT_EQ(loss("MasterLoss"), counter + 1);
-                if (store().raw(other) == otherBefore) {
-                    EXPECT_EQ(static_cast<int>(mainCopy().at(8)), counter + 1);
+    // The master card locks its backup copy; the room staff card leaves it open.
+    for (StaffKind kind : {StaffKind::Master, StaffKind::Room}) {
+        SCOPED_TRACE(kind == StaffKind::Master ? "master card" : "room staff card");
+        const auto attempt = [&](const std::function<void()>& fault) {
+            serial = store().newCard(CardKind::Classic1K, false);
+            EXPECT_TRUE(store().saveRaw(serial, used));
+            EXPECT_TRUE(store().place(serial));
+            StaffCardRequest r = staffRequest(kind);
+            r.suspend = true;
+            r.room = u"305"_s;
+            r.count = u"3"_s;
+            encoder.resetCounters();
+            fault();
+            return issueStaff(r);
+        };
+        ASSERT_TRUE(attempt([] {}).ok());
+        const int calls = encoder.callCount();
+        int failures = 0;
+        for (const char* fault :
+             {"fault at call ", "card taken away after call ", "other card laid after call "}) {
+            for (int n = 1; n <= calls; ++n) {
+                SCOPED_TRACE(fault + std::to_string(n));
+                const QString rows = staffSnapshot();
+                const int counter = loss("MasterLoss");
+                const QString other = store().newCard(CardKind::Classic1K, false);
+                const QByteArray otherBefore = store().raw(other);
+                const StaffCardOutcome out = attempt([&] {
+                    if (fault[0] == 'c')
+                        encoder.removeCardAfterCall(n);
+                    else if (fault[0] == 'o')
+                        encoder.swapCardAfterCall(n, other);
+                    else
+                        encoder.failCall(n);
+                });
+                if (out.ok()) {
+                    // A card laid before the first select is simply the card written.
+                    if (kind == StaffKind::Master) {
+                        EXPECT_EQ(loss("MasterLoss"), counter + 1);
+                        if (store().raw(other) == otherBefore) {
+                            EXPECT_EQ(static_cast<int>(mainCopy().at(8)), counter + 1);
+                        }
+                    }
+                    continue;
                 }
-                continue;
+                EXPECT_EQ(store().raw(other), otherBefore);
+                ++failures;
+                EXPECT_FALSE(out.cardWritten);
+                EXPECT_TRUE(out.cardNumber.isEmpty());
+                EXPECT_EQ(staffSnapshot(), rows);
+                const std::string key = out.message.key;
+                EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6" || key == "MsgCardMayOpen")
+                    << key;
+                expectNoUntoldCard(key, used);
+
+                // A card with this hotel's code in either copy lists and clears.
+                ASSERT_TRUE(store().place(serial));
+                encoder.resetCounters();
+                const QByteArray code = QByteArray::fromHex(hotel.toLatin1());
+                if (mainCopy().left(3) != code && backupCopy().left(3) != code)
+                    continue;
+                ReadCard reader(*dm, cards);
+                EXPECT_FALSE(reader.read().refusal.has_value());
+                ASSERT_TRUE(reader.clearable());
+                EXPECT_TRUE(reader.clear().cleared);
+                EXPECT_NE(mainCopy().left(3), code);
+                EXPECT_NE(backupCopy().left(3), code);
             }
-            EXPECT_EQ(store().raw(other), otherBefore);
-            ++failures;
-            EXPECT_FALSE(out.cardWritten);
-            EXPECT_EQ(staffSnapshot(), rows);
-            const std::string key = out.message.key;
-            EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6" || key == "MsgCardMayOpen") << key;
         }
+        EXPECT_GT(failures, calls);
     }
-    EXPECT_GT(failures, calls);
 }
 
 // Two desks on one database write a master card in suspend mode at the same moment: the second waits

@@ -435,7 +435,7 @@ bool CardTransactions::SetBackupTrailer(BackupTrailer trailer)
     return true;
 }
 
-CardResult CardTransactions::writePageCopy(const std::function<void()>& beforeComplete)
+CardResult CardTransactions::writePageCopy(const std::function<bool()>& beforeComplete)
 {
     // The first page carries the hotel code: it is emptied first and written last, so that no lock
     // reads a mix of the card before and the card being written.
@@ -447,8 +447,8 @@ CardResult CardTransactions::writePageCopy(const std::function<void()>& beforeCo
         if (!writeBlock(4 + k, m_image.page(k)))
             return CardResult::WriteFailed;
     }
-    if (beforeComplete)
-        beforeComplete();
+    if (beforeComplete && !beforeComplete())
+        return CardResult::WriteFailed;
     if (deferFirst && !(SelectCard(MainSector) && writeBlock(4, first))) {
         m_mayStillOpen = !(SelectCard(MainSector) && writeBlock(4, Zeros32));
         return CardResult::WriteFailed;
@@ -456,7 +456,13 @@ CardResult CardTransactions::writePageCopy(const std::function<void()>& beforeCo
     return CardResult::Ok;
 }
 
-CardResult CardTransactions::writeImage(bool beep, bool locked, const std::function<void()>& beforeComplete)
+bool CardTransactions::blankBackupFirstBlock()
+{
+    // The trailer is writable with key A whether the copy is locked or not.
+    return SetBackupTrailer(BackupTrailer::Open) && SelectCard(BackupSector) && writeBlock(48, Zeros32);
+}
+
+CardResult CardTransactions::writeImage(bool beep, bool locked, const std::function<bool()>& beforeComplete)
 {
     CardSession session(*this);
     // Every way out that is not a complete write sets NotWritten, so that the status bar never
@@ -491,20 +497,40 @@ CardResult CardTransactions::writeImage(bool beep, bool locked, const std::funct
         }
         // With its first block still to come the main copy is not complete yet.
         const CardResult backupFailed = deferFirst ? CardResult::Failed : CardResult::Ok;
+        if (beforeComplete && !beforeComplete())
+            return failed(backupFailed);
+        // The backup copy is made the same way: its first block emptied before the others and
+        // written last, so that it is never a mix of two cards either. Once it is complete and the
+        // main copy is not, a failure empties it again, or whatever trusts the backup copy would
+        // take the card for a whole one.
+        bool backupComplete = false;
+        const auto backupFailure = [&] {
+            if (backupComplete && deferFirst)
+                m_mayStillOpen = !blankBackupFirstBlock();
+            return failed(backupFailed);
+        };
         if (!SetBackupTrailer(BackupTrailer::Open))
             return failed(backupFailed);
-        for (int b = 0; b < CardImage::BlockCount; ++b) {
+        if (deferFirst && !(SelectCard(BackupSector) && writeBlock(48, Zeros32)))
+            return failed(backupFailed);
+        for (int b = deferFirst ? 1 : 0; b < CardImage::BlockCount; ++b) {
             if (!SelectCard(BackupSector) || !writeBlock(48 + b, m_image.block(b)))
                 return failed(backupFailed);
         }
+        if (deferFirst) {
+            // Whether a failing write was taken by the card is not known: it counts as taken.
+            backupComplete = true;
+            if (!(SelectCard(BackupSector) && writeBlock(48, first)))
+                return backupFailure();
+        }
         if (locked && !SetBackupTrailer(BackupTrailer::Locked))
-            return failed(backupFailed);
-        if (beforeComplete)
-            beforeComplete();
+            return backupFailure();
         if (deferFirst && !(SelectCard(MainSector) && writeBlock(52, first))) {
             // A card may report a failure after it took the block: it is emptied again, and when
             // even that fails the caller must say that the card may open doors.
-            m_mayStillOpen = !(SelectCard(MainSector) && writeBlock(52, Zeros32));
+            const bool mainBlank = SelectCard(MainSector) && writeBlock(52, Zeros32);
+            const bool backupBlank = blankBackupFirstBlock();
+            m_mayStillOpen = !mainBlank || !backupBlank;
             return failed(CardResult::WriteFailed);
         }
     }
@@ -521,7 +547,7 @@ CardResult CardTransactions::WriteCardImage(bool beep)
     return writeImage(beep, false, {});
 }
 
-CardResult CardTransactions::WriteLockedCardImage(bool beep, const std::function<void()>& beforeComplete)
+CardResult CardTransactions::WriteLockedCardImage(bool beep, const std::function<bool()>& beforeComplete)
 {
     return writeImage(beep, true, beforeComplete);
 }

@@ -176,13 +176,16 @@ public:
     // Writes the image as main copy and backup copy (on a page card its one copy): Ok when the whole
     // image is on the card, else Failed. The first block of the main copy is made invalid before
     // anything else is written and gets its content last, so that a write cut short anywhere leaves
-    // no card that a lock takes for a complete one. Nothing is written after a failure. WriteStatus
+    // no card that a lock takes for a complete one; the backup copy's first block likewise, and a
+    // failure once the backup copy is complete empties it again. Nothing else is written after a
+    // failure; when the emptying fails too, mayStillOpen() says so. WriteStatus
     // becomes Written when all was written and the beep was asked for (and given), else NotWritten.
     CardResult WriteCardImage(bool beep);
     // As WriteCardImage, with the backup copy locked behind its trailer. `beforeComplete` runs in
-    // the same session once everything but the main copy's first block is written: the place for
-    // further sectors of the same card (a failure there is the caller's to report).
-    CardResult WriteLockedCardImage(bool beep, const std::function<void()>& beforeComplete = {});
+    // the same session once the main copy but its first block is written, before the backup copy:
+    // the place for further sectors of the same card. It answers whether the write goes on: false
+    // ends it as a failure with the backup copy as it was (an interrupted clear stays clearable).
+    CardResult WriteLockedCardImage(bool beep, const std::function<bool()>& beforeComplete = {});
 
     // Result Ok: success image and the success text; otherwise failure image and failure text.
     CardResultView ShowCardResult(CardResult result, TextKey failureKey, TextKey successKey) const;
@@ -231,8 +234,10 @@ private:
     void lostState();
     // ReadCardImage on a card already opened for the main sector.
     CardResult readSelectedCard(bool beep);
-    CardResult writeImage(bool beep, bool locked, const std::function<void()>& beforeComplete);
-    CardResult writePageCopy(const std::function<void()>& beforeComplete);
+    CardResult writeImage(bool beep, bool locked, const std::function<bool()>& beforeComplete);
+    CardResult writePageCopy(const std::function<bool()>& beforeComplete);
+    // Empties the backup copy's first block after a failed write; false when the card did not take it.
+    bool blankBackupFirstBlock();
 
     Encoder& m_encoder;
     QString m_hotelCode;

@@ -191,6 +191,24 @@ void Database::begin() const
         throw DatabaseError(driverError(connection().lastError()).toStdString());
 }
 
+bool DatabaseError::busy() const
+{
+    const QString text = QString::fromUtf8(what());
+    return text.contains(u"locked"_s, Qt::CaseInsensitive) || text.contains(u"busy"_s, Qt::CaseInsensitive) ||
+           text.contains(u"lock timeout"_s, Qt::CaseInsensitive);
+}
+
+void Database::beginWrite() const
+{
+    if (m_dialect != SqlDialect::Sqlite) {
+        begin();
+        return;
+    }
+    QSqlQuery query(connection());
+    if (!query.exec(u"BEGIN IMMEDIATE"_s))
+        throw DatabaseError(driverError(query.lastError()).toStdString());
+}
+
 void Database::commit() const
 {
     if (!connection().commit())
@@ -202,9 +220,12 @@ void Database::rollback() const
     connection().rollback();
 }
 
-Transaction::Transaction(const Database& db) : m_db(db)
+Transaction::Transaction(const Database& db, Lock lock) : m_db(db)
 {
-    m_db.begin();
+    if (lock == Lock::Now)
+        m_db.beginWrite();
+    else
+        m_db.begin();
 }
 
 Transaction::~Transaction()

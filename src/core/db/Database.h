@@ -20,6 +20,9 @@ class DatabaseError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    // Another desk held the database's lock past the wait (SQLite's "locked" and "busy", PostgreSQL's
+    // lock timeout).
+    bool busy() const;
 };
 
 // The one connection of a process. A location is a SQLite file path or a postgresql:// URL
@@ -50,6 +53,10 @@ public:
     static QDateTime toTime(const QVariant& value);
 
     void begin() const;
+    // Begins a transaction that holds the write lock from its first moment (SQLite: BEGIN
+    // IMMEDIATE, waiting up to the busy timeout for another desk), so that a statement late in it
+    // cannot find the database taken meanwhile.
+    void beginWrite() const;
     void commit() const;
     void rollback() const;
 
@@ -63,7 +70,12 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(const Database& db);
+    enum class Lock
+    {
+        OnFirstWrite,
+        Now, // the write lock is taken as the transaction begins: see Database::beginWrite
+    };
+    explicit Transaction(const Database& db, Lock lock = Lock::OnFirstWrite);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

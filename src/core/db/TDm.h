@@ -76,6 +76,9 @@ public:
                        const QString& roomName, const QString& cardType, const QDateTime& checkIn,
                        const QDateTime& checkOut, const QString& building, const CardTypeNames& names);
     void DeleteBlackList(const QString& cardNo);
+    // Whether a card in the register carries the number. Numbers are drawn at random: a writer that
+    // registers its card draws again rather than give two cards in circulation one number.
+    bool CardNoInRegister(const QString& cardNo);
     // Staff_ID + "/" + Staff_name of the newest register row of the number; empty when there is none
     // or both are empty.
     QString Get_UserNmIDFromCardNo(const QString& cardNo);

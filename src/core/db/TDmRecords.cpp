@@ -53,6 +53,11 @@ void TDm::DeleteBlackList(const QString& cardNo)
     db().exec(u"DELETE FROM blacklist WHERE Black_CardNo=?"_s, {cardNo});
 }
 
+bool TDm::CardNoInRegister(const QString& cardNo)
+{
+    return db().exec(u"SELECT 1 FROM blacklist WHERE Black_CardNo=? LIMIT 1"_s, {cardNo}).next();
+}
+
 QString TDm::Get_UserNmIDFromCardNo(const QString& cardNo)
 {
     // Card numbers are drawn at random and may come round again; the newest row is the card in hand.

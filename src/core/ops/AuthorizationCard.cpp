@@ -7,6 +7,8 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 namespace Layout = FunctionCardLayout::Authorization;
 
@@ -43,8 +45,26 @@ FunctionCardOutcome AuthorizationCard::write(const QString& code, const QString&
         return out;
     };
     const QString text = blockText(trimmed);
-    // One session for both blocks: a card swapped in between gets no write.
+    // The log row is made, with the database's write lock taken, before the card is touched, and
+    // committed once both blocks are written: a database that cannot take it leaves the card as it
+    // was, and a card not written completely is never logged.
+    const QString number = u"000000"_s;
+    // One session for both blocks: a card swapped in between gets no write. The encoder is taken
+    // before the database, as every card operation does.
     CardSession session(m_cards);
+    if (m_cards.encoderBusy())
+        return FunctionCardOutcome::refusal(Status::Refused, TextKey{"Message", "MsgEncoderBusy"});
+    std::optional<Transaction> transaction;
+    try {
+        transaction.emplace(m_dm.db(), Transaction::Lock::Now);
+        m_dm.InsertIssCardRec(typeName, QString(), number, m_dm.clock().now(), QDateTime(), QDateTime(),
+                              QString(), QString(), operatorName);
+    } catch (const DatabaseError& e) {
+        FunctionCardOutcome refused = FunctionCardOutcome::databaseFailure(e);
+        if (e.busy())
+            refused.message = TextKey{"Message", "MsgDbBusy"};
+        return refused;
+    }
     bool written = true;
     if (const QString step = stepText(m_cards.OpenSectorMainKey(MainSector)); step != Ok)
         return failed(step);
@@ -61,12 +81,9 @@ FunctionCardOutcome AuthorizationCard::write(const QString& code, const QString&
     m_cards.EncoderBeep(BeepDuration);
     out.cardWritten = true;
     out.result = Ok;
-    out.cardNumber = u"000000"_s;
+    out.cardNumber = number;
     try {
-        Transaction transaction(m_dm.db());
-        m_dm.InsertIssCardRec(typeName, QString(), out.cardNumber, m_dm.clock().now(), QDateTime(),
-                              QDateTime(), QString(), QString(), operatorName);
-        transaction.commit();
+        transaction->commit();
     } catch (const DatabaseError& e) {
         out.notRecorded(e);
         return out;

@@ -15,7 +15,20 @@ DecodeContext::DecodeContext(TDm& dm, CardTransactions& cards, const QString& re
 
 QString DecodeContext::text(TextKey key) const
 {
-    return m_dm.text(key);
+    // Keys are literals: the same caption comes with the same pointers.
+    QHash<const char*, QString>& section = m_texts[key.section];
+    const auto found = section.constFind(key.key);
+    if (found != section.constEnd())
+        return *found;
+    return *section.insert(key.key, m_dm.text(key));
+}
+
+QString DecodeContext::remembered(const QString& key, const std::function<QString()>& lookUp) const
+{
+    const auto found = m_names.constFind(key);
+    if (found != m_names.constEnd())
+        return *found;
+    return *m_names.insert(key, lookUp());
 }
 
 QString DecodeContext::pos(int p) const
@@ -163,17 +176,20 @@ void DecodeContext::lostCardNumber()
 
 QString DecodeContext::building(const QString& hexAddress) const
 {
-    return m_dm.Get_BuildNmFromBuildAddr(hexAddress);
+    return remembered(QStringList{u"building"_s, hexAddress}.join(QChar(0)),
+                      [&] { return m_dm.Get_BuildNmFromBuildAddr(hexAddress); });
 }
 
 QString DecodeContext::floor(const QString& building, const QString& hexAddress) const
 {
-    return m_dm.Get_FloorNmFromBuildAndFloor(building, hexAddress);
+    return remembered(QStringList{u"floor"_s, building, hexAddress}.join(QChar(0)),
+                      [&] { return m_dm.Get_FloorNmFromBuildAndFloor(building, hexAddress); });
 }
 
 QString DecodeContext::rooms(const QString& building, const QString& floor, const QString& addresses) const
 {
-    return m_dm.Get_RoomNoFromBuildAndRoomAddr(building, floor, addresses);
+    return remembered(QStringList{u"rooms"_s, building, floor, addresses}.join(QChar(0)),
+                      [&] { return m_dm.Get_RoomNoFromBuildAndRoomAddr(building, floor, addresses); });
 }
 
 bool DecodeContext::openSectorWithMainKey(int sector) const

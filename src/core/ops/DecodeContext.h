@@ -3,10 +3,12 @@
 #include "CardDecoder.h"
 #include "core/card/Decoded.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 
 // The working parts shared by the decoders of the card kinds (CardDecoder.cpp and Decode*.cpp).
 // Nothing outside the decoder uses this header.
@@ -91,10 +93,17 @@ public:
     void warn(TextKey message);
 
 private:
+    // A card lists the same captions and the same addresses many times (a version card up to 255
+    // records); within one listing neither the language nor the hotel changes, so each text and each
+    // name is looked up once.
+    QString remembered(const QString& key, const std::function<QString()>& lookUp) const;
+
     TDm& m_dm;
     CardTransactions& m_cards;
     const QString& m_readText;
     CardListing& m_listing;
+    mutable QHash<const char*, QHash<const char*, QString>> m_texts;
+    mutable QHash<QString, QString> m_names;
 };
 
 // The decoders of the card kinds, by card type code.

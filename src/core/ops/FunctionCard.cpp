@@ -6,6 +6,8 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
+#include "core/settings/CardTypeNames.h"
+#include "core/settings/XmlStores.h"
 
 using namespace Qt::StringLiterals;
 namespace Layout = FunctionCardLayout;
@@ -185,16 +187,45 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
         return FunctionCardOutcome::noHotelCode();
 
     FunctionCardOutcome out;
+    // One session from the check to the last write: the card checked is the card written.
+    CardSession session(m_cards);
+    const CardCheck check = m_cards.ReadOldCardNumber();
+    out.WriteStatus = m_cards.WriteStatus();
+    if (!check.usable()) {
+        out.status = Status::Refused;
+        out.message = *check.refusal;
+        return out;
+    }
+    out.replacedCardNumber = m_cards.OldCardNumber();
+
+    // The rows of the card about to be overwritten are deleted, with the database's write lock
+    // taken, before the card is touched, and committed once the new card is on it: a database that
+    // cannot delete them leaves the card as it was, a failed write leaves them as they were.
+    std::optional<Transaction> transaction;
+    try {
+        const Database& db = m_dm.db();
+        const std::optional<RegisteredCard> replaced = registeredCard();
+        if (replaced) {
+            transaction.emplace(db, Transaction::Lock::Now);
+            if (replaced->guest)
+                db.exec(u"DELETE FROM blacklist WHERE Black_CardNo=? AND Black_Type=?"_s,
+                        {replaced->number, CardTypeNames::read(*m_dm.stores().LanguageStore()).guest()});
+            else
+                m_dm.DeleteBlackList(replaced->number);
+        }
+    } catch (const DatabaseError& e) {
+        FunctionCardOutcome refused = FunctionCardOutcome::databaseFailure(e);
+        if (e.busy())
+            refused.message = TextKey{"Message", "MsgDbBusy"};
+        refused.WriteStatus = out.WriteStatus;
+        return refused;
+    }
+
     if (!writeCard(request, content, out))
         return out;
-
-    // Only now that the new card is on it is the card that was there out of circulation; a card
-    // that showed no number has no rows of its own (an empty number would match every row without).
-    if (!out.replacedCardNumber.isEmpty()) {
+    if (transaction) {
         try {
-            Transaction transaction(m_dm.db());
-            m_dm.DeleteBlackList(out.replacedCardNumber);
-            transaction.commit();
+            transaction->commit();
         } catch (const DatabaseError& e) {
             out.notRecorded(e);
             return out;
@@ -205,20 +236,29 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
     return out;
 }
 
+std::optional<FunctionCard::RegisteredCard> FunctionCard::registeredCard() const
+{
+    // Only guest and staff cards are in the register; the number of a function card may be any
+    // registered card's as well, whose rows must stay. A card that showed no number has no rows
+    // of its own (an empty number would match every row without).
+    const QString& number = m_cards.OldCardNumber();
+    if (number.isEmpty())
+        return std::nullopt;
+    const QString& text = m_cards.ReadText();
+    const QString code = text.mid(6, 2);
+    if (code == u"0D"_s)
+        return RegisteredCard{number, true};
+    if (code == u"0E"_s)
+        return RegisteredCard{number, false};
+    const QString subtype = text.mid(14, 2);
+    if (code == u"0C"_s && (subtype == u"04"_s || subtype == u"01"_s || subtype == u"88"_s))
+        return RegisteredCard{number, false};
+    return std::nullopt;
+}
+
 bool FunctionCard::writeCard(const FunctionCardRequest& request, const Content& content,
                              FunctionCardOutcome& out)
 {
-    // One session from the check to the last write: the card checked is the card written.
-    CardSession session(m_cards);
-    const CardCheck check = m_cards.ReadOldCardNumber();
-    out.WriteStatus = m_cards.WriteStatus();
-    if (!check.usable()) {
-        out.status = Status::Refused;
-        out.message = *check.refusal;
-        return false;
-    }
-    out.replacedCardNumber = m_cards.OldCardNumber();
-
     out.issueResult = true;
     out.icon = MessageIcon::Information;
     m_cards.image().reset();

@@ -89,7 +89,8 @@ struct FunctionCardRequest
 
 // Writes a function card on the card lying on the encoder: the function card window and the command
 // line. The choices and every address are checked before the card is touched. The register rows of
-// the card overwritten go once the new card is written, and only when it showed a number.
+// the guest or staff card overwritten are deleted before the card is touched, in a transaction
+// committed once the new card is written; a card that showed no number loses no rows.
 class FunctionCard
 {
 public:
@@ -103,8 +104,15 @@ public:
 
 private:
     struct Content;
+    // The card being overwritten, when it is one the register holds.
+    struct RegisteredCard
+    {
+        QString number;
+        bool guest = false;
+    };
     std::optional<FunctionCardOutcome> check(const FunctionCardRequest& request, Content& content);
-    // The card's whole write: check, erase, compose, final write.
+    std::optional<RegisteredCard> registeredCard() const;
+    // The card's write: compose, then the image.
     bool writeCard(const FunctionCardRequest& request, const Content& content, FunctionCardOutcome& out);
     void compose(const FunctionCardRequest& request, const Content& content, CardImage& image,
                  FunctionCardOutcome& out);

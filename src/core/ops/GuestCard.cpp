@@ -18,14 +18,6 @@ using Status = GuestCardOutcome::Status;
 constexpr int MaxRooms = 8;
 constexpr int MaxDraws = 100;
 
-// SQLite's "database is locked" and "busy", PostgreSQL's lock timeout: another desk holds the lock.
-bool isBusy(const QString& error)
-{
-    return error.contains(u"locked"_s, Qt::CaseInsensitive) ||
-           error.contains(u"busy"_s, Qt::CaseInsensitive) ||
-           error.contains(u"lock timeout"_s, Qt::CaseInsensitive);
-}
-
 // Everything the card's content takes from the database. It does not depend on the card, so it is
 // read before the card is touched: a room or building that is not set up then leaves the card as
 // it was, instead of erased.
@@ -194,13 +186,23 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     image.put(GuestCardLayout::Marker, u"53");
     image.put(GuestCardLayout::AlwaysOpen, request.ChkCK ? u"01" : u"00");
 
+    // One session from the check to the last write: the card checked is the card written. The
+    // encoder is taken before the database, as every card operation does, so that a second program
+    // on the encoder is refused here rather than write over this card once the database is free.
+    CardSession session(m_cards);
+    if (m_cards.encoderBusy()) {
+        GuestCardOutcome busy = refusal(Status::Refused, TextKey{"Message", "MsgEncoderBusy"});
+        busy.WriteStatus = m_cards.WriteStatus();
+        return busy;
+    }
+
     // The records are made, and the database's write lock taken, before the card is touched: a
     // database that cannot take them refuses the card as it is. They are committed once the card
     // is written, or rolled back.
     const Database& db = m_dm.db();
     std::optional<Transaction> transaction;
     try {
-        transaction.emplace(db);
+        transaction.emplace(db, Transaction::Lock::Now);
         out.cardNumber = freeCardNumber(image);
         image.put(GuestCardLayout::SpanSum, CardCodecs::SpanByteSum(image));
         CardCodecs::PutCardChecksum(image);
@@ -220,9 +222,9 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         transaction.reset();
         replacement = pending;
         const QString error = QString::fromStdString(e.what());
-        GuestCardOutcome refused = refusal(
-            Status::DatabaseFailed,
-            isBusy(error) ? TextKey{"Message", "MsgDbBusy"} : TextKey{"Message", "MsgDbFailed"}, error);
+        GuestCardOutcome refused =
+            refusal(Status::DatabaseFailed,
+                    e.busy() ? TextKey{"Message", "MsgDbBusy"} : TextKey{"Message", "MsgDbFailed"}, error);
         refused.caption = u"Error"_s;
         refused.icon = MessageIcon::Error;
         return refused;
@@ -236,8 +238,6 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         return result;
     };
 
-    // One session from the check to the last write: the card checked is the card written.
-    CardSession session(m_cards);
     // The old number is of no use here: the check is all this page needs before it writes.
     const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable()) {
@@ -256,8 +256,10 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     // guest card is not complete yet: the card is whole when it first opens a door.
     ElevatorFloorList noFloors;
     ElevatorFloorList& floors = request.elevator ? *request.elevator : noFloors;
+    // A failed elevator write does not stop the guest card; it is reported once the card is written.
     const auto elevator = [&] {
         out.elevatorResult = WriteElevatorFloors(m_cards, floors);
+        return true;
     };
     out.result = m_cards.WriteLockedCardImage(true, elevator);
     out.WriteStatus = m_cards.WriteStatus();
@@ -304,7 +306,7 @@ QString GuestCard::freeCardNumber(CardImage& image)
     for (int attempt = 0; attempt < MaxDraws; ++attempt) {
         number = CardCodecs::MakeCardNumber(image, GuestCardLayout::CardNumber,
                                             GuestCardLayout::CardNumber + 2, m_dm.random());
-        if (!m_dm.db().exec(u"SELECT 1 FROM blacklist WHERE Black_CardNo=? LIMIT 1"_s, {number}).next())
+        if (!m_dm.CardNoInRegister(number))
             return number;
     }
     return number;

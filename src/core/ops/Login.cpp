@@ -66,7 +66,8 @@ LoginAttempt attemptLogin(TDm& dm, const QString& staffId, const QString& passwo
     LoginAttempt attempt;
     if (id.isEmpty() || !dm.connected())
         return attempt;
-    if (const int wait = remainingWait(dm, currentStreak(dm, id)); wait > 0 && waitOut) {
+    const Streak streak = currentStreak(dm, id);
+    if (const int wait = remainingWait(dm, streak); wait > 0 && waitOut) {
         waitOut(wait);
     } else if (wait > 0) {
         attempt.result = LoginAttempt::Result::TooSoon;
@@ -81,7 +82,9 @@ LoginAttempt attemptLogin(TDm& dm, const QString& staffId, const QString& passwo
     // Exactly one hash check whatever is stored, so the time taken says nothing about the operator.
     const bool matches = verifyPassword(hashed ? stored : kNobody, typed) && hashed;
     if (matches) {
-        dm.db().exec(u"UPDATE login_failures SET in_streak=0 WHERE staff_ID=? AND in_streak=1"_s, {id});
+        // Only a streak to end needs the write lock: a login does not wait for another desk's card.
+        if (streak.failures > 0)
+            dm.db().exec(u"UPDATE login_failures SET in_streak=0 WHERE staff_ID=? AND in_streak=1"_s, {id});
         dm.session().CurrentStaffID = id;
         dm.session().CurrentStaffName = row.value(0).toString();
         attempt.result = LoginAttempt::Result::LoggedIn;

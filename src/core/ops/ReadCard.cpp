@@ -90,10 +90,12 @@ ClearOutcome ReadCard::clear()
         outcome.refusal = TextKey{"Message", "MsgOtherCard"};
         return outcome;
     }
-    // The elevator sector goes blank as well: a card used again never keeps a guest's floors.
+    // The elevator sector goes blank as well: a card used again never keeps a guest's floors. When
+    // it cannot be blanked the clear fails there, before the backup copy, which keeps the card
+    // clearable and its register rows in place for another try.
     const auto elevator = [this] {
-        if (m_cards.family() == CardFamily::Sector)
-            WriteElevatorSector(m_cards, CardImage::zeros());
+        return m_cards.family() != CardFamily::Sector ||
+               WriteElevatorSector(m_cards, CardImage::zeros()) == CardResult::Ok;
     };
     const CardResult result = m_cards.WriteLockedCardImage(false, elevator);
     if (result != CardResult::Ok) {

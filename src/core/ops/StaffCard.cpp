@@ -18,6 +18,7 @@ using Status = StaffCardOutcome::Status;
 constexpr int MaxBuildingAddress = 24;
 constexpr int MaxFloorAddress = 96;
 constexpr int MaxCount = 255;
+constexpr int MaxDraws = 100;
 
 StaffCardOutcome refusal(Status status, TextKey message, QString detail = {})
 {
@@ -292,33 +293,60 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
         content.lostNumber = replacement.lostCardNumber;
     }
 
-    const Database& db = m_dm.db();
-    StaffCardOutcome out;
-    // The raise comes first in the transaction, so that another desk raising the same counter waits
-    // until this card is recorded or abandoned, and then raises the counter this card carries.
-    std::optional<Transaction> transaction;
-    if (isHotelwide(kind)) {
-        try {
-            const LossStatements loss = lossStatements(kind);
-            if (request.suspend) {
-                transaction.emplace(db);
-                db.exec(loss.raise);
-            }
-            out.lossCounter = db.scalar(loss.read).toInt() & 0xFF;
-        } catch (const DatabaseError& e) {
-            return databaseFailure(TextKey{"Message", "MsgDbFailed"}, e);
-        }
+    // One session from the check to the last write: the card checked is the card written. The
+    // encoder is taken before the database, as every card operation does, so that a second program
+    // on the encoder is refused here rather than write over this card once the database is free.
+    CardSession session(m_cards);
+    if (m_cards.encoderBusy()) {
+        StaffCardOutcome busy = refusal(Status::Refused, TextKey{"Message", "MsgEncoderBusy"});
+        busy.WriteStatus = m_cards.WriteStatus();
+        return busy;
     }
 
-    if (!writeCard(request, content, out))
+    // The records are made, and the database's write lock taken, before the card is touched: a
+    // database that cannot take them refuses the card as it is. They are committed once the card is
+    // written, or rolled back.
+    const Database& db = m_dm.db();
+    StaffCardOutcome out;
+    CardImage image;
+    std::optional<Transaction> transaction;
+    try {
+        transaction.emplace(db, Transaction::Lock::Now);
+        if (isHotelwide(kind)) {
+            // Another desk raising the same counter waits for this transaction, and then raises the
+            // counter this card carries.
+            const LossStatements loss = lossStatements(kind);
+            if (request.suspend)
+                db.exec(loss.raise);
+            out.lossCounter = db.scalar(loss.read).toInt() & 0xFF;
+        }
+        // A number already in the register is drawn again, or clearing either card would take the
+        // other's rows with it.
+        for (int draw = 0; draw < MaxDraws; ++draw) {
+            image.reset();
+            compose(request, content, image, out);
+            if (!m_dm.CardNoInRegister(out.cardNumber))
+                break;
+        }
+        record(request, content, image, out);
+    } catch (const DatabaseError& e) {
+        transaction.reset();
+        replacement = pending;
+        return databaseFailure(e.busy() ? TextKey{"Message", "MsgDbBusy"} : TextKey{"Message", "MsgDbFailed"},
+                               e);
+    }
+
+    if (!writeCard(request, image, out)) {
+        transaction.reset();
+        replacement = pending;
+        out.cardNumber.clear();
         return out;
+    }
 
     try {
-        if (!transaction)
-            transaction.emplace(db);
-        record(request, content, out);
         transaction->commit();
     } catch (const DatabaseError& e) {
+        transaction.reset();
         replacement = pending;
         out.status = Status::DatabaseFailed;
         out.message = TextKey{"Message", "MsgCardNotRecorded"};
@@ -332,11 +360,9 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
     return out;
 }
 
-bool StaffCard::writeCard(const StaffCardRequest& request, const Content& content, StaffCardOutcome& out)
+bool StaffCard::writeCard(const StaffCardRequest& request, const CardImage& image, StaffCardOutcome& out)
 {
     out.caption = u"Hint"_s;
-    // One session from the check to the last write: the card checked is the card written.
-    CardSession session(m_cards);
     const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable()) {
         out.status = Status::Refused;
@@ -348,7 +374,7 @@ bool StaffCard::writeCard(const StaffCardRequest& request, const Content& conten
 
     out.issueResult = true;
     out.icon = MessageIcon::Information;
-    compose(request, content, m_cards.image(), out);
+    m_cards.image() = image;
     // The card layer empties the main copy's first block before anything else and completes it
     // last, so a write cut short leaves no card a lock takes. The room staff card keeps its backup
     // sector open.
@@ -449,7 +475,8 @@ void StaffCard::compose(const StaffCardRequest& request, const Content& content,
     putChecksum(image, kind);
 }
 
-void StaffCard::record(const StaffCardRequest& request, const Content& content, const StaffCardOutcome& out)
+void StaffCard::record(const StaffCardRequest& request, const Content& content, const CardImage& image,
+                       const StaffCardOutcome& out)
 {
     const Database& db = m_dm.db();
     const StaffKind kind = request.kind;
@@ -468,7 +495,7 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
         if (kind == StaffKind::CheckOut && request.suspend)
             db.exec(u"UPDATE blacklist SET CheckOut=? WHERE Black_Type=? AND CheckOut IS NULL"_s,
                     {db.timeValue(now), content.kindName});
-        m_dm.Pro_BlackList(m_cards.image(), holder.id, holder.name, QString(), content.kindName, QDateTime(),
+        m_dm.Pro_BlackList(image, holder.id, holder.name, QString(), content.kindName, QDateTime(),
                            QDateTime(), CardCodecs::hexByte(static_cast<std::uint8_t>(out.lossCounter)),
                            m_names);
         return;
@@ -477,6 +504,6 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
         db.exec(u"UPDATE blacklist SET Staff_ID=? WHERE Black_CardNo=? AND Black_Type=?"_s,
                 {m_dm.text(TextKey{"bitbtn", "Suspend"}), content.lostNumber, content.kindName});
     const QString roomName = kind == StaffKind::Building || kind == StaffKind::Floor ? out.strlc : room;
-    m_dm.Pro_BlackList(m_cards.image(), holder.id, holder.name, roomName, content.kindName, QDateTime(),
-                       QDateTime(), request.currentBuilding.trimmed(), m_names);
+    m_dm.Pro_BlackList(image, holder.id, holder.name, roomName, content.kindName, QDateTime(), QDateTime(),
+                       request.currentBuilding.trimmed(), m_names);
 }

@@ -123,10 +123,11 @@ struct StaffCardOutcome
 };
 
 // Writes a staff card on the card lying on the encoder and records it: the staff card window and the
-// command line. Every look-up and range check is made before the card is touched. A raised loss
-// counter is raised in the database before the card is touched, within the transaction that records
-// the card after its final write, so that a failed write changes nothing and two desks raising the
-// same counter wait for each other instead of writing the same value.
+// command line. Every look-up and range check is made, and the records are made in a transaction
+// holding the database's write lock, before the card is touched; the transaction is committed after
+// the final write or rolled back, so that a failed write changes nothing, a database that cannot take
+// the records leaves the card as it was, and two desks raising the same loss counter wait for each
+// other instead of writing the same value.
 class StaffCard
 {
 public:
@@ -137,11 +138,12 @@ public:
 private:
     struct Content;
     std::optional<StaffCardOutcome> lookUp(const StaffCardRequest& request, Content& content);
-    // The card's whole write: check, erase, compose, final write. Fills `out` with the results.
-    bool writeCard(const StaffCardRequest& request, const Content& content, StaffCardOutcome& out);
+    // The card's whole write: check, then the composed image. Fills `out` with the results.
+    bool writeCard(const StaffCardRequest& request, const CardImage& image, StaffCardOutcome& out);
     void compose(const StaffCardRequest& request, const Content& content, CardImage& image,
                  StaffCardOutcome& out);
-    void record(const StaffCardRequest& request, const Content& content, const StaffCardOutcome& out);
+    void record(const StaffCardRequest& request, const Content& content, const CardImage& image,
+                const StaffCardOutcome& out);
 
     TDm& m_dm;
     CardTransactions& m_cards;
