@@ -398,7 +398,7 @@ void TFmMain::openOpenings()
     guarded(m_dm, [this] {
         if (!m_dm.Get_permission(u"F6"_s))
             return;
-        TFmOpenings window(m_dm, m_cards, this);
+        TFmOpenings window(m_dm, m_cards, m_cardTypes, this);
         Modal::exec(window);
     });
 }

@@ -3,22 +3,31 @@
 #include "ui_TFmOpenings.h"
 
 #include "Guarded.h"
+#include "Modal.h"
+#include "ReportActions.h"
+#include "TFrmOpeningsFilter.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
 #include "core/settings/DatePattern.h"
+#include "reports/DeskReports.h"
 
 #include <QHeaderView>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
-TFmOpenings::TFmOpenings(TDm& dm, CardTransactions& cards, QWidget* parent)
+TFmOpenings::TFmOpenings(TDm& dm, CardTransactions& cards, const CardTypeNames& names, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TFmOpenings>()), m_dm(dm), m_cards(cards),
-      m_collection(dm, cards)
+      m_collection(dm, cards), m_names(names)
 {
     m_ui->setupUi(this);
     m_ui->ProgressBar1->setMaximum(RecordCollection::ProgressMaximum);
+    setReportsEnabled(false);
     connect(m_ui->BitBtn12, &QPushButton::clicked, this, &TFmOpenings::readRecordCard);
+    connect(m_ui->btnShowData, &QPushButton::clicked, this, &TFmOpenings::toggleLastCard);
+    connect(m_ui->btnShowAllRecords, &QPushButton::clicked, this, &TFmOpenings::showHistory);
+    connect(m_ui->BitBtn15, &QPushButton::clicked, this, &TFmOpenings::printRows);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TFmOpenings::exportRows);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -37,6 +46,10 @@ void TFmOpenings::FormShow()
 {
     setWindowTitle(m_dm.text(TextKey{"Menu", "m6"}));
     m_ui->BitBtn12->setText(m_dm.text(TextKey{"bitbtn", "bitbtn12"}));
+    m_ui->btnShowData->setText(m_dm.text(TextKey{"bitbtn", "ShowRecords"}));
+    m_ui->btnShowAllRecords->setText(m_dm.text(TextKey{"bitbtn", "ShowHistory"}));
+    m_ui->BitBtn15->setText(m_dm.text(TextKey{"bitbtn", "bitbtn15"}));
+    m_ui->BitBtn2->setText(m_dm.text(TextKey{"bitbtn", "bitbtn14"}));
     m_ui->BitBtn1->setText(m_dm.text(TextKey{"bitbtn", "Close"}));
     m_ui->DBGrid1->setHorizontalHeaderLabels(
         {m_dm.text(TextKey{"label", "lb43"}), m_dm.text(TextKey{"label", "lb0"}),
@@ -44,6 +57,7 @@ void TFmOpenings::FormShow()
          m_dm.text(TextKey{"label", "lb19"}), m_dm.text(TextKey{"label", "lb47"}),
          m_dm.text(TextKey{"label", "lb42"})});
     clearRows();
+    setReportsEnabled(false);
 }
 
 void TFmOpenings::readRecordCard()
@@ -64,6 +78,7 @@ void TFmOpenings::collect()
     progress.started = [this, &started] {
         started = true;
         m_ui->BitBtn12->setEnabled(false);
+        setReportsEnabled(false);
         m_ui->m6->clear();
         clearRows();
         m_ui->ProgressBar1->setValue(0);
@@ -83,18 +98,76 @@ void TFmOpenings::collect()
         return;
     }
     m_collection.storeRecords(*card, &m_outcome, progress);
-    showRows(RecordCollection::lastCardRows(m_dm.db()));
+    showRows(lastCardOpenings(m_dm.db()));
+    setReportsEnabled(!m_rows.isEmpty());
     m_ui->m6->setText(m_collection.countLine(m_outcome));
     m_ui->m6->show();
 }
 
+void TFmOpenings::toggleLastCard()
+{
+    guarded(m_dm, [this] {
+        // Nothing stale stays printable should the records fail to load.
+        clearRows();
+        setReportsEnabled(false);
+        if (m_lastCardShown) {
+            m_lastCardShown = false;
+            m_ui->btnShowAllRecords->setEnabled(true);
+            m_ui->BitBtn12->setEnabled(true);
+            m_ui->btnShowData->setText(m_dm.text(TextKey{"bitbtn", "ShowRecords"}));
+            return;
+        }
+        m_ui->m6->clear();
+        showRows(lastCardOpenings(m_dm.db()));
+        m_lastCardShown = true;
+        m_ui->btnShowAllRecords->setEnabled(false);
+        m_ui->BitBtn12->setEnabled(false);
+        setReportsEnabled(true);
+        m_ui->btnShowData->setText(u" "_s);
+    });
+}
+
+void TFmOpenings::showHistory()
+{
+    guarded(m_dm, [this] {
+        m_ui->m6->clear();
+        clearRows();
+        setReportsEnabled(false);
+        TFrmOpeningsFilter filter(m_dm, m_names, this);
+        if (Modal::exec(filter) != QDialog::Accepted)
+            return;
+        showRows(filter.rows());
+        m_ui->m6->setText(filter.countText());
+        m_ui->m6->show();
+        setReportsEnabled(true);
+    });
+}
+
+void TFmOpenings::printRows()
+{
+    guarded(m_dm, [this] { ReportActions::preview(m_dm, openingsReport(m_dm, m_rows), this); });
+}
+
+void TFmOpenings::exportRows()
+{
+    guarded(m_dm, [this] { ReportActions::exportSpreadsheet(m_dm, openingsReport(m_dm, m_rows), this); });
+}
+
+void TFmOpenings::setReportsEnabled(bool enabled)
+{
+    m_ui->BitBtn15->setEnabled(enabled);
+    m_ui->BitBtn2->setEnabled(enabled);
+}
+
 void TFmOpenings::clearRows()
 {
+    m_rows.clear();
     m_ui->DBGrid1->setRowCount(0);
 }
 
-void TFmOpenings::showRows(const QList<OpeningRow>& rows)
+void TFmOpenings::showRows(const QList<OpeningListRow>& rows)
 {
+    m_rows = rows;
     QTableWidget* grid = m_ui->DBGrid1;
     grid->setRowCount(0);
     grid->setRowCount(static_cast<int>(rows.size()));
@@ -102,7 +175,7 @@ void TFmOpenings::showRows(const QList<OpeningRow>& rows)
     QFont bold = grid->font();
     bold.setBold(true);
     for (int r = 0; r < rows.size(); ++r) {
-        const OpeningRow& row = rows.at(r);
+        const OpeningListRow& row = rows.at(r);
         const QStringList cells{row.cardId,
                                 row.building,
                                 row.room,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ops/OpeningHistory.h"
 #include "core/ops/RecordCollection.h"
+#include "core/settings/CardTypeNames.h"
 
 #include <QDialog>
 
@@ -12,22 +14,31 @@ namespace Ui {
 class TFmOpenings;
 }
 
-// The opening-records window: reads a record card into the opening tables and lists its rows.
-// Opened modally from the main window's menu item m6.
+// The opening-records window: reads a record card into the opening tables, lists the rows of the card
+// read last or the history through the filter dialog, and prints or exports what it lists. Opened
+// modally from the main window's menu item m6. Print and export are on only while a list is shown.
 class TFmOpenings : public QDialog
 {
     Q_OBJECT
 
 public:
-    TFmOpenings(TDm& dm, CardTransactions& cards, QWidget* parent = nullptr);
+    TFmOpenings(TDm& dm, CardTransactions& cards, const CardTypeNames& names, QWidget* parent = nullptr);
     ~TFmOpenings() override;
 
     // Run when the window is first shown: texts, and the grid starts empty.
     void FormShow();
     // Reads the record card on the encoder and lists its rows.
     void readRecordCard();
-    // Lists rows in the grid; the record number column stays empty for rows that have none.
-    void showRows(const QList<OpeningRow>& rows);
+    // The toggle: the rows of the card read last, with reading and the history off; pressed again,
+    // the window is empty.
+    void toggleLastCard();
+    // The history through the filter dialog; closing the dialog without a query leaves the window empty.
+    void showHistory();
+    void printRows();
+    void exportRows();
+    // Lists rows in the grid (what print and export use); the record number column stays empty for
+    // rows that have none.
+    void showRows(const QList<OpeningListRow>& rows);
     void clearRows();
 
     const CollectionOutcome& lastOutcome() const { return m_outcome; }
@@ -37,11 +48,15 @@ protected:
 
 private:
     void collect();
+    void setReportsEnabled(bool enabled);
 
     std::unique_ptr<Ui::TFmOpenings> m_ui;
     TDm& m_dm;
     CardTransactions& m_cards;
     RecordCollection m_collection;
     CollectionOutcome m_outcome;
+    CardTypeNames m_names;
+    QList<OpeningListRow> m_rows;
+    bool m_lastCardShown = false;
     bool m_shown = false;
 };
