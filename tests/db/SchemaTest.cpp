@@ -236,3 +236,31 @@ TEST_F(SchemaTest, BoundTimestampsCompareAndSortInTimeOrder)
     EXPECT_EQ(column(*db, u"SELECT CardNO FROM IssCardRec WHERE CheckOut IS NULL"_s), QStringList{u"none"_s});
     EXPECT_EQ(Database::toTime(db->scalar(u"SELECT max(IssueCardTime) FROM IssCardRec"_s)), times[5]);
 }
+
+// scalar() keeps its statements prepared between calls: each call must still see its own values and
+// what another desk wrote meanwhile, and a statement that failed must not stay kept.
+TEST_F(SchemaTest, KeptLookUpsSeeTheirOwnValuesAndOtherDesksWrites)
+{
+    const QString sql = u"SELECT count(*) FROM building WHERE building_name=?"_s;
+    std::unique_ptr<Database> otherDesk = Database::open(dir.path() + u"/dabase.db"_s);
+    ASSERT_TRUE(otherDesk);
+    EXPECT_EQ(db->scalar(sql, {u"East"_s}).toInt(), 0);
+    otherDesk->exec(u"INSERT INTO building (building_name, building_addr) VALUES ('East', '7')"_s);
+    EXPECT_EQ(db->scalar(sql, {u"East"_s}).toInt(), 1);
+    EXPECT_EQ(db->scalar(sql, {u"West"_s}).toInt(), 0);
+    EXPECT_FALSE(db->scalar(u"SELECT building_addr FROM building WHERE building_name=?"_s, {u"West"_s}).isValid());
+
+    // A kept statement of several rows, read only to its first, holds no read open: the next
+    // statement on this connection sees another desk's write.
+    EXPECT_TRUE(db->scalar(u"SELECT building_name FROM building"_s).isValid());
+    otherDesk->exec(u"DELETE FROM building WHERE building_name='East'"_s);
+    EXPECT_EQ(column(*db, u"SELECT count(*) FROM building WHERE building_name='East'"_s), QStringList{u"0"_s});
+    EXPECT_EQ(db->scalar(sql, {u"East"_s}).toInt(), 0);
+
+    db->exec(u"CREATE TABLE scratch (n integer NOT NULL)"_s);
+    const QString insert = u"INSERT INTO scratch (n) VALUES (?) RETURNING n"_s;
+    EXPECT_EQ(db->scalar(insert, {1}).toInt(), 1);
+    EXPECT_THROW(db->scalar(insert, {QVariant()}), DatabaseError);
+    EXPECT_EQ(db->scalar(insert, {2}).toInt(), 2);
+    EXPECT_EQ(db->scalar(u"SELECT count(*) FROM scratch"_s).toInt(), 2);
+}

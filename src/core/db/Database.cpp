@@ -29,6 +29,8 @@ Database::Database(QString connectionName, SqlDialect dialect)
 
 Database::~Database()
 {
+    // Every statement goes before its connection, or Qt warns that the connection is still in use.
+    m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -136,10 +138,34 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& values) const
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values) const
 {
-    QSqlQuery query = exec(sql, values);
-    if (!query.next())
-        return {};
-    return query.value(0);
+    // A server connection may be opened again after it was lost, which would leave a kept statement
+    // pointing at the old one; server round trips dwarf the parsing anyway.
+    if (m_dialect != SqlDialect::Sqlite) {
+        QSqlQuery query = exec(sql, values);
+        return query.next() ? query.value(0) : QVariant();
+    }
+    auto kept = m_prepared.find(sql);
+    if (kept == m_prepared.end()) {
+        // Statements built from varying text would pile up; the fixed ones come back soon enough.
+        constexpr qsizetype kMostKept = 128;
+        if (m_prepared.size() >= kMostKept)
+            m_prepared.clear();
+        kept = m_prepared.insert(sql, exec(sql, values));
+    } else {
+        QSqlQuery& query = *kept;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindValue(static_cast<int>(i), values.at(i));
+        if (!query.exec()) {
+            const QString reason = driverError(query.lastError());
+            m_prepared.erase(kept);
+            throw DatabaseError((reason + u" in: "_s + sql).toStdString());
+        }
+    }
+    QSqlQuery& query = *kept;
+    const QVariant value = query.next() ? query.value(0) : QVariant();
+    // Finished at once, so that no read stays open on the database between calls.
+    query.finish();
+    return value;
 }
 
 QVariant Database::timeValue(const QDateTime& time) const

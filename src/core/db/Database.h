@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -45,7 +46,10 @@ public:
 
     // Prepares, binds every value in order and runs a statement; throws DatabaseError.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
-    // The first column of the first row, or an invalid QVariant when there is no row.
+    // The first column of the first row, or an invalid QVariant when there is no row. On SQLite the
+    // statement stays prepared for the next call with the same text: the look-ups of a card read or
+    // a listing run many times with other values, and parsing them again would cost more than
+    // running them.
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
 
     // How a timestamp is bound and read back, the same on both engines.
@@ -64,6 +68,7 @@ private:
     Database(QString connectionName, SqlDialect dialect);
     QString m_connectionName;
     SqlDialect m_dialect;
+    mutable QHash<QString, QSqlQuery> m_prepared; // scalar()'s statements, by their text
 };
 
 // Rolls back unless committed, so that a failure part-way leaves nothing half-written.

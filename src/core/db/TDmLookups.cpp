@@ -23,8 +23,7 @@ QString decimalFromHex(const QString& hex)
 
 QString firstText(const Database& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query = db.exec(sql, values);
-    return query.next() ? query.value(0).toString() : QString();
+    return db.scalar(sql, values).toString();
 }
 } // namespace
 

@@ -61,16 +61,12 @@ bool TDm::CardNoInRegister(const QString& cardNo)
 QString TDm::Get_UserNmIDFromCardNo(const QString& cardNo)
 {
     // Card numbers are drawn at random and may come round again; the newest row is the card in hand.
-    QSqlQuery query = db().exec(u"SELECT Staff_ID, Staff_name FROM blacklist WHERE Black_CardNo=? "
-                                u"ORDER BY Black_IssueTm DESC"_s,
-                                {cardNo});
-    if (!query.next())
-        return {};
-    const QString id = query.value(0).toString();
-    const QString name = query.value(1).toString();
-    if (id.isEmpty() && name.isEmpty())
-        return {};
-    return id + u'/' + name;
+    // One text from the database, so that the statement stays prepared for the next card read.
+    return db().scalar(u"SELECT CASE WHEN COALESCE(Staff_ID, '') = '' AND COALESCE(Staff_name, '') = '' "
+                       u"THEN '' ELSE COALESCE(Staff_ID, '') || '/' || COALESCE(Staff_name, '') END "
+                       u"FROM blacklist WHERE Black_CardNo=? ORDER BY Black_IssueTm DESC LIMIT 1"_s,
+                       {cardNo})
+        .toString();
 }
 
 QString TDm::GetAuthCard_Code()

@@ -5,6 +5,7 @@
 #include "core/db/TDm.h"
 
 #include <QDate>
+#include <QStringBuilder>
 #include <QTime>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +53,7 @@ void DecodeContext::add(const QString& line)
 void DecodeContext::field(TextKey caption, const QString& value)
 {
     // Concatenated, never arg(): a language text holding "%1" must not pick up a card's value.
-    add(text(caption) + u':' + value);
+    add(text(caption) % u':' % value);
 }
 
 void DecodeContext::sub(const QString& text)
@@ -176,19 +177,19 @@ void DecodeContext::lostCardNumber()
 
 QString DecodeContext::building(const QString& hexAddress) const
 {
-    return remembered(QStringList{u"building"_s, hexAddress}.join(QChar(0)),
+    return remembered(u"building"_s % QChar(0) % hexAddress,
                       [&] { return m_dm.Get_BuildNmFromBuildAddr(hexAddress); });
 }
 
 QString DecodeContext::floor(const QString& building, const QString& hexAddress) const
 {
-    return remembered(QStringList{u"floor"_s, building, hexAddress}.join(QChar(0)),
+    return remembered(u"floor"_s % QChar(0) % building % QChar(0) % hexAddress,
                       [&] { return m_dm.Get_FloorNmFromBuildAndFloor(building, hexAddress); });
 }
 
 QString DecodeContext::rooms(const QString& building, const QString& floor, const QString& addresses) const
 {
-    return remembered(QStringList{u"rooms"_s, building, floor, addresses}.join(QChar(0)),
+    return remembered(u"rooms"_s % QChar(0) % building % QChar(0) % floor % QChar(0) % addresses,
                       [&] { return m_dm.Get_RoomNoFromBuildAndRoomAddr(building, floor, addresses); });
 }
 
