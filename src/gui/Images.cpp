@@ -101,11 +101,16 @@ QPixmap Images::roomImage(int index)
 QIcon Images::menuIcon(const QString& itemName)
 {
     static const QHash<QString, QString> files = {
-        {u"m13"_s, u"drive-removable-media"_s}, {u"m1"_s, u"preferences-system"_s},
-        {u"m2"_s, u"contact-new"_s},            {u"m3"_s, u"system-users"_s},
-        {u"m4"_s, u"system-lock-screen"_s},     {u"m5"_s, u"system-search"_s},
-        {u"m6"_s, u"x-office-spreadsheet"_s},   {u"m7"_s, u"x-office-document"_s},
-        {u"m8"_s, u"system-log-out"_s},         {u"m9"_s, u"help-browser"_s},
+        {u"m13"_s, u"drive-removable-media"_s},
+        {u"m1"_s, u"preferences-system"_s},
+        {u"m2"_s, u"contact-new"_s},
+        {u"m3"_s, u"system-users"_s},
+        {u"m4"_s, u"system-lock-screen"_s},
+        {u"m5"_s, u"system-search"_s},
+        {u"m6"_s, u"x-office-spreadsheet"_s},
+        {u"m7"_s, u"x-office-document"_s},
+        {u"m8"_s, u"system-log-out"_s},
+        {u"m9"_s, u"help-browser"_s},
         {u"m10"_s, u"system-shutdown"_s},
     };
     const QString file = files.value(itemName);

@@ -12,16 +12,24 @@ namespace {
 const QString kTranslatorName = u"frontdeskQtTranslation"_s;
 }
 
+void QtTranslation::clear()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    if (auto* old = app->findChild<QTranslator*>(kTranslatorName, Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+}
+
 bool QtTranslation::follow(const TDm& dm)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
         return false;
     // One translation at a time: the one of the language left goes first.
-    if (auto* old = app->findChild<QTranslator*>(kTranslatorName, Qt::FindDirectChildrenOnly)) {
-        QCoreApplication::removeTranslator(old);
-        delete old;
-    }
+    clear();
     const QString locale = dm.text(TextKey{"System", "QtLocale"});
     if (locale.isEmpty() || locale == u"en"_s || locale.startsWith(u"en_"_s))
         return false;

@@ -8,4 +8,6 @@ namespace QtTranslation {
 // Installs the translation of the current language file in place of any installed before, or
 // removes it when the language needs none or Qt ships none. True when one is installed.
 bool follow(const TDm& dm);
+// Removes the translation installed, if any: Qt's texts are English again.
+void clear();
 } // namespace QtTranslation

@@ -131,7 +131,8 @@ void RoomBoardView::paintEvent(QPaintEvent*)
         const int textTop = r.top() + (r.height() - 2 * metrics.height()) / 2;
         const QRect line1(textLeft, textTop, textWidth, metrics.height());
         const QRect line2 = line1.translated(0, metrics.height());
-        painter.drawText(line1, Qt::AlignLeft, metrics.elidedText(tile.caption, Qt::ElideRight, line1.width()));
+        painter.drawText(line1, Qt::AlignLeft,
+                         metrics.elidedText(tile.caption, Qt::ElideRight, line1.width()));
         painter.drawText(line2, Qt::AlignLeft,
                          metrics.elidedText(tile.subtitle, Qt::ElideRight, line2.width()));
     }

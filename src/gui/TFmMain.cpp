@@ -85,11 +85,16 @@ void TFmMain::connectMenu()
 {
     // The card windows have the function keys of the permissions they need; the rest follow.
     const std::pair<QAction*, QKeySequence> keys[] = {
-        {m_ui->m13, QKeySequence(Qt::Key_F11)}, {m_ui->m1, QKeySequence(Qt::Key_F10)},
-        {m_ui->m2, QKeySequence(Qt::Key_F2)},   {m_ui->m3, QKeySequence(Qt::Key_F3)},
-        {m_ui->m4, QKeySequence(Qt::Key_F4)},   {m_ui->m5, QKeySequence(Qt::Key_F5)},
-        {m_ui->m6, QKeySequence(Qt::Key_F6)},   {m_ui->m7, QKeySequence(Qt::Key_F7)},
-        {m_ui->m8, QKeySequence(Qt::Key_F8)},   {m_ui->m9, QKeySequence(Qt::Key_F1)},
+        {m_ui->m13, QKeySequence(Qt::Key_F11)},
+        {m_ui->m1, QKeySequence(Qt::Key_F10)},
+        {m_ui->m2, QKeySequence(Qt::Key_F2)},
+        {m_ui->m3, QKeySequence(Qt::Key_F3)},
+        {m_ui->m4, QKeySequence(Qt::Key_F4)},
+        {m_ui->m5, QKeySequence(Qt::Key_F5)},
+        {m_ui->m6, QKeySequence(Qt::Key_F6)},
+        {m_ui->m7, QKeySequence(Qt::Key_F7)},
+        {m_ui->m8, QKeySequence(Qt::Key_F8)},
+        {m_ui->m9, QKeySequence(Qt::Key_F1)},
         {m_ui->m10, QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     for (const auto& [item, key] : keys)

@@ -171,7 +171,10 @@ TEST_F(BlackListTest, ADoubleClickOrOkPicksTheLostCardWithItsHolderAndCloses)
         const char* name;
         std::function<void(TFmBlackList&)> pickSecondRow;
     } cases[] = {
-        {"a double-click", [](TFmBlackList& window) { doubleClickRow(window, 1); }},
+        {"a double-click",
+         [](TFmBlackList& window) {
+             doubleClickRow(window, 1);
+         }},
         {"the OK button",
          [](TFmBlackList& window) {
              grid(window)->selectRow(1);

@@ -1,7 +1,7 @@
 #include "gui/GuestPage.h"
-#include "gui/DialogMessages.h"
 #include "WindowFixture.h"
 #include "core/settings/ConfigKeys.h"
+#include "gui/DialogMessages.h"
 #include "gui/RoomBoardView.h"
 #include "gui/StatusPanel.h"
 #include "gui/TFmMain.h"
@@ -335,7 +335,8 @@ TEST_F(GuestPageTest, AnotherBuildingEmptiesTheRoomsAndTheCardGoesToTheRoomShown
     EXPECT_EQ(position(5), u"%1"_s.arg(garden, 2, 16, QChar(u'0')).toUpper());
     EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Garden' AND room_name='102'"_s).toInt(),
               2);
-    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='102'"_s).toInt(), 1);
+    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='102'"_s).toInt(),
+              1);
 
     // Coming back to the same building keeps the rooms chosen.
     choose(u"Garden"_s);
@@ -358,8 +359,7 @@ TEST_F(GuestPageTest, EveryAttemptReplacesTheWriteOutcomeInTheStatusBar)
     } refusals[] = {
         {"no card on the encoder", [this] { cardStore.remove(); }, TextKey{"Message", "Msg44"}},
         {"no room chosen", [this] { control<QLineEdit>("Edit1")->clear(); }, TextKey{"Message", "Msg19"}},
-        {"a line break in the name",
-         [this] { control<QLineEdit>("Edit3")->setText(u"A\nB"_s); },
+        {"a line break in the name", [this] { control<QLineEdit>("Edit3")->setText(u"A\nB"_s); },
          TextKey{"Message", "MsgControlChars"}},
     };
     for (const auto& refusal : refusals) {
