@@ -76,10 +76,10 @@ void GuestPage::applyTexts()
     m_ui->ChkCK->setText(dm.text(TextKey{"label", "lbck"}));
     m_ui->BitBtn3->setText(dm.text(TextKey{"Title", "ElevFloorTitle"}));
     m_ui->BtnDropLost->setText(dm.text(TextKey{"bitbtn", "DropLost"}));
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_ui->BitBtn1),
-                                    static_cast<QAbstractButton*>(m_ui->SBDuplicate)})
-        button->setToolTip(button->text() + u" ("_s +
-                           button->shortcut().toString(QKeySequence::NativeText) + u')');
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(m_ui->BitBtn1), static_cast<QAbstractButton*>(m_ui->SBDuplicate)})
+        button->setToolTip(button->text() + u" ("_s + button->shortcut().toString(QKeySequence::NativeText) +
+                           u')');
     setBuilding(m_building);
     showPendingReplacement();
     applyWritePanelText();
