@@ -8,6 +8,7 @@
 #include "gui/DialogMessages.h"
 #include "gui/FrontDeskApplication.h"
 #include "gui/Modal.h"
+#include "gui/QtTranslation.h"
 #include "gui/TFmLogin.h"
 #include "gui/TFmMain.h"
 
@@ -49,6 +50,7 @@ int runFrontDesk(FrontDeskApplication& app, const QString& home)
                random);
         if (!dm.DataModuleCreate())
             return 1;
+        QtTranslation::follow(dm);
 
         {
             TFmLogin login(dm, {});

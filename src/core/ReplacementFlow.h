@@ -24,12 +24,22 @@ struct ReplacementFlow
     Caller blacklistCaller = Caller::None;
     State state = State::Idle;
     QString lostCardNumber;
+    // Whom the lost card was issued to, as the register names it; for the operator's eyes only.
+    QString lostCardHolder;
 
     bool picked() const { return state == State::LostCardPicked; }
-    void pick(const QString& cardNo)
+    void pick(const QString& cardNo, const QString& holder = {})
     {
         lostCardNumber = cardNo;
+        lostCardHolder = holder;
         state = State::LostCardPicked;
+    }
+    // The operator changed their mind: no lost card waits any more.
+    void drop()
+    {
+        lostCardNumber.clear();
+        lostCardHolder.clear();
+        state = State::Idle;
     }
     // The replacement is on record: the next card is an ordinary one again.
     void settle() { state = State::Idle; }

@@ -13,6 +13,7 @@
 #include "core/db/TDm.h"
 #include "core/ops/EntryText.h"
 
+#include <QKeySequence>
 #include <QTimer>
 
 #include <cmath>
@@ -41,6 +42,11 @@ GuestPage::GuestPage(TDm& dm, CardTransactions& cards, const CardTypeNames& name
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &GuestPage::issueNewCard);
     connect(m_ui->BitBtn3, &QPushButton::clicked, this, &GuestPage::chooseElevatorFloors);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &GuestPage::closeRequested);
+    connect(m_ui->BtnDropLost, &QToolButton::clicked, this, &GuestPage::dropLostCard);
+
+    // The two ways of writing a card are reached from the keyboard as well.
+    m_ui->BitBtn1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_ui->SBDuplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
 }
 
 GuestPage::~GuestPage() = default;
@@ -69,7 +75,41 @@ void GuestPage::applyTexts()
     m_ui->CheckBox18->setText(dm.text(TextKey{"CheckBox", "CheckBox18"}));
     m_ui->ChkCK->setText(dm.text(TextKey{"label", "lbck"}));
     m_ui->BitBtn3->setText(dm.text(TextKey{"Title", "ElevFloorTitle"}));
+    m_ui->BtnDropLost->setText(dm.text(TextKey{"bitbtn", "DropLost"}));
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(m_ui->BitBtn1), static_cast<QAbstractButton*>(m_ui->SBDuplicate)})
+        button->setToolTip(button->text() + u" ("_s + button->shortcut().toString(QKeySequence::NativeText) +
+                           u')');
+    setBuilding(m_building);
+    showPendingReplacement();
+    applyWritePanelText();
     applyPermissions();
+}
+
+void GuestPage::setBuilding(const QString& building)
+{
+    if (building != m_building)
+        m_ui->Edit1->clear();
+    m_building = building;
+    m_ui->LbRoomBuilding->setText(
+        building.isEmpty() ? QString() : m_dm.text(TextKey{"label", "lb0"}) + u": "_s + building);
+}
+
+void GuestPage::showPendingReplacement()
+{
+    const ReplacementFlow& flow = m_dm.replacement();
+    m_ui->PanelLost->setVisible(flow.picked());
+    if (flow.picked())
+        m_ui->LbLostCard->setText(
+            m_dm.text(TextKey{"label", "LostPending"}).arg(flow.lostCardNumber, flow.lostCardHolder));
+}
+
+void GuestPage::dropLostCard()
+{
+    m_dm.replacement().drop();
+    m_ui->CheckBox9->setChecked(false);
+    m_ui->SBDuplicate->setChecked(true);
+    showPendingReplacement();
 }
 
 void GuestPage::applyVipNames()
@@ -179,6 +219,7 @@ void GuestPage::pickLostCard()
         };
         Modal::exec(window);
     });
+    showPendingReplacement();
 }
 
 void GuestPage::chooseElevatorFloors()
@@ -226,8 +267,10 @@ void GuestPage::writeGuestCard(GuestCardRequest::Mode mode)
 {
     // Refused as typed, so that no listing of names can be split or coloured by one.
     if (hasControlCharacters(m_ui->Edit3->text()) || hasControlCharacters(m_ui->Edit4->text())) {
-        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
-                             m_dm.text(TextKey{"Message", "MsgControlChars"}));
+        GuestCardOutcome refused;
+        refused.message = TextKey{"Message", "MsgControlChars"};
+        showInWritePanel(refused, 5);
+        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning, refused.text(m_dm));
         return;
     }
     GuestCard operation(m_dm, m_cards, m_cardTypes);
@@ -240,29 +283,35 @@ void GuestPage::writeGuestCard(GuestCardRequest::Mode mode)
         m_ui->CheckBox9->setChecked(false);
         m_ui->SBDuplicate->setChecked(true);
     }
-    if (outcome.status == GuestCardOutcome::Status::DatabaseFailed && outcome.cardWritten) {
-        // The card opens its rooms but nothing records it: the status bar must not show a success.
-        if (m_writePanel) {
-            m_writePanel->setText(outcome.text(m_dm));
-            m_writePanel->setImageIndex(5);
-            m_writePanel->repaint();
-        }
-        m_dm.messages().show(outcome.caption, outcome.icon, outcome.text(m_dm));
-    } else if (outcome.issueResult) {
+    showPendingReplacement();
+    if (outcome.issueResult && outcome.status != GuestCardOutcome::Status::DatabaseFailed) {
         ShowIssueResult(outcome);
-    } else {
-        m_dm.messages().show(outcome.caption, outcome.icon, outcome.text(m_dm));
+        return;
     }
+    // A refusal, or a card that opens its rooms while nothing records it: never a success.
+    showInWritePanel(outcome, 5);
+    m_dm.messages().show(outcome.caption, outcome.icon, outcome.text(m_dm));
 }
 
 void GuestPage::ShowIssueResult(const GuestCardOutcome& outcome)
 {
-    const QString text = outcome.text(m_dm);
-    if (m_writePanel) {
-        m_writePanel->setText(QString());
-        m_writePanel->setText(text);
-        m_writePanel->setImageIndex(m_cards.WriteStatus());
-        m_writePanel->repaint();
-    }
-    m_dm.messages().show(u"Hint"_s, MessageIcon::Information, text);
+    showInWritePanel(outcome, m_cards.WriteStatus());
+    m_dm.messages().show(u"Hint"_s, MessageIcon::Information, outcome.text(m_dm));
+}
+
+void GuestPage::showInWritePanel(const GuestCardOutcome& outcome, int image)
+{
+    m_panelOutcome = outcome;
+    if (!m_writePanel)
+        return;
+    m_writePanel->setText(QString());
+    applyWritePanelText();
+    m_writePanel->setImageIndex(image);
+    m_writePanel->repaint();
+}
+
+void GuestPage::applyWritePanelText()
+{
+    if (m_writePanel && m_panelOutcome)
+        m_writePanel->setText(m_panelOutcome->text(m_dm));
 }

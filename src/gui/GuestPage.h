@@ -7,6 +7,7 @@
 #include <QFrame>
 
 #include <memory>
+#include <optional>
 
 class CardTransactions;
 class QTimer;
@@ -27,7 +28,10 @@ public:
     ~GuestPage() override;
 
     // The building the board shows (R_BuildNm): the building of the rooms chosen and of the card.
-    void setBuilding(const QString& building) { m_building = building; }
+    // The page shows it beside the rooms; another building empties the rooms chosen, so that a card
+    // is never written for a room of a building the operator no longer sees.
+    void setBuilding(const QString& building);
+    const QString& building() const { return m_building; }
     // Where the outcome of a write is shown besides its message.
     void setWritePanel(StatusPanel* panel) { m_writePanel = panel; }
     // Applies the page's texts and the options that depend on the operator's permissions.
@@ -40,6 +44,8 @@ public:
     void applyPermissions();
     // The check-out time of day from the configuration; once, when the window is first shown.
     void applyCheckOutTime();
+    // Shows the lost card that the next new card replaces, while one is picked.
+    void showPendingReplacement();
 
     void focusRooms();
     // A room double-clicked on the board.
@@ -67,6 +73,11 @@ private:
     void writeGuestCard(GuestCardRequest::Mode mode);
     GuestCardEntry entry(GuestCardRequest::Mode mode);
     void ShowIssueResult(const GuestCardOutcome& outcome);
+    // Every attempt puts its own outcome into the status bar: a refusal never leaves an earlier
+    // success standing there.
+    void showInWritePanel(const GuestCardOutcome& outcome, int image);
+    void applyWritePanelText();
+    void dropLostCard();
 
     std::unique_ptr<Ui::GuestPage> m_ui;
     TDm& m_dm;
@@ -78,4 +89,6 @@ private:
     bool m_applyingStay = false;
     ElevatorFloorList m_elevatorFloors;
     GuestCardOutcome m_lastIssue;
+    // What the write panel shows, kept so that it follows a language switch.
+    std::optional<GuestCardOutcome> m_panelOutcome;
 };

@@ -1,10 +1,10 @@
 #include "Images.h"
 
-#include <QApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -100,15 +100,21 @@ QPixmap Images::roomImage(int index)
 
 QIcon Images::menuIcon(const QString& itemName)
 {
-    static const QHash<QString, QStyle::StandardPixmap> icons = {
-        {u"m13"_s, QStyle::SP_DriveNetIcon},      {u"m1"_s, QStyle::SP_FileDialogDetailedView},
-        {u"m2"_s, QStyle::SP_DirHomeIcon},        {u"m3"_s, QStyle::SP_FileDialogContentsView},
-        {u"m4"_s, QStyle::SP_FileDialogListView}, {u"m5"_s, QStyle::SP_FileDialogInfoView},
-        {u"m6"_s, QStyle::SP_FileDialogStart},    {u"m7"_s, QStyle::SP_FileIcon},
-        {u"m8"_s, QStyle::SP_BrowserReload},      {u"m9"_s, QStyle::SP_MessageBoxInformation},
-        {u"m10"_s, QStyle::SP_DialogCloseButton},
+    static const QHash<QString, QString> files = {
+        {u"m13"_s, u"drive-removable-media"_s},
+        {u"m1"_s, u"preferences-system"_s},
+        {u"m2"_s, u"contact-new"_s},
+        {u"m3"_s, u"system-users"_s},
+        {u"m4"_s, u"system-lock-screen"_s},
+        {u"m5"_s, u"system-search"_s},
+        {u"m6"_s, u"x-office-spreadsheet"_s},
+        {u"m7"_s, u"x-office-document"_s},
+        {u"m8"_s, u"system-log-out"_s},
+        {u"m9"_s, u"help-browser"_s},
+        {u"m10"_s, u"system-shutdown"_s},
     };
-    return QApplication::style()->standardIcon(icons.value(itemName, QStyle::SP_CustomBase));
+    const QString file = files.value(itemName);
+    return file.isEmpty() ? QIcon() : QIcon(u":/icons/"_s + file + u".png"_s);
 }
 
 QPixmap Images::logo(const QSize& size)
@@ -117,7 +123,11 @@ QPixmap Images::logo(const QSize& size)
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(size.width() / 2.0 - 90, size.height() / 2.0 - 57, 180, 114);
+    // Drawn for a 200 x 134 place and scaled down to a smaller one, so that it always shows whole.
+    const qreal scale = std::min({1.0, size.width() / 200.0, size.height() / 134.0});
+    p.translate(size.width() / 2.0, size.height() / 2.0);
+    p.scale(scale, scale);
+    const QRectF card(-90, -57, 180, 114);
     p.setPen(QPen(QColor(0x1e, 0x56, 0x9b), 2));
     p.setBrush(QColor(0xe8, 0xf0, 0xfa));
     p.drawRoundedRect(card, 10, 10);
@@ -126,6 +136,6 @@ QPixmap Images::logo(const QSize& size)
     p.setPen(QPen(QColor(0x1e, 0x56, 0x9b), 3, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     for (int i = 0; i < 3; ++i)
-        p.drawArc(QRectF(card.right() - 70 + i * 10, card.top() + 30 - i * 0, 30, 36), -50 * 16, 100 * 16);
+        p.drawArc(QRectF(card.right() - 70 + i * 10, card.top() + 30, 30, 36), -50 * 16, 100 * 16);
     return pixmap;
 }

@@ -6,7 +6,9 @@
 #include <QRect>
 
 // The room board: room tiles in rows, a new row for every group (floor). It draws only the tiles in
-// view, so a building of thousands of rooms refreshes and scrolls at once.
+// view, so a building of thousands of rooms refreshes and scrolls at once. The arrow keys move the
+// current tile (left and right through the rooms in order, up and down to the nearest tile of the
+// row above or below), Home and End go to the first and last room.
 class RoomBoardView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
 Q_SIGNALS:
     void currentChanged(int index);
     void tileClicked(int index);
+    // A double click on a tile, or Enter on the current one: the room is taken.
     void tileDoubleClicked(int index);
     void contextMenuWanted(const QPoint& globalPos);
 
@@ -48,6 +51,8 @@ protected:
 private:
     void relayout();
     QRect contentRect(int index) const;
+    // The tile an arrow key leads to from the current one; the current one at an edge.
+    int neighbour(int key) const;
 
     QList<Tile> m_tiles;
     QList<QRect> m_rects; // content coordinates

@@ -8,6 +8,7 @@
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/DatePattern.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
@@ -45,9 +46,14 @@ TFmBlackList::TFmBlackList(TDm& dm, const CardTypeNames& names, QWidget* parent)
         dm.text(TextKey{"label", "lb24"}),
         dm.text(TextKey{"label", "CheckOut"}),
     });
-    m_ui->DBGrid1->setColumnWidth(Building, 50);
+    // Every column as wide as its title and its widest cell, so that nothing is cut.
+    m_ui->DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_ui->lb1->setText(dm.text(TextKey{"label", "lb1"}));
     m_ui->lb20->setText(dm.text(TextKey{"label", "lb20"}));
+    m_ui->BtnOK->setText(dm.text(TextKey{"bitbtn", "OK"}));
+    m_ui->BtnCancel->setText(dm.text(TextKey{"bitbtn", "Cancel"}));
+    connect(m_ui->BtnOK, &QPushButton::clicked, this, &TFmBlackList::pickCard);
+    connect(m_ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // The double-click belongs to the whole grid, also where no row is, as it picks "nothing" there.
     m_ui->DBGrid1->viewport()->installEventFilter(this);
     connect(m_ui->Edit1, &QLineEdit::textChanged, this, &TFmBlackList::searchByRoom);
@@ -130,11 +136,13 @@ bool TFmBlackList::eventFilter(QObject* watched, QEvent* event)
 
 void TFmBlackList::pickCard()
 {
-    const QTableWidgetItem* number = m_ui->DBGrid1->item(m_ui->DBGrid1->currentRow(), CardNo);
+    const int row = m_ui->DBGrid1->currentRow();
+    const QTableWidgetItem* number = m_ui->DBGrid1->item(row, CardNo);
+    const QTableWidgetItem* holder = m_ui->DBGrid1->item(row, StaffName);
     ReplacementFlow& flow = m_dm.replacement();
     const QString cardNo = number ? number->text() : QString();
     if (!cardNo.isEmpty()) {
-        flow.pick(cardNo);
+        flow.pick(cardNo, holder ? holder->text() : QString());
         m_picked = true;
     } else {
         flow.lostCardNumber.clear();

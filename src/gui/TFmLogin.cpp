@@ -4,6 +4,7 @@
 
 #include "Guarded.h"
 #include "Images.h"
+#include "QtTranslation.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
 #include "core/ops/Login.h"
@@ -112,6 +113,7 @@ void TFmLogin::languagePicked(int index)
     if (name.isEmpty() || !m_dm.stores().SwitchLanguage(name))
         return;
     m_dm.session().languageName = name;
+    QtTranslation::follow(m_dm);
     applyTexts();
     if (m_dm.session().LoginFromMainWindow && m_onLanguageSwitched)
         m_onLanguageSwitched();

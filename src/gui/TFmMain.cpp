@@ -83,6 +83,22 @@ void TFmMain::buildStatusBar()
 
 void TFmMain::connectMenu()
 {
+    // The card windows have the function keys of the permissions they need; the rest follow.
+    const std::pair<QAction*, QKeySequence> keys[] = {
+        {m_ui->m13, QKeySequence(Qt::Key_F11)},
+        {m_ui->m1, QKeySequence(Qt::Key_F10)},
+        {m_ui->m2, QKeySequence(Qt::Key_F2)},
+        {m_ui->m3, QKeySequence(Qt::Key_F3)},
+        {m_ui->m4, QKeySequence(Qt::Key_F4)},
+        {m_ui->m5, QKeySequence(Qt::Key_F5)},
+        {m_ui->m6, QKeySequence(Qt::Key_F6)},
+        {m_ui->m7, QKeySequence(Qt::Key_F7)},
+        {m_ui->m8, QKeySequence(Qt::Key_F8)},
+        {m_ui->m9, QKeySequence(Qt::Key_F1)},
+        {m_ui->m10, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto& [item, key] : keys)
+        item->setShortcut(key);
     for (QAction* item : m_ui->MainMenu1->actions())
         item->setIcon(Images::menuIcon(item->objectName()));
     connect(m_ui->m13, &QAction::triggered, this, &TFmMain::reconnectEncoder);
@@ -239,19 +255,31 @@ void TFmMain::reconnectEncoder()
 
 void TFmMain::ConnectToEncoder(bool aFirst)
 {
-    const QString connected = m_dm.text(TextKey{"Message", "Msg2"});
-    const QString missing = m_dm.text(TextKey{"Message", "Msg3"});
     if (!aFirst)
         m_cards.CloseEncoder();
     if (m_cards.OpenEncoder()) {
         m_encoderState = EncoderState::Connected;
-        m_encoderPanel->setText(connected);
         m_cards.EncoderBeep();
     } else {
         m_encoderState = EncoderState::NotConnected;
-        m_encoderPanel->setText(missing);
     }
+    applyEncoderText();
     m_encoderPanel->setImageIndex(static_cast<int>(m_encoderState));
+}
+
+void TFmMain::applyEncoderText()
+{
+    switch (m_encoderState) {
+    case EncoderState::NotTried:
+        m_encoderPanel->setText(QString());
+        break;
+    case EncoderState::Connected:
+        m_encoderPanel->setText(m_dm.text(TextKey{"Message", "Msg2"}));
+        break;
+    case EncoderState::NotConnected:
+        m_encoderPanel->setText(m_dm.text(TextKey{"Message", "Msg3"}));
+        break;
+    }
 }
 
 int TFmMain::currentPage() const
@@ -266,6 +294,7 @@ void TFmMain::showPage(int page)
         guarded(m_dm, [this] {
             m_guestPage->applyVipNames();
             m_guestPage->applyPermissions();
+            m_guestPage->showPendingReplacement();
         });
     m_ui->PageControl1->setCurrentIndex(page);
 }
@@ -309,6 +338,10 @@ void TFmMain::Set_MainForm_Caption()
     m_ui->m9->setText(dm.text(TextKey{"Menu", "m9"}));
     m_ui->m10->setText(dm.text(TextKey{"Menu", "m10"}));
     m_ui->m13->setText(dm.text(TextKey{"Menu", "m13"}));
+    for (QAction* item : m_ui->MainMenu1->actions())
+        item->setToolTip(item->text() + u" ("_s + item->shortcut().toString(QKeySequence::NativeText) + u')');
+    // The status bar follows a language switch as well.
+    applyEncoderText();
 
     m_ui->lb0->setText(dm.text(TextKey{"label", "lb0"}));
     m_ui->lb10->setText(dm.text(TextKey{"label", "lb10"}));

@@ -69,6 +69,7 @@ protected:
 
 private:
     void buildStatusBar();
+    void applyEncoderText();
     void connectMenu();
     void connectBoard();
     void chooseBuilding();

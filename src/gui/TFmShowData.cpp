@@ -13,12 +13,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-void fill(QTableWidget* grid, const QString& column, const QStringList& rows)
+void fill(const TDm& dm, QTableWidget* grid, const QString& column, const QStringList& rows)
 {
     grid->clearContents();
     grid->setColumnCount(column.isEmpty() ? 0 : 1);
-    if (!column.isEmpty())
-        grid->setHorizontalHeaderLabels({column});
+    if (!column.isEmpty()) {
+        const std::optional<TextKey> title = Picker::columnTitle(column);
+        grid->setHorizontalHeaderLabels({title ? dm.text(*title) : column});
+    }
     grid->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < rows.size(); ++row)
         grid->setItem(row, 0, new QTableWidgetItem(rows.at(row)));
@@ -36,7 +38,7 @@ TFmShowData::TFmShowData(TDm& dm, PickerMode mode, PickerTarget& target, QWidget
     m_ui->DBGrid1->setVisible(m_picker.showsBuildingGrid());
 
     guarded(m_dm, [this] {
-        fill(m_ui->DBGrid1, u"building_name"_s, m_picker.buildingRows());
+        fill(m_dm, m_ui->DBGrid1, u"building_name"_s, m_picker.buildingRows());
         fillLower();
     });
     if (m_picker.showsOnlyBuildings()) {
@@ -68,7 +70,7 @@ TFmShowData* TFmShowData::showBeside(TDm& dm, PickerTarget& target, QWidget* par
 
 void TFmShowData::fillLower()
 {
-    fill(m_ui->DBGrid2, m_picker.lowerColumn(), m_picker.lowerRows());
+    fill(m_dm, m_ui->DBGrid2, m_picker.lowerColumn(), m_picker.lowerRows());
 }
 
 void TFmShowData::chooseBuilding(int row)

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -111,7 +112,11 @@ TEST_F(BlackListTest, TheGuestPageSeesTheGuestCardsOfItsRoomWithTheirColumns)
     ASSERT_EQ(table->columnCount(), titles.size());
     for (int c = 0; c < titles.size(); ++c)
         EXPECT_EQ(table->horizontalHeaderItem(c)->text(), titles[c]);
-    EXPECT_EQ(table->columnWidth(0), 50);
+    // Titles and dates show whole, on one line.
+    EXPECT_FALSE(table->wordWrap());
+    for (int c = 0; c + 1 < titles.size(); ++c)
+        EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->sectionSizeHint(c)) << c;
+    EXPECT_GE(table->columnWidth(6), table->fontMetrics().horizontalAdvance(u"2024-05-10 14:20:15"_s));
     EXPECT_EQ(table->selectionBehavior(), QAbstractItemView::SelectRows);
     const QStringList first = {
         u"A"_s, u"101"_s, u"id"_s, u"Bob"_s, names.guest(), u"100002"_s, u"2024-05-10 14:20:15"_s,
@@ -159,14 +164,34 @@ TEST_F(BlackListTest, TheStaffWindowSeesStaffCardsByKindOrOneKind)
     EXPECT_EQ(listed(*roomCards), QStringList{u"200002"_s});
 }
 
-TEST_F(BlackListTest, ADoubleClickPicksTheLostCardAndCloses)
+TEST_F(BlackListTest, ADoubleClickOrOkPicksTheLostCardWithItsHolderAndCloses)
 {
-    auto window = open(names.guest(), u"101"_s, u"A"_s);
-    doubleClickRow(*window, 1);
-    EXPECT_TRUE(dm->replacement().picked());
-    EXPECT_EQ(dm->replacement().lostCardNumber, u"100001"_s);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(noPicks, 0);
+    const struct
+    {
+        const char* name;
+        std::function<void(TFmBlackList&)> pickSecondRow;
+    } cases[] = {
+        {"a double-click",
+         [](TFmBlackList& window) {
+             doubleClickRow(window, 1);
+         }},
+        {"the OK button",
+         [](TFmBlackList& window) {
+             grid(window)->selectRow(1);
+             window.findChild<QPushButton*>(u"BtnOK"_s)->click();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->replacement().drop();
+        auto window = open(names.guest(), u"101"_s, u"A"_s);
+        c.pickSecondRow(*window);
+        EXPECT_TRUE(dm->replacement().picked());
+        EXPECT_EQ(dm->replacement().lostCardNumber, u"100001"_s);
+        EXPECT_EQ(dm->replacement().lostCardHolder, u"Ann"_s);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(noPicks, 0);
+    }
 }
 
 TEST_F(BlackListTest, ClosingWithoutAPickSendsTheCallerBackToDuplicateMode)
@@ -179,6 +204,10 @@ TEST_F(BlackListTest, ClosingWithoutAPickSendsTheCallerBackToDuplicateMode)
         {"the frame's close button",
          [](BlackListTest&, TFmBlackList& window) {
              window.close();
+         }},
+        {"the Cancel button",
+         [](BlackListTest&, TFmBlackList& window) {
+             window.findChild<QPushButton*>(u"BtnCancel"_s)->click();
          }},
         {"the escape key",
          [](BlackListTest&, TFmBlackList& window) {

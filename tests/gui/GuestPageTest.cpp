@@ -1,23 +1,32 @@
 #include "gui/GuestPage.h"
 #include "WindowFixture.h"
 #include "core/settings/ConfigKeys.h"
+#include "gui/DialogMessages.h"
 #include "gui/RoomBoardView.h"
 #include "gui/StatusPanel.h"
 #include "gui/TFmMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -290,7 +299,204 @@ TEST_F(GuestPageTest, ADatabaseThatCannotRecordTheCardIsShownAsAnErrorBeforeTheC
     EXPECT_EQ(messages.entries()[0].caption, u"Error"_s);
     EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
     EXPECT_FALSE(window->guestPage()->lastIssue().cardWritten);
-    EXPECT_EQ(window->writePanel()->imageIndex(), 100) << "no card write was tried";
+    // No card was written: the status bar shows the failure, never a success.
+    EXPECT_EQ(window->writePanel()->imageIndex(), 5);
+    EXPECT_EQ(window->writePanel()->text(), messages.entries()[0].text);
     EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='305'"_s).toInt(),
               1);
+}
+
+TEST_F(GuestPageTest, AnotherBuildingEmptiesTheRoomsAndTheCardGoesToTheRoomShown)
+{
+    auto* buildings = control<QComboBox>("ComboBox1");
+    auto* shown = control<QLabel>("LbRoomBuilding");
+    const auto choose = [buildings](const QString& building) {
+        buildings->setCurrentIndex(buildings->findText(building));
+        Q_EMIT buildings->activated(buildings->currentIndex());
+    };
+    doubleClick(u"102"_s);
+    EXPECT_TRUE(shown->text().endsWith(u"Main"_s)) << shown->text().toStdString();
+
+    choose(u"Garden"_s);
+    EXPECT_EQ(rooms(), QString());
+    EXPECT_TRUE(shown->text().endsWith(u"Garden"_s)) << shown->text().toStdString();
+    const QByteArray blank = cardStore.raw(serial);
+    control<QPushButton>("BitBtn1")->click();
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg19"}));
+    EXPECT_EQ(cardStore.raw(serial), blank);
+
+    // Garden's own 102, chosen on Garden's board, is the room written and occupied.
+    doubleClick(u"102"_s);
+    control<QPushButton>("BitBtn1")->click();
+    ASSERT_TRUE(page().lastIssue().ok()) << page().lastIssue().text(*dm).toStdString();
+    const int garden =
+        scalar(u"SELECT building_addr FROM building WHERE building_name='Garden'"_s).toString().toInt();
+    EXPECT_EQ(position(5), u"%1"_s.arg(garden, 2, 16, QChar(u'0')).toUpper());
+    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Garden' AND room_name='102'"_s).toInt(),
+              2);
+    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name='Main' AND room_name='102'"_s).toInt(),
+              1);
+
+    // Coming back to the same building keeps the rooms chosen.
+    choose(u"Garden"_s);
+    EXPECT_EQ(rooms(), u"102"_s);
+}
+
+TEST_F(GuestPageTest, EveryAttemptReplacesTheWriteOutcomeInTheStatusBar)
+{
+    doubleClick(u"305"_s);
+    control<QPushButton>("BitBtn1")->click();
+    ASSERT_TRUE(page().lastIssue().ok());
+    EXPECT_EQ(window->writePanel()->text(), text(TextKey{"Message", "Msg5"}));
+    EXPECT_EQ(window->writePanel()->imageIndex(), 4);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> arrange;
+        TextKey expected;
+    } refusals[] = {
+        {"no card on the encoder", [this] { cardStore.remove(); }, TextKey{"Message", "Msg44"}},
+        {"no room chosen", [this] { control<QLineEdit>("Edit1")->clear(); }, TextKey{"Message", "Msg19"}},
+        {"a line break in the name", [this] { control<QLineEdit>("Edit3")->setText(u"A\nB"_s); },
+         TextKey{"Message", "MsgControlChars"}},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        cardStore.place(serial);
+        doubleClick(u"305"_s);
+        control<QLineEdit>("Edit3")->clear();
+        control<QPushButton>("BitBtn1")->click();
+        ASSERT_EQ(window->writePanel()->imageIndex(), 4) << "the success before each refusal";
+
+        refusal.arrange();
+        control<QPushButton>("BitBtn1")->click();
+        EXPECT_EQ(window->writePanel()->text(), text(refusal.expected));
+        EXPECT_EQ(window->writePanel()->imageIndex(), 5);
+    }
+}
+
+TEST_F(GuestPageTest, APendingReplacementShowsTheLostCardAndCanBeDropped)
+{
+    doubleClick(u"305"_s);
+    fillGuest(u"Mia Lost"_s, u"1"_s, u"1"_s);
+    control<QPushButton>("BitBtn1")->click();
+    const QString lost = page().lastIssue().cardNumber;
+    auto* pending = control<QFrame>("PanelLost");
+    EXPECT_TRUE(pending->isHidden());
+
+    // Cancel in the lost-card window keeps no pick and shows none.
+    Modal::setHook([](QDialog& dialog) {
+        dialog.show();
+        dialog.findChild<QPushButton*>(u"BtnCancel"_s)->click();
+        return dialog.result();
+    });
+    control<QToolButton>("SBNewCard")->click();
+    EXPECT_FALSE(dm->replacement().picked());
+    EXPECT_TRUE(pending->isHidden());
+    EXPECT_TRUE(control<QToolButton>("SBDuplicate")->isChecked());
+
+    Modal::setHook([](QDialog& dialog) {
+        dialog.show();
+        dialog.findChild<QPushButton*>(u"BtnOK"_s)->click();
+        return dialog.result();
+    });
+    control<QToolButton>("SBNewCard")->click();
+    ASSERT_TRUE(dm->replacement().picked());
+    EXPECT_FALSE(pending->isHidden());
+    EXPECT_EQ(control<QLabel>("LbLostCard")->text(),
+              text(TextKey{"label", "LostPending"}).arg(lost, u"Mia Lost"_s));
+
+    // Dropped, the next new card replaces nothing.
+    control<QToolButton>("BtnDropLost")->click();
+    EXPECT_FALSE(dm->replacement().picked());
+    EXPECT_TRUE(pending->isHidden());
+    EXPECT_TRUE(control<QToolButton>("SBDuplicate")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("CheckBox9")->isChecked());
+    control<QPushButton>("BitBtn1")->click();
+    ASSERT_TRUE(page().lastIssue().ok());
+    EXPECT_EQ(position(12) + position(13) + position(14), u"000000"_s);
+}
+
+TEST_F(GuestPageTest, ArrowsAndEnterTakeARoomFromTheBoard)
+{
+    window->resize(1366, 768);
+    window->findChild<QAction*>(u"m2"_s)->trigger();
+    QCoreApplication::processEvents();
+    RoomBoardView* board = control<RoomBoardView>("Room_ListView");
+    board->setFocus();
+    const auto current = [board] {
+        return board->currentIndex() < 0 ? QString() : board->tiles().at(board->currentIndex()).caption;
+    };
+    const struct
+    {
+        Qt::Key key;
+        QString expected;
+    } steps[] = {
+        {Qt::Key_Right, u"101"_s}, // the first key only enters the board
+        {Qt::Key_Right, u"102"_s}, {Qt::Key_Down, u"202"_s}, {Qt::Key_Down, u"302"_s},
+        {Qt::Key_Left, u"301"_s},  {Qt::Key_Left, u"210"_s}, {Qt::Key_Up, u"110"_s},
+        {Qt::Key_Up, u"110"_s}, // the top row has nothing above
+        {Qt::Key_End, u"410"_s},   {Qt::Key_Home, u"101"_s}, {Qt::Key_Down, u"201"_s},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(board, step.key);
+        EXPECT_EQ(current(), step.expected) << QKeySequence(step.key).toString().toStdString();
+    }
+    QTest::keyClick(board, Qt::Key_Return);
+    EXPECT_EQ(rooms(), u"201"_s);
+    EXPECT_EQ(window->R_ChangeStaRoomNo(), u"201"_s);
+}
+
+TEST_F(GuestPageTest, AfterASwitchToChineseTheStatusBarAndQtsOwnButtonsAreChinese)
+{
+    doubleClick(u"305"_s);
+    control<QPushButton>("BitBtn1")->click();
+    ASSERT_TRUE(page().lastIssue().ok());
+    const QString englishEncoder = window->encoderPanel()->text();
+    const QString englishWritten = window->writePanel()->text();
+
+    // The language is picked in the login dialog of the operator switch.
+    const auto pickLanguage = [this](const QString& language) {
+        Modal::setHook([language](QDialog& dialog) {
+            auto* languages = dialog.findChild<QComboBox*>(u"ComboLanguage"_s);
+            Q_EMIT languages->activated(languages->findText(language));
+            return int(QDialog::Rejected);
+        });
+        window->findChild<QAction*>(u"m8"_s)->trigger();
+    };
+    // The buttons of a real question box, read while it is open.
+    const auto boxButtons = [this] {
+        QStringList texts;
+        QTimer::singleShot(0, window.get(), [&texts] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            for (QAbstractButton* button : box->buttons())
+                texts.append(button->text());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        DialogMessages().askOkCancel(u"Hint"_s, MessageIcon::Question, text(TextKey{"Message", "Msg41"}));
+        return texts;
+    };
+    static const QRegularExpression latin(u"[A-Za-z]"_s);
+
+    pickLanguage(u"Chinese"_s);
+    EXPECT_EQ(window->encoderPanel()->text(), text(TextKey{"Message", "Msg2"}));
+    EXPECT_NE(window->encoderPanel()->text(), englishEncoder);
+    EXPECT_EQ(window->writePanel()->text(), text(TextKey{"Message", "Msg5"}));
+    EXPECT_NE(window->writePanel()->text(), englishWritten);
+    const QStringList chinese = boxButtons();
+    ASSERT_EQ(chinese.size(), 2);
+    for (const QString& button : chinese)
+        EXPECT_FALSE(button.contains(latin)) << button.toStdString();
+
+    // Back in English, Qt's texts are English again.
+    pickLanguage(u"English"_s);
+    EXPECT_EQ(window->writePanel()->text(), englishWritten);
+    const QStringList english = boxButtons();
+    ASSERT_EQ(english.size(), 2);
+    for (const QString& button : english)
+        EXPECT_TRUE(button.contains(latin)) << button.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "core/encoder/VirtualCardStore.h"
 #include "core/ops/CardLayer.h"
 #include "gui/Modal.h"
+#include "gui/QtTranslation.h"
 
 // A data module opened on a fresh installation, with recorded messages, as the program has it after
 // start-up and before login, and the program's card layer on the virtual encoder.
@@ -14,7 +15,12 @@ protected:
     // With `demo`, the installation holds the demo hotel.
     explicit WindowFixture(bool demo = false) : DeskFixture(demo, 1) {}
 
-    void TearDown() override { Modal::setHook({}); }
+    // A language picked in a window installs Qt's translation for the whole process.
+    void TearDown() override
+    {
+        Modal::setHook({});
+        QtTranslation::clear();
+    }
 
     // The desk's start-up step before any card is written: the hotel's code, on the card layer.
     void prepareCardLayer() { cards.setHotelCode(prepareHotelCode(*dm)); }

@@ -34,6 +34,19 @@ Picker::Picker(TDm& dm, PickerMode mode, PickerTarget& target) : m_dm(dm), m_mod
                   {});
 }
 
+std::optional<TextKey> Picker::columnTitle(const QString& column)
+{
+    if (column == u"building_name"_s)
+        return TextKey{"label", "ColBuilding"};
+    if (column == u"room_name"_s)
+        return TextKey{"label", "ColRoom"};
+    if (column == u"floor_name"_s)
+        return TextKey{"label", "ColFloor"};
+    if (column == u"group_name"_s)
+        return TextKey{"label", "ColGroup"};
+    return std::nullopt;
+}
+
 QStringList Picker::buildingRows()
 {
     QStringList rows;

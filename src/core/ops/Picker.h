@@ -81,6 +81,9 @@ public:
     // from the start.
     const QString& lowerColumn() const { return m_lowerColumn; }
     const QStringList& lowerRows() const { return m_lowerRows; }
+    // The title over a grid's column in the operator's language: building_name, room_name,
+    // floor_name, group_name; none for another column.
+    static std::optional<TextKey> columnTitle(const QString& column);
 
     // The building grid shows in every mode but 4; only the buildings show in mode 2; the auto-close
     // box shows in mode 3 only.
