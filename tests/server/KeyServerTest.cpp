@@ -50,7 +50,9 @@ protected:
         ASSERT_EQ(secondStore.newCard(CardKind::Classic1K, false, {}, QString::fromLatin1(kSecondSerial)),
                   QString::fromLatin1(kSecondSerial));
         ASSERT_TRUE(secondStore.place(QString::fromLatin1(kSecondSerial)));
+        // The token's operator, and the same operator for the command line's runs.
         served.addOperator(u"7"_s, u"Pms"_s, u"pms-password-7"_s, {u"F2"_s, u"F5"_s});
+        installation.addOperator(u"7"_s, u"Pms"_s, u"pms-password-7"_s, {u"F2"_s, u"F5"_s});
         served.addOperator(u"8"_s, u"Viewer"_s, u"pms-password-8"_s, {u"F6"_s});
         SeededRandom secrets(99);
         token = ApiTokens::add(served.db(), u"pms"_s, u"7"_s, clock, secrets).token;
@@ -58,6 +60,9 @@ protected:
         ASSERT_FALSE(token.isEmpty());
     }
     void TearDown() override { server.reset(); }
+
+    // The command line run as the token's operator.
+    CliRun cliAsPms(const QStringList& arguments) { return cli(arguments, u"7"_s, u"pms-password-7"_s); }
 
     void startServer(int latencyMs = 0)
     {
@@ -126,7 +131,8 @@ protected:
 
     // The served card, and the rows a card request may change.
     QByteArray servedCard() { return servedStore.raw(QString::fromLatin1(kSerial)); }
-    QString servedState() { return QString::fromLatin1(servedCard().toHex()) + u'\n' + guestRows(served.db()); }
+    // Without the hotel code, which every card command generates when unset, as the command line does.
+    QString servedState() { return QString::fromLatin1(servedCard().toHex()) + u'\n' + guestRows(served.db(), false); }
     // The command line's document as the server answers it: the same, with the action and encoder.
     static QJsonObject withoutServerFields(QJsonObject json)
     {
@@ -162,26 +168,26 @@ TEST_F(KeyServerTest, ANewKeyIsTheCommandLinesCardAndTheRoomIsOccupied)
     const Answer answer = post(u"keys/new"_s, newKey());
     ASSERT_EQ(answer.status, 200) << ::testing::PrintToString(answer);
 
-    const CliRun run = cli(newKeyArguments());
+    const CliRun run = cliAsPms(newKeyArguments());
     ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
     EXPECT_EQ(withoutServerFields(answer.json), run.json());
     EXPECT_EQ(answer.json.value(u"action"_s).toString(), u"keys/new"_s);
-    EXPECT_EQ(servedCard(), card());
+    EXPECT_EQ(servedCard().toHex(' ').toStdString(), card().toHex(' ').toStdString());
     EXPECT_EQ(guestRows(served.db()), guestRows(db()));
     // The operator of the token is the one recorded.
-    EXPECT_EQ(served.db().scalar(u"SELECT Staff_ID FROM blacklist"_s).toString(), u"7"_s);
+    EXPECT_EQ(served.db().scalar(u"SELECT Operator FROM IssCardRec"_s).toString(), u"Pms"_s);
 
     // The board shows the room occupied, as the command line lists it.
     const Answer rooms = post(u"rooms"_s, QJsonObject{{u"building"_s, u"Main"_s}, {u"floor"_s, u"1"_s}});
     ASSERT_EQ(rooms.status, 200) << ::testing::PrintToString(rooms);
-    const CliRun listed = cli({u"--json"_s, u"rooms"_s, u"--building"_s, u"Main"_s, u"--floor"_s, u"1"_s});
+    const CliRun listed = cliAsPms({u"--json"_s, u"rooms"_s, u"--building"_s, u"Main"_s, u"--floor"_s, u"1"_s});
     EXPECT_EQ(withoutServerFields(rooms.json), listed.json());
     EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s),
               served.db().scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s));
 
     const Answer registered = post(u"register"_s, QJsonObject{{u"room"_s, u"101"_s}});
     ASSERT_EQ(registered.status, 200) << ::testing::PrintToString(registered);
-    EXPECT_EQ(withoutServerFields(registered.json), cli({u"--json"_s, u"blacklist"_s, u"--room"_s, u"101"_s}).json());
+    EXPECT_EQ(withoutServerFields(registered.json), cliAsPms({u"--json"_s, u"blacklist"_s, u"--room"_s, u"101"_s}).json());
 
     const QList<RequestLog> lines = entries();
     ASSERT_EQ(lines.size(), 3);
@@ -195,19 +201,74 @@ TEST_F(KeyServerTest, ReadAndEraseAnswerAsTheCommandLineAndFreeTheRoom)
 {
     startServer();
     ASSERT_EQ(post(u"keys/new"_s, newKey()).status, 200);
-    ASSERT_EQ(cli(newKeyArguments()).exitCode, 0);
+    ASSERT_EQ(cliAsPms(newKeyArguments()).exitCode, 0);
 
     const Answer read = post(u"cards/read"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}});
     ASSERT_EQ(read.status, 200) << ::testing::PrintToString(read);
-    EXPECT_EQ(withoutServerFields(read.json), cli({u"--json"_s, u"read-card"_s}).json());
+    EXPECT_EQ(withoutServerFields(read.json), cliAsPms({u"--json"_s, u"read-card"_s}).json());
 
     const Answer erased = post(u"cards/erase"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}});
     ASSERT_EQ(erased.status, 200) << ::testing::PrintToString(erased);
-    const CliRun cleared = cli({u"--json"_s, u"clear-card"_s});
+    const CliRun cleared = cliAsPms({u"--json"_s, u"clear-card"_s});
     EXPECT_EQ(withoutServerFields(erased.json), cleared.json());
     EXPECT_EQ(servedCard(), card());
     EXPECT_EQ(guestRows(served.db()), guestRows(db()));
     EXPECT_EQ(served.db().scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 0);
+}
+
+TEST_F(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
+{
+    startServer();
+    const Answer issued = post(u"keys/new"_s, newKey());
+    ASSERT_EQ(issued.status, 200) << ::testing::PrintToString(issued);
+    clock.advanceSeconds(3600);
+
+    const Answer modified =
+        post(u"stays/modify"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"checkOut"_s, u"2024-05-15 11:00"_s}});
+    ASSERT_EQ(modified.status, 200) << ::testing::PrintToString(modified);
+    const QString number = modified.json.value(u"cardNumber"_s).toString();
+    EXPECT_EQ(modified.json.value(u"replacedCardNumber"_s).toString(), issued.json.value(u"cardNumber"_s).toString());
+    // The stay keeps its check-in; the card, the room and the register hold the new check-out.
+    EXPECT_EQ(modified.json.value(u"checkIn"_s).toString(), u"2024-05-10T14:30:15"_s);
+    EXPECT_EQ(modified.json.value(u"checkOut"_s).toString(), u"2024-05-15T11:00:00"_s);
+    Database& db = served.db();
+    EXPECT_EQ(db.scalar(u"SELECT CheckOut FROM room WHERE room_name = '101'"_s).toString(), u"2024-05-15 11:00:00"_s);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"SELECT Black_CardNo FROM blacklist"_s).toString(), number);
+    const Answer read = post(u"cards/read"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}});
+    EXPECT_EQ(read.json.value(u"cardNumber"_s).toString(), number);
+
+    // A blank card holds no stay to change: refused, and the card stays blank.
+    ASSERT_EQ(post(u"cards/erase"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}}).status, 200);
+    const QString blank = servedState();
+    const Answer noStay = post(u"stays/modify"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"nights"_s, 3}});
+    EXPECT_EQ(noStay.status, 422) << ::testing::PrintToString(noStay);
+    EXPECT_EQ(servedState(), blank);
+}
+
+TEST_F(KeyServerTest, AGuestMovesToAnotherRoomWithTheSameCard)
+{
+    startServer();
+    ASSERT_EQ(post(u"keys/new"_s, newKey()).status, 200);
+    // A room the hotel does not have is refused before the guest's card is touched.
+    const QString before = servedState();
+    const Answer nowhere = post(u"rooms/move"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"rooms"_s, QJsonArray{u"999"_s}}});
+    EXPECT_EQ(nowhere.status, 422) << ::testing::PrintToString(nowhere);
+    EXPECT_EQ(servedState(), before);
+
+    const Answer moved = post(u"rooms/move"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"rooms"_s, QJsonArray{u"102"_s}}});
+    ASSERT_EQ(moved.status, 200) << ::testing::PrintToString(moved);
+    EXPECT_EQ(moved.json.value(u"rooms"_s).toString(), u"102"_s);
+    EXPECT_EQ(moved.json.value(u"movedFrom"_s).toObject().value(u"rooms"_s).toArray(), QJsonArray{u"101"_s});
+    EXPECT_EQ(moved.json.value(u"checkOut"_s).toString(), u"2024-05-12T12:00:00"_s);
+    Database& db = served.db();
+    EXPECT_EQ(db.scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s).toInt(), 1);
+    EXPECT_EQ(db.scalar(u"SELECT room_sta FROM room WHERE room_name = '102'"_s).toInt(), 2);
+    EXPECT_EQ(db.scalar(u"SELECT UserName FROM room WHERE room_name = '102'"_s).toString(), u"Ann O'Hara"_s);
+    EXPECT_EQ(db.scalar(u"SELECT Black_RoomName FROM blacklist"_s).toString(), u"102"_s);
+    EXPECT_EQ(db.scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 1);
+    const Answer read = post(u"cards/read"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}});
+    EXPECT_EQ(read.json.value(u"rooms"_s).toString(), u"102"_s);
 }
 
 TEST_F(KeyServerTest, RefusalsAnswerAsTheCommandLine)
@@ -222,7 +283,7 @@ TEST_F(KeyServerTest, RefusalsAnswerAsTheCommandLine)
     EXPECT_EQ(noCard.status, 409) << ::testing::PrintToString(noCard);
     EXPECT_EQ(noCard.json.value(u"exitCode"_s).toInt(), 4);
     ASSERT_TRUE(store.remove());
-    const CliRun cliNoCard = cli(newKeyArguments());
+    const CliRun cliNoCard = cliAsPms(newKeyArguments());
     EXPECT_EQ(withoutServerFields(noCard.json), cliNoCard.json());
     EXPECT_EQ(servedState(), before);
 
@@ -232,7 +293,7 @@ TEST_F(KeyServerTest, RefusalsAnswerAsTheCommandLine)
     EXPECT_EQ(unknown.status, 422) << ::testing::PrintToString(unknown);
     QStringList arguments = newKeyArguments();
     arguments[6] = u"999"_s;
-    EXPECT_EQ(withoutServerFields(unknown.json), cli(arguments).json());
+    EXPECT_EQ(withoutServerFields(unknown.json), cliAsPms(arguments).json());
 
     // An operator without the right: 403 with the windows' text.
     const Answer forbidden = post(u"keys/new"_s, newKey(), viewerToken);
