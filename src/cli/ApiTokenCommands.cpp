@@ -21,7 +21,8 @@ int FrontDeskCli::apiTokens(TDm& dm)
     if (!list && name.isEmpty())
         return usage(u"the token's name is empty"_s);
     if (m_args.has(u"--for"_s) != (action == u"add"_s))
-        return usage(u"api-tokens add needs --for ID, the operator the token acts for; nothing else takes it"_s);
+        return usage(
+            u"api-tokens add needs --for ID, the operator the token acts for; nothing else takes it"_s);
     if (const int code = start(dm, u"F1"_s); code != Success)
         return code;
 
@@ -59,7 +60,8 @@ int FrontDeskCli::apiTokens(TDm& dm)
     for (const ApiTokens::TokenRow& row : ApiTokens::rows(dm.db())) {
         const QString created = row.createdAt.toString(Qt::ISODate);
         const QString revoked = row.revokedAt.isValid() ? row.revokedAt.toString(Qt::ISODate) : QString();
-        line(QStringList{row.name, row.operatorId, created, revoked.isEmpty() ? u"in force"_s : u"revoked "_s + revoked}
+        line(QStringList{row.name, row.operatorId, created,
+                         revoked.isEmpty() ? u"in force"_s : u"revoked "_s + revoked}
                  .join(u'\t'));
         rows.append(QJsonObject{{u"name"_s, row.name},
                                 {u"operator"_s, row.operatorId},

@@ -56,7 +56,9 @@ const QList<Member>& guestCardMembers()
 const QList<ActionShape>& shapes()
 {
     static const QList<ActionShape> list{
-        {u"keys/new"_s, {u"guest-card"_s, u"new"_s}, true,
+        {u"keys/new"_s,
+         {u"guest-card"_s, u"new"_s},
+         true,
          guestCardMembers() + QList<Member>{{u"replace"_s, Kind::Text, u"--replace"_s}}},
         {u"keys/duplicate"_s, {u"guest-card"_s, u"duplicate"_s}, true, guestCardMembers()},
         {u"cards/read"_s, {u"read-card"_s}, true, {}},
@@ -115,12 +117,14 @@ std::optional<QString> optionValue(const Member& member, const QJsonValue& value
     case Kind::Numbers: {
         const bool texts = member.kind == Kind::Texts;
         if (!value.isArray() || value.toArray().isEmpty()) {
-            *error = u"\"%1\" is a non-empty array of %2"_s.arg(member.name, texts ? u"strings"_s : u"whole numbers"_s);
+            *error = u"\"%1\" is a non-empty array of %2"_s.arg(member.name,
+                                                                texts ? u"strings"_s : u"whole numbers"_s);
             return std::nullopt;
         }
         QStringList entries;
         for (const QJsonValue& entry : value.toArray()) {
-            if (texts ? !entry.isString() || entry.toString().trimmed().isEmpty() || entry.toString().contains(u',')
+            if (texts ? !entry.isString() || entry.toString().trimmed().isEmpty() ||
+                            entry.toString().contains(u',')
                       : !wholeNumber(entry)) {
                 *error = texts ? u"\"%1\" holds non-empty strings without commas"_s.arg(member.name)
                                : u"\"%1\" holds whole numbers"_s.arg(member.name);
@@ -212,7 +216,8 @@ std::optional<ApiCall> parseApiCall(const QString& action, const QByteArray& bod
             return std::nullopt;
         }
     }
-    if (shape->script == ApiCall::Script::ModifyStay && object.contains(u"nights"_s) == object.contains(u"checkOut"_s)) {
+    if (shape->script == ApiCall::Script::ModifyStay &&
+        object.contains(u"nights"_s) == object.contains(u"checkOut"_s)) {
         *error = action + u" needs either \"nights\" or \"checkOut\""_s;
         return std::nullopt;
     }

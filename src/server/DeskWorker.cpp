@@ -69,7 +69,8 @@ struct DeskWorker::State
 DeskWorker::DeskWorker(Installation installation, QString name, std::optional<QMap<QString, QString>> encoder,
                        ServerSeams seams)
     : m_name(std::move(name)),
-      m_state(std::make_unique<State>(State{std::move(installation), std::move(encoder), std::move(seams), {}, {}, {}, {}}))
+      m_state(std::make_unique<State>(
+          State{std::move(installation), std::move(encoder), std::move(seams), {}, {}, {}, {}}))
 {
     m_thread.setObjectName(u"encoder "_s + m_name);
 }
@@ -90,7 +91,8 @@ bool DeskWorker::start(QString* error)
         [&state, &started, error] {
             state.random = state.seams.random();
             state.secrets = state.seams.secrets();
-            state.dm = std::make_unique<TDm>(state.installation, state.messages, *state.seams.clock, *state.random);
+            state.dm =
+                std::make_unique<TDm>(state.installation, state.messages, *state.seams.clock, *state.random);
             state.dm->useSecretRandom(*state.secrets);
             started = state.dm->DataModuleCreate();
             if (!started) {
@@ -109,7 +111,8 @@ void DeskWorker::stop()
     m_stopping = true;
     State& state = *m_state;
     // The connection is closed on the thread that opened it.
-    QMetaObject::invokeMethod(&m_context, [&state] { state.dm.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_context, [&state] { state.dm.reset(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -175,8 +178,9 @@ GuestOnCard readGuestCard(DeskWorker::State& state, const QString& command)
         guest = roomGuest(state.dm->db(), card.building, card.rooms.first());
     // The stay is the one the register and the room hold for this card's rooms.
     if (!guest) {
-        card.failure = joined({card.read, refused(command, u"the card on the encoder is not the guest card of a "
-                                                           u"stay in the hotel"_s)});
+        card.failure =
+            joined({card.read, refused(command, u"the card on the encoder is not the guest card of a "
+                                                u"stay in the hotel"_s)});
         return card;
     }
     card.guest = *guest;
@@ -189,15 +193,16 @@ CommandResult modifyStay(DeskWorker::State& state, const QStringList& options)
     if (card.failure)
         return *card.failure;
     // A duplicate keeps the stay's check-in and writes the new check-out on the card the guest holds.
-    CommandResult written =
-        runCommand(state, QStringList{u"guest-card"_s, u"duplicate"_s, optionWord(u"--building"_s, card.building),
-                                      optionWord(u"--rooms"_s, card.rooms.join(u',')),
-                                      optionWord(u"--name"_s, card.guest.userName),
-                                      optionWord(u"--id"_s, card.guest.userId)} +
-                              options);
+    CommandResult written = runCommand(state, QStringList{u"guest-card"_s, u"duplicate"_s,
+                                                          optionWord(u"--building"_s, card.building),
+                                                          optionWord(u"--rooms"_s, card.rooms.join(u',')),
+                                                          optionWord(u"--name"_s, card.guest.userName),
+                                                          optionWord(u"--id"_s, card.guest.userId)} +
+                                                  options);
     // The card's former number is on no card any more.
     const QString number = written.document.value(u"cardNumber"_s).toString();
-    if (written.exitCode == FrontDeskCli::Success && !card.cardNumber.isEmpty() && number != card.cardNumber) {
+    if (written.exitCode == FrontDeskCli::Success && !card.cardNumber.isEmpty() &&
+        number != card.cardNumber) {
         state.dm->DeleteBlackList(card.cardNumber);
         written.document.insert(u"replacedCardNumber"_s, card.cardNumber);
     }
@@ -229,17 +234,19 @@ CommandResult moveRooms(DeskWorker::State& state, const QStringList& options)
                 return joined({card.read, refused(u"guest-card"_s, dm.text(TextKey{"Message", "Msg20"}))});
         }
     } catch (const LookupError& e) {
-        const QString text = dm.text(TextKey{"Message", e.kind() == LookupError::Kind::BadAddress ? "MsgBadAddress"
-                                                                                                     : "MsgNotFound"});
-        return joined({card.read, refused(u"guest-card"_s, text.contains(u"%1"_s) ? text.arg(e.missing())
-                                                                                   : text + u' ' + e.missing())});
+        const QString text = dm.text(
+            TextKey{"Message", e.kind() == LookupError::Kind::BadAddress ? "MsgBadAddress" : "MsgNotFound"});
+        return joined(
+            {card.read, refused(u"guest-card"_s,
+                                text.contains(u"%1"_s) ? text.arg(e.missing()) : text + u' ' + e.missing())});
     }
     const CommandResult cleared = runCommand(state, {u"clear-card"_s});
     if (cleared.exitCode != FrontDeskCli::Success)
         return joined({card.read, cleared});
     CommandResult written = runCommand(
-        state, {u"guest-card"_s, u"new"_s, optionWord(u"--building"_s, building), optionWord(u"--rooms"_s, rooms.join(u',')),
-                optionWord(u"--name"_s, card.guest.userName), optionWord(u"--id"_s, card.guest.userId),
+        state, {u"guest-card"_s, u"new"_s, optionWord(u"--building"_s, building),
+                optionWord(u"--rooms"_s, rooms.join(u',')), optionWord(u"--name"_s, card.guest.userName),
+                optionWord(u"--id"_s, card.guest.userId),
                 optionWord(u"--checkout"_s, card.guest.checkOut.toString(u"yyyy-MM-dd HH:mm"_s))});
     written.document.insert(u"movedFrom"_s, QJsonObject{{u"building"_s, card.building},
                                                         {u"rooms"_s, QJsonArray::fromStringList(card.rooms)},
@@ -254,7 +261,9 @@ CommandResult runCommand(DeskWorker::State& state, const QStringList& arguments)
     CliHost host;
     host.dm = state.dm.get();
     if (state.encoder)
-        host.cardLayer = [&state](TDm& desk) { return state.cardLayer(desk); };
+        host.cardLayer = [&state](TDm& desk) {
+            return state.cardLayer(desk);
+        };
     cli.useHost(std::move(host));
     CommandResult result;
     result.exitCode = cli.run(arguments, QString());
@@ -270,8 +279,8 @@ void DeskWorker::submit(ApiCall::Script script, const QStringList& arguments, co
 {
     State* state = m_state.get();
     std::atomic<bool>* stopping = &m_stopping;
-    QMetaObject::invokeMethod(&m_context, [state, stopping, script, arguments, operatorId, operatorName, needsCard,
-                                           waitMs, done = std::move(done)] {
+    QMetaObject::invokeMethod(&m_context, [state, stopping, script, arguments, operatorId, operatorName,
+                                           needsCard, waitMs, done = std::move(done)] {
         const auto started = std::chrono::steady_clock::now();
         CommandResult result;
         if (!state->dm) {
@@ -293,7 +302,8 @@ void DeskWorker::submit(ApiCall::Script script, const QStringList& arguments, co
             try {
                 CardLayer layer = state->cardLayer(dm);
                 if (layer.cards->OpenEncoder()) {
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+                    const auto deadline =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
                     std::uint16_t answer = 0;
                     while (layer.encoder->request(layer.cards->handle(), 0, &answer) != 0 && !*stopping &&
                            std::chrono::steady_clock::now() < deadline)

@@ -36,7 +36,9 @@ constexpr qint64 kHeaderAllowance = 16 * 1024;
 class GuardedTcpServer final : public QTcpServer
 {
 public:
-    GuardedTcpServer(qint64 limit, std::optional<QSslConfiguration> tls) : m_limit(limit), m_tls(std::move(tls)) {}
+    GuardedTcpServer(qint64 limit, std::optional<QSslConfiguration> tls)
+        : m_limit(limit), m_tls(std::move(tls))
+    {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -105,8 +107,8 @@ QString bearerToken(const QHttpServerRequest& request)
     return {};
 }
 
-std::optional<QSslConfiguration> tlsConfiguration(const Installation& installation, const ServerConfig& config,
-                                                  QString* error)
+std::optional<QSslConfiguration> tlsConfiguration(const Installation& installation,
+                                                  const ServerConfig& config, QString* error)
 {
     if (!config.tls())
         return std::nullopt;
@@ -125,7 +127,8 @@ std::optional<QSslConfiguration> tlsConfiguration(const Installation& installati
         }
     }
     if (chain.isEmpty() || key.isNull()) {
-        *error = chain.isEmpty() ? u"no certificate in "_s + config.certificate : u"no private key in "_s + config.privateKey;
+        *error = chain.isEmpty() ? u"no certificate in "_s + config.certificate
+                                 : u"no private key in "_s + config.privateKey;
         return std::nullopt;
     }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -141,7 +144,7 @@ QString RequestLog::text() const
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     QString line = u"%1 token=%2 action=%3"_s.arg(remote, tokenName.isEmpty() ? u"-"_s : tokenName,
-                                                   action.isEmpty() ? u"-"_s : action);
+                                                  action.isEmpty() ? u"-"_s : action);
     if (!encoder.isEmpty())
         line += u" encoder="_s + encoder;
     line += u" status=%1"_s.arg(status);
@@ -186,10 +189,10 @@ bool KeyServer::start(QString* error)
     }
 
     for (const QString& action : apiActions()) {
-        m_http.route(u"/api/v1/"_s + action, [this, action](const QHttpServerRequest& request,
-                                                           QHttpServerResponder&& responder) {
-            handle(action, request, std::move(responder));
-        });
+        m_http.route(u"/api/v1/"_s + action,
+                     [this, action](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                         handle(action, request, std::move(responder));
+                     });
     }
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         RequestLog entry;
@@ -209,8 +212,9 @@ bool KeyServer::start(QString* error)
     for (const QHostAddress& address : m_config.addresses) {
         auto* server = new GuardedTcpServer(m_config.maxBodyBytes + kHeaderAllowance, tls);
         if (!server->listen(address, m_config.port)) {
-            *error = u"cannot listen on %1 port %2: %3"_s.arg(address.toString()).arg(m_config.port).arg(
-                server->errorString());
+            *error = u"cannot listen on %1 port %2: %3"_s.arg(address.toString())
+                         .arg(m_config.port)
+                         .arg(server->errorString());
             delete server;
             return false;
         }
@@ -220,14 +224,16 @@ bool KeyServer::start(QString* error)
     return true;
 }
 
-void KeyServer::handle(const QString& action, const QHttpServerRequest& request, QHttpServerResponder&& responder)
+void KeyServer::handle(const QString& action, const QHttpServerRequest& request,
+                       QHttpServerResponder&& responder)
 {
     RequestLog entry;
     entry.remote = request.remoteAddress().toString();
     entry.action = action;
     entry.received = entry.started = std::chrono::steady_clock::now();
-    const auto refuse = [this, &entry, &responder](int status, const QString& reason,
-                                                   const QList<std::pair<QByteArray, QByteArray>>& headers = {}) {
+    const auto refuse = [this, &entry,
+                         &responder](int status, const QString& reason,
+                                     const QList<std::pair<QByteArray, QByteArray>>& headers = {}) {
         entry.status = status;
         entry.reason = reason;
         reply(responder, status, refusal(reason), headers);
@@ -271,46 +277,47 @@ void KeyServer::handle(const QString& action, const QHttpServerRequest& request,
             return refuse(404, u"no encoder named "_s + call->encoder);
         worker = found->second.get();
     }
-    const int waitSeconds = std::min(call->waitSeconds.value_or(m_config.cardWaitSeconds), m_config.cardWaitSeconds);
+    const int waitSeconds =
+        std::min(call->waitSeconds.value_or(m_config.cardWaitSeconds), m_config.cardWaitSeconds);
 
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     QPointer<QTcpSocket> socket(held->socket());
     const QString permissionText = m_dm->text(TextKey{"Message", "Msg34"});
     QObject* context = &m_context;
-    worker->submit(call->script, call->arguments, token->operatorId, operatorName, call->needsCard, waitSeconds * 1000,
-                   [this, context, held, socket, entry, permissionText](const CommandResult& result) mutable {
-                       QMetaObject::invokeMethod(context, [this, held, socket, entry, permissionText, result]() mutable {
-                           // Outcomes as the command line's exit codes say them.
-                           switch (result.exitCode) {
-                           case FrontDeskCli::Success:
-                               entry.status = 200;
-                               break;
-                           case FrontDeskCli::WrongUsage:
-                               entry.status = 400;
-                               break;
-                           case FrontDeskCli::Refused:
-                               entry.status = result.document.value(u"messages"_s).toArray().contains(permissionText)
-                                                  ? 403
-                                                  : 422;
-                               break;
-                           case FrontDeskCli::CardFailure:
-                               entry.status = 409;
-                               break;
-                           default:
-                               entry.status = 500;
-                           }
-                           entry.exitCode = result.exitCode;
-                           entry.started = result.started;
-                           QJsonObject body = result.document;
-                           body.insert(u"action"_s, entry.action);
-                           if (!entry.encoder.isEmpty())
-                               body.insert(u"encoder"_s, entry.encoder);
-                           // A client that went away meanwhile has nobody to answer.
-                           if (socket && socket->isOpen())
-                               reply(*held, entry.status, body);
-                           entry.finished = std::chrono::steady_clock::now();
-                           if (m_log)
-                               m_log(entry);
-                       });
-                   });
+    worker->submit(
+        call->script, call->arguments, token->operatorId, operatorName, call->needsCard, waitSeconds * 1000,
+        [this, context, held, socket, entry, permissionText](const CommandResult& result) mutable {
+            QMetaObject::invokeMethod(context, [this, held, socket, entry, permissionText, result]() mutable {
+                // Outcomes as the command line's exit codes say them.
+                switch (result.exitCode) {
+                case FrontDeskCli::Success:
+                    entry.status = 200;
+                    break;
+                case FrontDeskCli::WrongUsage:
+                    entry.status = 400;
+                    break;
+                case FrontDeskCli::Refused:
+                    entry.status =
+                        result.document.value(u"messages"_s).toArray().contains(permissionText) ? 403 : 422;
+                    break;
+                case FrontDeskCli::CardFailure:
+                    entry.status = 409;
+                    break;
+                default:
+                    entry.status = 500;
+                }
+                entry.exitCode = result.exitCode;
+                entry.started = result.started;
+                QJsonObject body = result.document;
+                body.insert(u"action"_s, entry.action);
+                if (!entry.encoder.isEmpty())
+                    body.insert(u"encoder"_s, entry.encoder);
+                // A client that went away meanwhile has nobody to answer.
+                if (socket && socket->isOpen())
+                    reply(*held, entry.status, body);
+                entry.finished = std::chrono::steady_clock::now();
+                if (m_log)
+                    m_log(entry);
+            });
+        });
 }

@@ -33,7 +33,8 @@ std::optional<EncoderConfig> encoderOf(const QJsonValue& value, QString* error)
             *error = u"encoder setting \"%1\" is not a single value"_s.arg(it.key());
             return std::nullopt;
         }
-        const QString text = it.value().isString() ? it.value().toString() : it.value().toVariant().toString();
+        const QString text =
+            it.value().isString() ? it.value().toString() : it.value().toVariant().toString();
         if (it.key() == u"name"_s)
             encoder.name = text.trimmed();
         else
@@ -53,7 +54,7 @@ std::optional<ServerConfig> parseServerConfig(const QByteArray& json, QString* e
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                               : u"the configuration is not a JSON object"_s;
+                                                              : u"the configuration is not a JSON object"_s;
         return std::nullopt;
     }
     ServerConfig config;

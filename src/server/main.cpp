@@ -37,10 +37,11 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         u"Serves key requests of a property-management system over HTTP (see docs/pms-api.md)."_s);
     parser.addHelpOption();
-    parser.addOption(QCommandLineOption(u"home"_s, u"The installation folder (default: the program's folder)."_s,
-                                        u"DIR"_s));
     parser.addOption(QCommandLineOption(
-        u"config"_s, u"The server's configuration (JSON; default: server.json in the installation folder, if any)."_s,
+        u"home"_s, u"The installation folder (default: the program's folder)."_s, u"DIR"_s));
+    parser.addOption(QCommandLineOption(
+        u"config"_s,
+        u"The server's configuration (JSON; default: server.json in the installation folder, if any)."_s,
         u"FILE"_s));
     if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
         writeLine(u"frontdesk-server: "_s +
@@ -51,8 +52,10 @@ int main(int argc, char* argv[])
     if (parser.isSet(u"help"_s))
         parser.showHelp(0);
 
-    const QString home = parser.isSet(u"home"_s) ? parser.value(u"home"_s) : QCoreApplication::applicationDirPath();
-    const QString configPath = parser.isSet(u"config"_s) ? parser.value(u"config"_s) : home + u"/server.json"_s;
+    const QString home =
+        parser.isSet(u"home"_s) ? parser.value(u"home"_s) : QCoreApplication::applicationDirPath();
+    const QString configPath =
+        parser.isSet(u"config"_s) ? parser.value(u"config"_s) : home + u"/server.json"_s;
     ServerConfig config;
     QFile file(configPath);
     if (parser.isSet(u"config"_s) || file.exists()) {
@@ -72,9 +75,14 @@ int main(int argc, char* argv[])
     SystemClock clock;
     ServerSeams seams;
     seams.clock = &clock;
-    seams.random = [] { return std::make_unique<SeededRandom>(freshSeed()); };
-    seams.secrets = [] { return std::make_unique<SystemRandom>(); };
-    KeyServer server(Installation(home), config, seams, [](const RequestLog& entry) { writeLine(entry.text()); });
+    seams.random = [] {
+        return std::make_unique<SeededRandom>(freshSeed());
+    };
+    seams.secrets = [] {
+        return std::make_unique<SystemRandom>();
+    };
+    KeyServer server(Installation(home), config, seams,
+                     [](const RequestLog& entry) { writeLine(entry.text()); });
     QString error;
     if (!server.start(&error)) {
         writeLine(u"frontdesk-server: "_s + error);

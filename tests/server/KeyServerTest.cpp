@@ -1,8 +1,8 @@
+#include "server/KeyServer.h"
 #include "CliFixture.h"
 #include "FixedClock.h"
 #include "core/Random.h"
 #include "core/ops/ApiTokens.h"
-#include "server/KeyServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,19 +69,24 @@ protected:
         config.addresses = {QHostAddress(QHostAddress::LocalHost)};
         config.port = 0;
         config.cardWaitSeconds = 5;
-        config.encoders = {
-            EncoderConfig{u"desk1"_s, {{u"SimLatencyMs"_s, QString::number(latencyMs)}}},
-            EncoderConfig{u"desk2"_s,
-                          {{u"SimStore"_s, secondCards.path()}, {u"SimLatencyMs"_s, QString::number(latencyMs)}}}};
+        config.encoders = {EncoderConfig{u"desk1"_s, {{u"SimLatencyMs"_s, QString::number(latencyMs)}}},
+                           EncoderConfig{u"desk2"_s,
+                                         {{u"SimStore"_s, secondCards.path()},
+                                          {u"SimLatencyMs"_s, QString::number(latencyMs)}}}};
         ServerSeams seams;
         seams.clock = &clock;
         // As frontdesk-cli-test: seed 7 for the card numbers and for the secrets, fresh per worker.
-        seams.random = [] { return std::make_unique<SeededRandom>(7); };
-        seams.secrets = [] { return std::make_unique<SeededRandom>(7); };
-        server = std::make_unique<KeyServer>(Installation(served.home()), config, seams, [this](const RequestLog& entry) {
-            const std::lock_guard<std::mutex> lock(logMutex);
-            log.append(entry);
-        });
+        seams.random = [] {
+            return std::make_unique<SeededRandom>(7);
+        };
+        seams.secrets = [] {
+            return std::make_unique<SeededRandom>(7);
+        };
+        server = std::make_unique<KeyServer>(Installation(served.home()), config, seams,
+                                             [this](const RequestLog& entry) {
+                                                 const std::lock_guard<std::mutex> lock(logMutex);
+                                                 log.append(entry);
+                                             });
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
         ASSERT_EQ(server->ports().size(), 1);
@@ -119,20 +124,24 @@ protected:
 
     QJsonObject newKey(const QString& room = u"101"_s) const
     {
-        return QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"building"_s, u"Main"_s},
-                           {u"rooms"_s, QJsonArray{room}},  {u"guestName"_s, u"Ann O'Hara"_s},
-                           {u"guestId"_s, u"P-100%"_s},     {u"nights"_s, 2}};
+        return QJsonObject{{u"encoder"_s, u"desk1"_s},     {u"building"_s, u"Main"_s},
+                           {u"rooms"_s, QJsonArray{room}}, {u"guestName"_s, u"Ann O'Hara"_s},
+                           {u"guestId"_s, u"P-100%"_s},    {u"nights"_s, 2}};
     }
     QStringList newKeyArguments() const
     {
-        return {u"--json"_s, u"guest-card"_s, u"new"_s,    u"--building"_s, u"Main"_s, u"--rooms"_s,
-                u"101"_s,    u"--name"_s,     u"Ann O'Hara"_s, u"--id"_s,  u"P-100%"_s, u"--nights"_s, u"2"_s};
+        return {u"--json"_s,  u"guest-card"_s, u"new"_s,    u"--building"_s, u"Main"_s,
+                u"--rooms"_s, u"101"_s,        u"--name"_s, u"Ann O'Hara"_s, u"--id"_s,
+                u"P-100%"_s,  u"--nights"_s,   u"2"_s};
     }
 
     // The served card, and the rows a card request may change.
     QByteArray servedCard() { return servedStore.raw(QString::fromLatin1(kSerial)); }
     // Without the hotel code, which every card command generates when unset, as the command line does.
-    QString servedState() { return QString::fromLatin1(servedCard().toHex()) + u'\n' + guestRows(served.db(), false); }
+    QString servedState()
+    {
+        return QString::fromLatin1(servedCard().toHex()) + u'\n' + guestRows(served.db(), false);
+    }
     // The command line's document as the server answers it: the same, with the action and encoder.
     static QJsonObject withoutServerFields(QJsonObject json)
     {
@@ -180,14 +189,16 @@ TEST_F(KeyServerTest, ANewKeyIsTheCommandLinesCardAndTheRoomIsOccupied)
     // The board shows the room occupied, as the command line lists it.
     const Answer rooms = post(u"rooms"_s, QJsonObject{{u"building"_s, u"Main"_s}, {u"floor"_s, u"1"_s}});
     ASSERT_EQ(rooms.status, 200) << ::testing::PrintToString(rooms);
-    const CliRun listed = cliAsPms({u"--json"_s, u"rooms"_s, u"--building"_s, u"Main"_s, u"--floor"_s, u"1"_s});
+    const CliRun listed =
+        cliAsPms({u"--json"_s, u"rooms"_s, u"--building"_s, u"Main"_s, u"--floor"_s, u"1"_s});
     EXPECT_EQ(withoutServerFields(rooms.json), listed.json());
     EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s),
               served.db().scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s));
 
     const Answer registered = post(u"register"_s, QJsonObject{{u"room"_s, u"101"_s}});
     ASSERT_EQ(registered.status, 200) << ::testing::PrintToString(registered);
-    EXPECT_EQ(withoutServerFields(registered.json), cliAsPms({u"--json"_s, u"blacklist"_s, u"--room"_s, u"101"_s}).json());
+    EXPECT_EQ(withoutServerFields(registered.json),
+              cliAsPms({u"--json"_s, u"blacklist"_s, u"--room"_s, u"101"_s}).json());
 
     const QList<RequestLog> lines = entries();
     ASSERT_EQ(lines.size(), 3);
@@ -223,16 +234,18 @@ TEST_F(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
     ASSERT_EQ(issued.status, 200) << ::testing::PrintToString(issued);
     clock.advanceSeconds(3600);
 
-    const Answer modified =
-        post(u"stays/modify"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"checkOut"_s, u"2024-05-15 11:00"_s}});
+    const Answer modified = post(
+        u"stays/modify"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"checkOut"_s, u"2024-05-15 11:00"_s}});
     ASSERT_EQ(modified.status, 200) << ::testing::PrintToString(modified);
     const QString number = modified.json.value(u"cardNumber"_s).toString();
-    EXPECT_EQ(modified.json.value(u"replacedCardNumber"_s).toString(), issued.json.value(u"cardNumber"_s).toString());
+    EXPECT_EQ(modified.json.value(u"replacedCardNumber"_s).toString(),
+              issued.json.value(u"cardNumber"_s).toString());
     // The stay keeps its check-in; the card, the room and the register hold the new check-out.
     EXPECT_EQ(modified.json.value(u"checkIn"_s).toString(), u"2024-05-10T14:30:15"_s);
     EXPECT_EQ(modified.json.value(u"checkOut"_s).toString(), u"2024-05-15T11:00:00"_s);
     Database& db = served.db();
-    EXPECT_EQ(db.scalar(u"SELECT CheckOut FROM room WHERE room_name = '101'"_s).toString(), u"2024-05-15 11:00:00"_s);
+    EXPECT_EQ(db.scalar(u"SELECT CheckOut FROM room WHERE room_name = '101'"_s).toString(),
+              u"2024-05-15 11:00:00"_s);
     EXPECT_EQ(db.scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 1);
     EXPECT_EQ(db.scalar(u"SELECT Black_CardNo FROM blacklist"_s).toString(), number);
     const Answer read = post(u"cards/read"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}});
@@ -252,11 +265,13 @@ TEST_F(KeyServerTest, AGuestMovesToAnotherRoomWithTheSameCard)
     ASSERT_EQ(post(u"keys/new"_s, newKey()).status, 200);
     // A room the hotel does not have is refused before the guest's card is touched.
     const QString before = servedState();
-    const Answer nowhere = post(u"rooms/move"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"rooms"_s, QJsonArray{u"999"_s}}});
+    const Answer nowhere =
+        post(u"rooms/move"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"rooms"_s, QJsonArray{u"999"_s}}});
     EXPECT_EQ(nowhere.status, 422) << ::testing::PrintToString(nowhere);
     EXPECT_EQ(servedState(), before);
 
-    const Answer moved = post(u"rooms/move"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"rooms"_s, QJsonArray{u"102"_s}}});
+    const Answer moved =
+        post(u"rooms/move"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}, {u"rooms"_s, QJsonArray{u"102"_s}}});
     ASSERT_EQ(moved.status, 200) << ::testing::PrintToString(moved);
     EXPECT_EQ(moved.json.value(u"rooms"_s).toString(), u"102"_s);
     EXPECT_EQ(moved.json.value(u"movedFrom"_s).toObject().value(u"rooms"_s).toArray(), QJsonArray{u"101"_s});
@@ -298,7 +313,8 @@ TEST_F(KeyServerTest, RefusalsAnswerAsTheCommandLine)
     // An operator without the right: 403 with the windows' text.
     const Answer forbidden = post(u"keys/new"_s, newKey(), viewerToken);
     EXPECT_EQ(forbidden.status, 403) << ::testing::PrintToString(forbidden);
-    EXPECT_EQ(forbidden.json.value(u"messages"_s).toArray().last().toString(), text(TextKey{"Message", "Msg34"}));
+    EXPECT_EQ(forbidden.json.value(u"messages"_s).toArray().last().toString(),
+              text(TextKey{"Message", "Msg34"}));
     EXPECT_EQ(servedState(), before);
 }
 
@@ -377,8 +393,8 @@ TEST_F(KeyServerTest, AnOversizedBodyIsCutOffBeforeItIsGathered)
     socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     ASSERT_TRUE(socket.waitForConnected(5000));
     const QByteArray body(4 * 1024 * 1024, 'x');
-    socket.write("POST /api/v1/rooms HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token.toLatin1() +
-                 "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+    socket.write("POST /api/v1/rooms HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
+                 token.toLatin1() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
     socket.write(body);
     QByteArray answer;
     QElapsedTimer timer;
@@ -401,8 +417,11 @@ TEST_F(KeyServerTest, TokensMadeAndRevokedByTheCommandLine)
     const QString issued = added.json().value(u"token"_s).toString();
     ASSERT_TRUE(issued.startsWith(u"fdk_"_s));
     // Only its hash is kept.
-    EXPECT_EQ(served.db().scalar(u"SELECT count(*) FROM api_tokens WHERE token_hash = ?"_s, {issued}).toInt(), 0);
-    EXPECT_EQ(served.db().scalar(u"SELECT token_hash FROM api_tokens WHERE token_name = 'front office'"_s).toString(),
+    EXPECT_EQ(served.db().scalar(u"SELECT count(*) FROM api_tokens WHERE token_hash = ?"_s, {issued}).toInt(),
+              0);
+    EXPECT_EQ(served.db()
+                  .scalar(u"SELECT token_hash FROM api_tokens WHERE token_name = 'front office'"_s)
+                  .toString(),
               ApiTokens::tokenHash(issued));
     EXPECT_EQ(cli({u"api-tokens"_s, u"add"_s, u"front office"_s, u"--for"_s, u"7"_s}).exitCode, 3);
     EXPECT_EQ(cli({u"api-tokens"_s, u"add"_s, u"ghost"_s, u"--for"_s, u"99"_s}).exitCode, 3);
@@ -415,7 +434,8 @@ TEST_F(KeyServerTest, TokensMadeAndRevokedByTheCommandLine)
     ASSERT_EQ(revoked.exitCode, 0) << ::testing::PrintToString(revoked);
     EXPECT_EQ(post(u"rooms"_s, {}, issued).status, 401);
     EXPECT_EQ(cli({u"api-tokens"_s, u"revoke"_s, u"front office"_s}).exitCode, 3);
-    const QJsonArray listed = cli({u"--json"_s, u"api-tokens"_s, u"list"_s}).json().value(u"tokens"_s).toArray();
+    const QJsonArray listed =
+        cli({u"--json"_s, u"api-tokens"_s, u"list"_s}).json().value(u"tokens"_s).toArray();
     ASSERT_EQ(listed.size(), 3);
     EXPECT_EQ(listed.at(0).toObject().value(u"name"_s).toString(), u"front office"_s);
     EXPECT_FALSE(listed.at(0).toObject().value(u"revoked"_s).isNull());
@@ -442,7 +462,8 @@ TEST_F(KeyServerTest, EncodersRunInParallelAndEachOneInTurn)
         (entry.encoder == u"desk1"_s ? desk1 : desk2).append(entry);
     ASSERT_EQ(desk1.size(), 2);
     ASSERT_EQ(desk2.size(), 1);
-    std::sort(desk1.begin(), desk1.end(), [](const RequestLog& a, const RequestLog& b) { return a.started < b.started; });
+    std::sort(desk1.begin(), desk1.end(),
+              [](const RequestLog& a, const RequestLog& b) { return a.started < b.started; });
     // One encoder: the second request began after the first had ended.
     EXPECT_GE(desk1.at(1).started, desk1.at(0).finished - std::chrono::milliseconds(50));
     // Two encoders: desk2's request ran while one of desk1's did.

@@ -1,5 +1,5 @@
-#include "server/ApiRequest.h"
 #include "server/ServerConfig.h"
+#include "server/ApiRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +52,12 @@ TEST(ServerConfigTest, MistakesAreRefusedWithTheReason)
 TEST(ApiRequestTest, AKeyRequestBecomesTheCommandLinesWords)
 {
     QString error;
-    const std::optional<ApiCall> call = parseApiCall(
-        u"keys/new"_s,
-        R"({"encoder": "desk2", "building": "Main", "rooms": ["101", "102"], "guestName": "A",
+    const std::optional<ApiCall> call =
+        parseApiCall(u"keys/new"_s,
+                     R"({"encoder": "desk2", "building": "Main", "rooms": ["101", "102"], "guestName": "A",
             "guestId": "1", "checkOut": "2024-05-12 11:00", "vip": [1, 3], "subRooms": ["A"],
             "floors": [2], "replace": "00ABCD", "waitSeconds": 3})",
-        &error);
+                     &error);
     ASSERT_TRUE(call) << error.toStdString();
     EXPECT_EQ(call->encoder, u"desk2"_s);
     EXPECT_TRUE(call->needsCard);
@@ -67,10 +67,11 @@ TEST(ApiRequestTest, AKeyRequestBecomesTheCommandLinesWords)
                            u"--floors=2"_s, u"--id=1"_s, u"--name=A"_s, u"--replace=00ABCD"_s,
                            u"--rooms=101,102"_s, u"--subroom=A"_s, u"--vip=1,3"_s}));
     // A duplicate replaces nothing; the listings take no encoder.
-    EXPECT_FALSE(parseApiCall(u"keys/duplicate"_s,
-                              R"({"encoder": "d", "building": "M", "rooms": ["1"], "guestName": "A", "guestId": "1",
+    EXPECT_FALSE(
+        parseApiCall(u"keys/duplicate"_s,
+                     R"({"encoder": "d", "building": "M", "rooms": ["1"], "guestName": "A", "guestId": "1",
                                   "replace": "00ABCD"})",
-                              &error));
+                     &error));
     EXPECT_FALSE(parseApiCall(u"rooms"_s, R"({"encoder": "desk1"})", &error));
     EXPECT_FALSE(parseApiCall(u"keys/new"_s, R"({"encoder": "d", "building": "M", "rooms": ["1"],
                                                  "guestName": "A", "guestId": "1", "nights": 1.5})",

@@ -49,8 +49,8 @@ Added add(const Database& db, const QString& name, const QString& operatorId, Cl
     QByteArray bytes(kTokenBytes, '\0');
     for (char& byte : bytes)
         byte = static_cast<char>(secrets.bounded(0, 255));
-    const QString token =
-        kPrefix + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString token = kPrefix + QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding |
+                                                                       QByteArray::OmitTrailingEquals));
 
     Transaction transaction(db, Transaction::Lock::Now);
     if (db.scalar(u"SELECT count(*) FROM api_tokens WHERE token_name = ?"_s, {trimmed}).toInt() > 0)
@@ -63,8 +63,8 @@ Added add(const Database& db, const QString& name, const QString& operatorId, Cl
 
 QList<TokenRow> rows(const Database& db)
 {
-    QSqlQuery query = db.exec(
-        u"SELECT token_name, staff_ID, created_at, revoked_at FROM api_tokens ORDER BY token_name"_s);
+    QSqlQuery query =
+        db.exec(u"SELECT token_name, staff_ID, created_at, revoked_at FROM api_tokens ORDER BY token_name"_s);
     QList<TokenRow> result;
     while (query.next())
         result.append(rowOf(query));
