@@ -11,6 +11,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -471,6 +474,36 @@ TEST_F(KeyServerTest, EncodersRunInParallelAndEachOneInTurn)
         return a.started < b.finished && b.started < a.finished;
     };
     EXPECT_TRUE(overlaps(desk2.first(), desk1.at(0)) || overlaps(desk2.first(), desk1.at(1)));
+}
+
+TEST_F(KeyServerTest, WithACertificateTheServerSpeaksOnlyHttps)
+{
+    // A certificate for 127.0.0.1 made for this test.
+    QProcess openssl;
+    openssl.start(u"openssl"_s,
+                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                   u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s,
+                   u"-keyout"_s, served.path(u"server.key"_s), u"-out"_s, served.path(u"server.pem"_s)});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    config.certificate = u"server.pem"_s;
+    config.privateKey = served.path(u"server.key"_s);
+    startServer();
+
+    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(served.path(u"server.pem"_s));
+    ASSERT_EQ(trusted.size(), 1);
+    QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/api/v1/rooms"_s.arg(port)));
+    request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(trusted);
+    request.setSslConfiguration(tls);
+    const Answer secure = wait(network.post(request, "{}"));
+    EXPECT_EQ(secure.status, 200) << ::testing::PrintToString(secure);
+    EXPECT_EQ(secure.json.value(u"command"_s).toString(), u"rooms"_s);
+
+    // Plain HTTP on the same port gets no answer.
+    const Answer plain = post(u"rooms"_s, {});
+    EXPECT_EQ(plain.status, 0) << ::testing::PrintToString(plain);
 }
 
 int main(int argc, char** argv)
