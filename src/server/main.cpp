@@ -72,6 +72,13 @@ int main(int argc, char* argv[])
         config = *parsed;
     }
 
+    // Tokens and guests' names would cross the network in the clear.
+    for (const QHostAddress& address : config.addresses)
+        if (!address.isLoopback() && !config.tls())
+            writeLine(
+                u"frontdesk-server: warning: %1 is not a loopback address and no certificate is configured; "
+                u"requests and their tokens travel unencrypted"_s.arg(address.toString()));
+
     SystemClock clock;
     ServerSeams seams;
     seams.clock = &clock;
