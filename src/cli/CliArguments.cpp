@@ -75,6 +75,7 @@ const QList<CommandShape>& commandShapes()
         {u"permissions"_s, {}, {}, 1, 3},
         {u"settings"_s, {}, {}, 1, 3},
         {u"vip-names"_s, {}, {}, 1, 3},
+        {u"api-tokens"_s, {u"for"_s}, {}, 1, 2},
     };
     return shapes;
 }
@@ -261,6 +262,12 @@ Commands:
                                  the next start (F1)
   vip-names list                 the eight VIP access names of the current language (F1)
   vip-names set N NAME           renames VIP access N, 2 to 7, in the current language file (F1)
+  api-tokens list
+  api-tokens add NAME --for ID
+  api-tokens revoke NAME
+                                 the key server's bearer tokens (F1): add prints the new token once
+                                 (only its hash is kept); its requests act as operator ID, with that
+                                 operator's permissions; a revoked token is refused at once
 
 Output: plain lines in the installation's language, or one JSON document with --json.
 Exit codes: 0 success, 2 wrong usage, 3 refused (login, permission, a check), 4 card or encoder

@@ -12,6 +12,7 @@
 class CliMessages final : public Messages
 {
 public:
+    // Without `err` the texts are only kept.
     explicit CliMessages(std::FILE* err) : m_err(err) {}
 
     void show(const QString& caption, MessageIcon icon, const QString& text) override;

@@ -54,10 +54,17 @@ int FrontDeskCli::execute(const QString& executableFolder)
 {
     if (m_args.command == u"init-home"_s)
         return initHome();
+    if (m_host)
+        return runOn(*m_host->dm);
 
     TDm dm(Installation(m_args.home.isEmpty() ? executableFolder : m_args.home), m_messages, m_clock,
            m_random);
     dm.useSecretRandom(m_secrets);
+    return runOn(dm);
+}
+
+int FrontDeskCli::runOn(TDm& dm)
+{
     try {
         return dispatch(dm);
     } catch (const DatabaseError& e) {
@@ -109,6 +116,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return vipNames(dm);
     if (command == u"openings"_s)
         return openings(dm);
+    if (command == u"api-tokens"_s)
+        return apiTokens(dm);
     return issueLog(dm);
 }
 
@@ -133,6 +142,12 @@ int FrontDeskCli::initHome()
 
 int FrontDeskCli::start(TDm& dm, const QString& permission)
 {
+    if (m_host) {
+        m_names = CardTypeNames::read(*dm.stores().LanguageStore());
+        if (!dm.session().loggedIn())
+            return fail(Refused, dm, TextKey{"Message", "Msg33"});
+        return permission.isEmpty() || dm.Get_permission(permission) ? Success : Refused;
+    }
     if (m_args.operatorId.trimmed().isEmpty())
         return usage(u"--operator ID is needed"_s);
     // The data module has shown what failed: configuration, language or database.
@@ -159,7 +174,9 @@ int FrontDeskCli::openCards(TDm& dm, CardLayer& layer)
 {
     // As the desk at start-up: a card is never written or read before the hotel has its code.
     prepareHotelCode(dm);
-    layer = openCardLayer(dm);
+    if (m_host && !m_host->cardLayer)
+        return fail(CardFailure, dm, TextKey{"Message", "Msg3"});
+    layer = m_host ? m_host->cardLayer(dm) : openCardLayer(dm);
     if (!layer.cards->OpenEncoder())
         return fail(CardFailure, dm, TextKey{"Message", "Msg3"});
     return Success;
@@ -184,20 +201,27 @@ int FrontDeskCli::usage(const QString& reason)
 
 void FrontDeskCli::print(int code)
 {
+    if (!m_out)
+        return;
     QByteArray output;
     if (m_json) {
-        QJsonObject document = m_document;
-        document.insert(u"command"_s, m_args.command);
-        document.insert(u"ok"_s, code == Success);
-        document.insert(u"exitCode"_s, code);
-        document.insert(u"messages"_s, QJsonArray::fromStringList(m_messages.texts()));
-        output = QJsonDocument(document).toJson(QJsonDocument::Indented);
+        output = QJsonDocument(document(code)).toJson(QJsonDocument::Indented);
     } else {
         for (const QString& text : m_lines)
             output += text.toUtf8() + '\n';
     }
     std::fwrite(output.constData(), 1, static_cast<std::size_t>(output.size()), m_out);
     std::fflush(m_out);
+}
+
+QJsonObject FrontDeskCli::document(int code) const
+{
+    QJsonObject document = m_document;
+    document.insert(u"command"_s, m_args.command);
+    document.insert(u"ok"_s, code == Success);
+    document.insert(u"exitCode"_s, code);
+    document.insert(u"messages"_s, QJsonArray::fromStringList(m_messages.texts()));
+    return document;
 }
 
 std::unique_ptr<QCoreApplication> makeCliApplication(int& argc, char** argv)

@@ -9,7 +9,9 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class CardTransactions;
 class Clock;
@@ -21,6 +23,15 @@ class ReadCard;
 class TDm;
 struct FunctionCardOutcome;
 struct ReadOutcome;
+
+// A program that keeps the installation open between commands (the key server): its data module is
+// started and its session holds the operator the command runs for; it makes the card layer of the
+// encoder the command is to use, not yet open.
+struct CliHost
+{
+    TDm* dm = nullptr;
+    std::function<CardLayer(TDm&)> cardLayer;
+};
 
 // The command line over the windows' operations: the same installation, start-up, login,
 // permissions, card layer and messages, without a display and without the single-instance guard,
@@ -46,8 +57,17 @@ public:
 
     int run(const QStringList& arguments, const QString& executableFolder);
 
+    // Runs the next commands on the host's data module and card layer, without login (the host has
+    // checked who asks); the permission is checked as always.
+    void useHost(CliHost host) { m_host = std::move(host); }
+    Messages& messages() { return m_messages; }
+    // The JSON document of a command that ended with `code`, as --json prints it.
+    QJsonObject document(int code) const;
+
 private:
     int execute(const QString& executableFolder);
+    // The command on a started data module; database and report failures end it with their text.
+    int runOn(TDm& dm);
     int initHome();
     // Starts the data module, logs the operator in and checks the permission (none when empty).
     int start(TDm& dm, const QString& permission);
@@ -83,6 +103,8 @@ private:
     int settings(TDm& dm);
     int vipNames(TDm& dm);
     int openings(TDm& dm);
+    // The key server's tokens (ApiTokenCommands.cpp).
+    int apiTokens(TDm& dm);
     // Writes the report to the files of --pdf and --xlsx, when given; Success or the failure.
     int writeReportFiles(TDm& dm, const DeskReport& report);
 
@@ -105,6 +127,7 @@ private:
     // Plain output (standard output), and the command's fields of the JSON document.
     QStringList m_lines;
     QJsonObject m_document;
+    std::optional<CliHost> m_host;
 };
 
 class QCoreApplication;

@@ -106,9 +106,21 @@ void createVersion2(const Database& db)
     db.exec(u"CREATE INDEX login_failures_staff ON login_failures (staff_ID, in_streak)"_s);
 }
 
+// Version 3: the tokens a property-management system presents to the key server. Only a hash of each
+// token is kept; the name is how the log and the command line speak of it, the operator is in whose
+// name (and with whose permissions) its requests run. A revoked token keeps its row for the record.
+void createVersion3(const Database& db)
+{
+    const QString ts = timestampType(db);
+    db.exec(u"CREATE TABLE api_tokens (token_name text NOT NULL, token_hash text NOT NULL, "
+            u"staff_ID text NOT NULL, created_at %1 NOT NULL, revoked_at %1)"_s.arg(ts));
+    db.exec(u"CREATE UNIQUE INDEX api_tokens_name ON api_tokens (token_name)"_s);
+    db.exec(u"CREATE UNIQUE INDEX api_tokens_hash ON api_tokens (token_hash)"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

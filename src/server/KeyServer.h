@@ -1,0 +1,72 @@
+#pragma once
+
+#include "DeskWorker.h"
+#include "ServerConfig.h"
+#include "core/settings/Installation.h"
+
+#include <QHttpServer>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+class TDm;
+class CliMessages;
+class Random;
+
+// One line of the request log. Never the token: its name.
+struct RequestLog
+{
+    QString remote;
+    QString tokenName; // empty when no token in force was presented
+    QString action;
+    QString encoder;
+    int status = 0;
+    int exitCode = -1; // the command line's exit code, when a command ran
+    QString reason;    // why the request was refused before any command ran
+    std::chrono::steady_clock::time_point received;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point finished;
+
+    QString text() const;
+};
+
+// The key server: the API of frontdesk-server over HTTP (or HTTPS), on the installation's database,
+// with one worker per encoder and one for the requests that touch no card. Lives on the thread
+// that runs the event loop; the workers on their own.
+class KeyServer
+{
+public:
+    KeyServer(Installation installation, ServerConfig config, ServerSeams seams,
+              std::function<void(const RequestLog&)> log);
+    ~KeyServer();
+    KeyServer(const KeyServer&) = delete;
+    KeyServer& operator=(const KeyServer&) = delete;
+
+    // Starts the workers and listens; false and the reason when any of it fails.
+    bool start(QString* error);
+    // The ports listened on, one per address (the chosen one when the configuration says 0).
+    QList<quint16> ports() const { return m_ports; }
+
+private:
+    void handle(const QString& action, const QHttpServerRequest& request, QHttpServerResponder&& responder);
+
+    Installation m_installation;
+    ServerConfig m_config;
+    ServerSeams m_seams;
+    std::function<void(const RequestLog&)> m_log;
+    // The tokens are checked here, on the event loop's thread, with a connection of its own.
+    std::unique_ptr<CliMessages> m_messages;
+    std::unique_ptr<Random> m_random;
+    std::unique_ptr<TDm> m_dm;
+    std::unique_ptr<DeskWorker> m_desk;
+    std::map<QString, std::unique_ptr<DeskWorker>> m_encoders;
+    // Answers come back to this thread through it.
+    QObject m_context;
+    QHttpServer m_http;
+    QList<quint16> m_ports;
+};
