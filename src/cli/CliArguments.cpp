@@ -75,6 +75,7 @@ const QList<CommandShape>& commandShapes()
         {u"permissions"_s, {}, {}, 1, 3},
         {u"settings"_s, {}, {}, 1, 3},
         {u"vip-names"_s, {}, {}, 1, 3},
+        {u"who-can-open"_s, {u"building"_s, u"room"_s, u"at"_s}, {}, 0},
     };
     return shapes;
 }
@@ -245,6 +246,9 @@ Commands:
                                  records of the record card read last
                                  --pdf and --xlsx also write the report as a PDF file or a
                                  spreadsheet, as the windows print and export it
+  who-can-open --building B --room R [--at "yyyy-MM-dd HH:mm"]
+                                 every card in circulation that opens the room's door now or at
+                                 the time given, with its end and why (F5)
   init-home [--demo] [--admin-password P]
                                  makes a new installation in DIR; no operator needed
   operators list

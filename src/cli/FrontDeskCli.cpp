@@ -109,6 +109,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return vipNames(dm);
     if (command == u"openings"_s)
         return openings(dm);
+    if (command == u"who-can-open"_s)
+        return whoCanOpen(dm);
     return issueLog(dm);
 }
 
