@@ -67,8 +67,9 @@ struct Desk
         const Database& db = dm.db();
         Transaction transaction(db);
         QSqlQuery insert(db.connection());
-        insert.prepare(u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Staff_name, Black_IssueTm, Black_Type, "
-                       u"Black_RoomName, building_name, CheckIn, CheckOut) VALUES (?,?,?,?,?,?,?,?,?)"_s);
+        insert.prepare(
+            u"INSERT INTO blacklist (Black_CardNo, Staff_ID, Staff_name, Black_IssueTm, Black_Type, "
+            u"Black_RoomName, building_name, CheckIn, CheckOut) VALUES (?,?,?,?,?,?,?,?,?)"_s);
         for (int i = 0; i < kGuests + kStaff; ++i) {
             CardImage image;
             image.put(0, QStringView(hotel).mid(0, 2));
@@ -142,7 +143,7 @@ struct Desk
                 }
             }
             const QString cardNo = image.at(3) == u"0C"_s ? image.at(4) + image.at(5) + image.at(6)
-                                                           : image.at(9) + image.at(10) + image.at(11);
+                                                          : image.at(9) + image.at(10) + image.at(11);
             insert.addBindValue(cardNo);
             insert.addBindValue(u"ID%1"_s.arg(i));
             insert.addBindValue(u"Holder %1"_s.arg(i));

@@ -106,8 +106,7 @@ QIcon Images::menuIcon(const QString& itemName)
         {u"m4"_s, QStyle::SP_FileDialogListView}, {u"m5"_s, QStyle::SP_FileDialogInfoView},
         {u"m6"_s, QStyle::SP_FileDialogStart},    {u"m7"_s, QStyle::SP_FileIcon},
         {u"m8"_s, QStyle::SP_BrowserReload},      {u"m9"_s, QStyle::SP_MessageBoxInformation},
-        {u"m10"_s, QStyle::SP_DialogCloseButton},
-        {u"mWhoCanOpen"_s, QStyle::SP_FileDialogToParent},
+        {u"m10"_s, QStyle::SP_DialogCloseButton}, {u"mWhoCanOpen"_s, QStyle::SP_FileDialogToParent},
     };
     return QApplication::style()->standardIcon(icons.value(itemName, QStyle::SP_CustomBase));
 }

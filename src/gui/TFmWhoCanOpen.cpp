@@ -29,9 +29,10 @@ TFmWhoCanOpen::TFmWhoCanOpen(TDm& dm, const CardTypeNames& names, QWidget* paren
     m_ui->btnShow->setText(dm.text(TextKey{"WhoCanOpen", "Show"}));
     m_ui->btnReplace->setText(dm.text(TextKey{"WhoCanOpen", "Replace"}));
     m_ui->btnClose->setText(dm.text(TextKey{"WhoCanOpen", "Close"}));
-    m_ui->cmbKind->addItems({dm.text(TextKey{"WhoCanOpen", "KindRoom"}), dm.text(TextKey{"WhoCanOpen", "KindHotelDoor"}),
-                             dm.text(TextKey{"WhoCanOpen", "KindBuildingDoor"}), dm.text(TextKey{"WhoCanOpen", "KindFloorDoor"}),
-                             dm.text(TextKey{"WhoCanOpen", "KindVip"}), dm.text(TextKey{"WhoCanOpen", "KindGroup"})});
+    m_ui->cmbKind->addItems(
+        {dm.text(TextKey{"WhoCanOpen", "KindRoom"}), dm.text(TextKey{"WhoCanOpen", "KindHotelDoor"}),
+         dm.text(TextKey{"WhoCanOpen", "KindBuildingDoor"}), dm.text(TextKey{"WhoCanOpen", "KindFloorDoor"}),
+         dm.text(TextKey{"WhoCanOpen", "KindVip"}), dm.text(TextKey{"WhoCanOpen", "KindGroup"})});
     m_ui->cmbPart->addItems({dm.text(TextKey{"WhoCanOpen", "PartMain"}), u"A"_s, u"B"_s, u"C"_s, u"D"_s});
     for (const TextKey option : {TextKey{"CheckBox", "CheckBox1"}, TextKey{"CheckBox", "CheckBox2"},
                                  TextKey{"CheckBox", "CheckBox3"}, TextKey{"CheckBox", "CheckBox4"},
@@ -39,9 +40,10 @@ TFmWhoCanOpen::TFmWhoCanOpen(TDm& dm, const CardTypeNames& names, QWidget* paren
                                  TextKey{"CheckBox", "CheckBox7"}, TextKey{"CheckBox", "CheckBox8"}})
         m_ui->cmbVip->addItem(dm.text(option));
     m_ui->grdCards->setColumnCount(6);
-    m_ui->grdCards->setHorizontalHeaderLabels({dm.text(TextKey{"WhoCanOpen", "ColKind"}), dm.text(TextKey{"WhoCanOpen", "ColNumber"}),
-                                               dm.text(TextKey{"WhoCanOpen", "ColHolder"}), dm.text(TextKey{"WhoCanOpen", "ColFrom"}),
-                                               dm.text(TextKey{"WhoCanOpen", "ColUntil"}), dm.text(TextKey{"WhoCanOpen", "ColWhy"})});
+    m_ui->grdCards->setHorizontalHeaderLabels(
+        {dm.text(TextKey{"WhoCanOpen", "ColKind"}), dm.text(TextKey{"WhoCanOpen", "ColNumber"}),
+         dm.text(TextKey{"WhoCanOpen", "ColHolder"}), dm.text(TextKey{"WhoCanOpen", "ColFrom"}),
+         dm.text(TextKey{"WhoCanOpen", "ColUntil"}), dm.text(TextKey{"WhoCanOpen", "ColWhy"})});
     m_ui->grdCards->horizontalHeader()->setStretchLastSection(true);
     m_ui->dtpAt->setDisplayFormat(DatePattern::qtFormat(dm.session().datePattern) + u" HH:mm"_s);
     m_ui->dtpAt->setDateTime(dm.clock().now());

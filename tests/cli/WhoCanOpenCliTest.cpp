@@ -25,32 +25,39 @@ protected:
 
 TEST_F(WhoCanOpenCliTest, TheGuestsTwoCardsTheHousekeepersFloorCardAndTheMasterCardOpenRoom101)
 {
-    const QStringList guest{u"--building"_s, u"Main"_s, u"--rooms"_s, u"101"_s, u"--name"_s,
-                            u"Ann Lee"_s,    u"--id"_s,   u"P-1"_s,     u"--nights"_s, u"2"_s};
+    const QStringList guest{u"--building"_s, u"Main"_s, u"--rooms"_s, u"101"_s,      u"--name"_s,
+                            u"Ann Lee"_s,    u"--id"_s, u"P-1"_s,     u"--nights"_s, u"2"_s};
     const QString first = write(u"11000001"_s, QStringList{u"guest-card"_s, u"new"_s} + guest);
     const QString second = write(u"11000002"_s, QStringList{u"guest-card"_s, u"duplicate"_s} + guest);
-    const QString floor = write(u"11000003"_s, {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"Housekeeper"_s,
-                                                u"--building"_s, u"Main"_s, u"--floors"_s, u"1"_s,
-                                                u"--period1"_s, u"08:00-20:00"_s, u"--end"_s,
-                                                u"2024-06-30 00:00"_s});
-    const QString master = write(u"11000004"_s, {u"staff-card"_s, u"master"_s, u"--holder"_s, u"Night manager"_s});
+    const QString floor =
+        write(u"11000003"_s,
+              {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"Housekeeper"_s, u"--building"_s, u"Main"_s,
+               u"--floors"_s, u"1"_s, u"--period1"_s, u"08:00-20:00"_s, u"--end"_s, u"2024-06-30 00:00"_s});
+    const QString master =
+        write(u"11000004"_s, {u"staff-card"_s, u"master"_s, u"--holder"_s, u"Night manager"_s});
     // Neither a guest of another room nor a floor card of another floor opens 101.
-    write(u"11000005"_s, QStringList{u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"102"_s,
-                                     u"--name"_s, u"Bo Ek"_s, u"--id"_s, u"P-2"_s, u"--nights"_s, u"1"_s});
+    write(u"11000005"_s,
+          QStringList{u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"102"_s,
+                      u"--name"_s, u"Bo Ek"_s, u"--id"_s, u"P-2"_s, u"--nights"_s, u"1"_s});
     write(u"11000006"_s, {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"Porter"_s, u"--building"_s, u"Main"_s,
                           u"--floors"_s, u"2"_s});
 
-    const CliRun run = cli({u"--json"_s, u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s, u"101"_s});
+    const CliRun run =
+        cli({u"--json"_s, u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s, u"101"_s});
     ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
     QMap<QString, QJsonObject> listed;
     for (const QJsonValue& value : run.json().value(u"cards"_s).toArray())
         listed.insert(value.toObject().value(u"cardNumber"_s).toString(), value.toObject());
     ASSERT_EQ(listed.keys().size(), 4) << ::testing::PrintToString(run);
+    // Every card the writers made is filed with what it holds.
+    EXPECT_EQ(run.json().value(u"unknown"_s).toInt(), 0);
     for (const QString& number : {first, second, floor, master})
         EXPECT_TRUE(listed.contains(number)) << number.toStdString();
-    EXPECT_EQ(listed.value(first).value(u"until"_s).toString(), listed.value(second).value(u"until"_s).toString());
+    EXPECT_EQ(listed.value(first).value(u"until"_s).toString(),
+              listed.value(second).value(u"until"_s).toString());
     EXPECT_TRUE(listed.value(first).value(u"until"_s).toString().startsWith(u"2024-05-12T"_s));
-    EXPECT_EQ(listed.value(first).value(u"why"_s).toString(), text(TextKey{"WhoCanOpen", "WhyGuest"}).arg(u"101"_s));
+    EXPECT_EQ(listed.value(first).value(u"why"_s).toString(),
+              text(TextKey{"WhoCanOpen", "WhyGuest"}).arg(u"101"_s));
     EXPECT_EQ(listed.value(floor).value(u"until"_s).toString(), u"2024-06-30T23:59:59"_s);
     EXPECT_EQ(listed.value(floor).value(u"holder"_s).toString(), u"Housekeeper"_s);
     EXPECT_TRUE(listed.value(master).value(u"until"_s).isNull());
@@ -61,8 +68,8 @@ TEST_F(WhoCanOpenCliTest, TheGuestsTwoCardsTheHousekeepersFloorCardAndTheMasterC
     ASSERT_EQ(plain.exitCode, 0) << ::testing::PrintToString(plain);
     for (const QString& number : {first, second, floor, master})
         EXPECT_TRUE(plain.out.contains(number));
-    const CliRun later = cli({u"--json"_s, u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s, u"101"_s,
-                              u"--at"_s, u"2024-05-20 10:00"_s});
+    const CliRun later = cli({u"--json"_s, u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s,
+                              u"101"_s, u"--at"_s, u"2024-05-20 10:00"_s});
     ASSERT_EQ(later.exitCode, 0) << ::testing::PrintToString(later);
     QStringList numbers;
     for (const QJsonValue& value : later.json().value(u"cards"_s).toArray())
@@ -92,10 +99,9 @@ TEST_F(WhoCanOpenCliTest, TheGuestsTwoCardsTheHousekeepersFloorCardAndTheMasterC
             << serial.toStdString() << ": " << decision.reason.toStdString();
     }
 
-    const CliRun refused =
-        cli({u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s, u"999"_s});
+    const CliRun refused = cli({u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s, u"999"_s});
     EXPECT_EQ(refused.exitCode, 3) << ::testing::PrintToString(refused);
-    const CliRun wrong = cli({u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s, u"101"_s, u"--at"_s,
-                              u"tomorrow"_s});
+    const CliRun wrong =
+        cli({u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s, u"101"_s, u"--at"_s, u"tomorrow"_s});
     EXPECT_EQ(wrong.exitCode, 2) << ::testing::PrintToString(wrong);
 }

@@ -1,10 +1,10 @@
 #include "WindowFixture.h"
+#include "core/card/CardImage.h"
+#include "core/ops/WhoCanOpen.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/RoomBoardView.h"
 #include "gui/StatusPanel.h"
 #include "gui/TFmMain.h"
-#include "core/card/CardImage.h"
-#include "core/ops/WhoCanOpen.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,8 +190,15 @@ TEST_F(RoomBoardTest, TheRoomPopupShowsWhoCanOpenTheRoomAndOpensTheReplacementOf
                 image.put(4 + i, QStringView(number).mid(2 * i, 2));
             image.putByte(7, 0x04);
         }
-        ::addRegisterRow(installation.db(), RegisterRow{number, u"ID"_s, u"Holder "_s + number, clock.now(),
-                                                        kindName, QString::number(room), u"B"_s, {}, {}});
+        ::addRegisterRow(installation.db(), RegisterRow{number,
+                                                        u"ID"_s,
+                                                        u"Holder "_s + number,
+                                                        clock.now(),
+                                                        kindName,
+                                                        QString::number(room),
+                                                        u"B"_s,
+                                                        {},
+                                                        {}});
         WhoCanOpen::fileCard(installation.db(), image);
     };
     enter(u"100010"_s, 0x0D, 10, dm->text(TextKey{"Cardtype", "P7"}));

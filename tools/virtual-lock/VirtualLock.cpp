@@ -307,7 +307,8 @@ LockState::LockState()
 
 DoorAccess::LockPlace LockState::place() const
 {
-    return DoorAccess::LockPlace{hotelCode, target, building, floor, room, setting, option, blockFrom, blockTo};
+    return DoorAccess::LockPlace{hotelCode, target, building,  floor,  room,
+                                 setting,   option, blockFrom, blockTo};
 }
 
 DoorAccess::LockMemory LockState::memory() const

@@ -109,7 +109,8 @@ bool vipAllows(const LockPlace& lock, int vip)
     return lock.option >= 4 && lock.option <= 11 && bitSet(vip, lock.option - 4);
 }
 
-Verdict guestCard(const LockPlace& lock, const LockMemory& memory, const CardAccess& card, const QDateTime& now)
+Verdict guestCard(const LockPlace& lock, const LockMemory& memory, const CardAccess& card,
+                  const QDateTime& now)
 {
     if (memory.lostCards.contains(card.number))
         return refused(u"a lost card, replaced"_s);
@@ -176,7 +177,8 @@ bool partialReaches(const LockPlace& lock, const CardAccess& card)
         return true;
     if (lock.target == LockPlace::VipAccess)
         return vipAllows(lock, card.vip);
-    const bool buildingDoor = lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::BuildingScope;
+    const bool buildingDoor =
+        lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::BuildingScope;
     const bool floorDoor = lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::FloorScope;
     switch (card.subtype) {
     case CardAccess::BuildingStaff: {
@@ -243,7 +245,8 @@ QString partialTimeRefusal(const CardAccess& card, const QDateTime& now)
     return u"outside its daily periods"_s;
 }
 
-Verdict partialCard(const LockPlace& lock, const LockMemory& memory, const CardAccess& card, const QDateTime& now)
+Verdict partialCard(const LockPlace& lock, const LockMemory& memory, const CardAccess& card,
+                    const QDateTime& now)
 {
     if (memory.lostCards.contains(card.number))
         return refused(u"a lost card, replaced"_s);

@@ -499,6 +499,7 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
         m_dm.Pro_BlackList(image, holder.id, holder.name, QString(), content.kindName, QDateTime(),
                            QDateTime(), CardCodecs::hexByte(static_cast<std::uint8_t>(out.lossCounter)),
                            m_names);
+        WhoCanOpen::fileCard(db, image);
         return;
     }
     if (!content.lostNumber.isEmpty())

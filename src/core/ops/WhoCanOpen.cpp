@@ -118,8 +118,9 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
     QList<std::pair<QString, QVariantList>> parts;
     const bool oneFloor = lock.target == LockPlace::Room ||
                           (lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::FloorScope);
-    const bool oneBuilding = lock.target == LockPlace::GroupDoor ||
-                             (lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::BuildingScope);
+    const bool oneBuilding =
+        lock.target == LockPlace::GroupDoor ||
+        (lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::BuildingScope);
     if (oneFloor) {
         parts.append({u"door_building=? AND door_floor=?"_s, {lock.building, lock.floor}});
         parts.append({u"door_building=? AND door_floor IS NULL"_s, {lock.building}});
@@ -141,9 +142,10 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
                 ++out.unknown;
                 continue;
             }
-            filed.push_back(Filed{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                                  Database::toTime(query.value(3)), query.value(4).toString(),
-                                  query.value(5).toString(), query.value(6).toString(), CardAccess::fromHex(image)});
+            filed.push_back(Filed{query.value(0).toString(), query.value(1).toString(),
+                                  query.value(2).toString(), Database::toTime(query.value(3)),
+                                  query.value(4).toString(), query.value(5).toString(),
+                                  query.value(6).toString(), CardAccess::fromHex(image)});
         }
     }
     std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
@@ -162,8 +164,9 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
         if (!DoorAccess::decide(lock, memory, row.card, at).opens)
             continue;
         out.keys.append(DoorKey{row.kindName, row.number, row.holder, row.holderId, row.issued,
-                                row.card.validFrom(), row.card.validUntil(), why(lock, row.card, row.room, row.building),
-                                row.building, row.room, row.card.type == CardAccess::Guest});
+                                row.card.validFrom(), row.card.validUntil(),
+                                why(lock, row.card, row.room, row.building), row.building, row.room,
+                                row.card.type == CardAccess::Guest});
     }
     std::sort(out.keys.begin(), out.keys.end(), [](const DoorKey& a, const DoorKey& b) {
         if (a.until.isValid() != b.until.isValid())
@@ -173,7 +176,8 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
     return out;
 }
 
-QString WhoCanOpen::why(const LockPlace& lock, const CardAccess& card, const QString& room, const QString& building)
+QString WhoCanOpen::why(const LockPlace& lock, const CardAccess& card, const QString& room,
+                        const QString& building)
 {
     const auto text = [this](TextKey key) {
         return m_dm.text(key);
@@ -185,7 +189,8 @@ QString WhoCanOpen::why(const LockPlace& lock, const CardAccess& card, const QSt
         return text(TextKey{"WhoCanOpen", "WhyGuest"}).arg(rooms.join(u", "_s));
     }
     case CardAccess::Hotelwide:
-        return card.subtype == CardAccess::Master ? text(TextKey{"WhoCanOpen", "WhyMaster"}) : text(TextKey{"WhoCanOpen", "WhyEmergency"});
+        return card.subtype == CardAccess::Master ? text(TextKey{"WhoCanOpen", "WhyMaster"})
+                                                  : text(TextKey{"WhoCanOpen", "WhyEmergency"});
     case CardAccess::Partial:
         break;
     default:
@@ -202,14 +207,18 @@ QString WhoCanOpen::why(const LockPlace& lock, const CardAccess& card, const QSt
         if (lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::BuildingScope)
             return text(TextKey{"WhoCanOpen", "WhyBuilding"}).arg(buildingName);
         const QString floor = m_dm.Get_FloorNmFromBuildAndFloor(buildingName, hexOf(lock.floor));
-        return text(TextKey{"WhoCanOpen", "WhyFloor"}).arg(floor.isEmpty() ? QString::number(lock.floor) : floor);
+        return text(TextKey{"WhoCanOpen", "WhyFloor"})
+            .arg(floor.isEmpty() ? QString::number(lock.floor) : floor);
     }
     case CardAccess::GroupStaff: {
         const QString group = m_dm.Get_GroupNmFromGroupAddr(buildingName, hexOf(lock.setting));
-        return text(TextKey{"WhoCanOpen", "WhyGroup"}).arg(group.isEmpty() ? QString::number(lock.setting) : group);
+        return text(TextKey{"WhoCanOpen", "WhyGroup"})
+            .arg(group.isEmpty() ? QString::number(lock.setting) : group);
     }
     default:
-        return text(TextKey{"WhoCanOpen", "WhyRoomStaff"}).arg(room.isEmpty() ? building : room).arg(card.count);
+        return text(TextKey{"WhoCanOpen", "WhyRoomStaff"})
+            .arg(room.isEmpty() ? building : room)
+            .arg(card.count);
     }
 }
 
