@@ -160,12 +160,14 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
         const DoorAccess::Verdict verdict = DoorAccess::decide(lock, memory, row.card, at);
         DoorAccess::learn(memory, lock, row.card, verdict, at);
     }
+    // The lock's own names, once for every reason given.
+    const PlaceNames place = placeNames(lock);
     for (const Filed& row : filed) {
         if (!DoorAccess::decide(lock, memory, row.card, at).opens)
             continue;
         out.keys.append(DoorKey{row.kindName, row.number, row.holder, row.holderId, row.issued,
                                 row.card.validFrom(), row.card.validUntil(),
-                                why(lock, row.card, row.room, row.building), row.building, row.room,
+                                why(lock, place, row.card, row.room, row.building), row.building, row.room,
                                 row.card.type == CardAccess::Guest});
     }
     std::sort(out.keys.begin(), out.keys.end(), [](const DoorKey& a, const DoorKey& b) {
@@ -176,13 +178,30 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
     return out;
 }
 
-QString WhoCanOpen::why(const LockPlace& lock, const CardAccess& card, const QString& room,
-                        const QString& building)
+WhoCanOpen::PlaceNames WhoCanOpen::placeNames(const LockPlace& lock)
 {
+    PlaceNames names;
+    names.building = m_dm.Get_BuildNmFromBuildAddr1(QString::number(lock.building));
+    if (names.building.isEmpty())
+        return names;
+    names.floor = m_dm.Get_FloorNmFromBuildAndFloor(names.building, hexOf(lock.floor));
+    if (lock.target == LockPlace::GroupDoor)
+        names.group = m_dm.Get_GroupNmFromGroupAddr(names.building, hexOf(lock.setting));
+    return names;
+}
+
+QString WhoCanOpen::why(const LockPlace& lock, const PlaceNames& place, const CardAccess& card,
+                        const QString& room, const QString& building)
+{
+    // A reason is asked for every card listed; each text is looked up once.
     const auto text = [this](TextKey key) {
-        return m_dm.text(key);
+        const QString name = QString::fromLatin1(key.key);
+        auto known = m_texts.constFind(name);
+        if (known == m_texts.cend())
+            known = m_texts.insert(name, m_dm.text(key));
+        return *known;
     };
-    const QString buildingName = m_dm.Get_BuildNmFromBuildAddr1(QString::number(lock.building));
+    const QString& buildingName = place.building;
     switch (card.type) {
     case CardAccess::Guest: {
         QStringList rooms = room.split(u'|', Qt::SkipEmptyParts);
@@ -206,12 +225,12 @@ QString WhoCanOpen::why(const LockPlace& lock, const CardAccess& card, const QSt
     case CardAccess::FloorStaff: {
         if (lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::BuildingScope)
             return text(TextKey{"WhoCanOpen", "WhyBuilding"}).arg(buildingName);
-        const QString floor = m_dm.Get_FloorNmFromBuildAndFloor(buildingName, hexOf(lock.floor));
+        const QString& floor = place.floor;
         return text(TextKey{"WhoCanOpen", "WhyFloor"})
             .arg(floor.isEmpty() ? QString::number(lock.floor) : floor);
     }
     case CardAccess::GroupStaff: {
-        const QString group = m_dm.Get_GroupNmFromGroupAddr(buildingName, hexOf(lock.setting));
+        const QString& group = place.group;
         return text(TextKey{"WhoCanOpen", "WhyGroup"})
             .arg(group.isEmpty() ? QString::number(lock.setting) : group);
     }

@@ -4,6 +4,7 @@
 #include "core/settings/CardTypeNames.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -66,9 +67,18 @@ public:
     static void fileCard(const Database& db, const CardImage& image);
 
 private:
-    QString why(const DoorAccess::LockPlace& lock, const DoorAccess::CardAccess& card, const QString& room,
-                const QString& building);
+    // The names of the lock's building, floor and group, as the reasons name them.
+    struct PlaceNames
+    {
+        QString building;
+        QString floor;
+        QString group;
+    };
+    PlaceNames placeNames(const DoorAccess::LockPlace& lock);
+    QString why(const DoorAccess::LockPlace& lock, const PlaceNames& place,
+                const DoorAccess::CardAccess& card, const QString& room, const QString& building);
 
     TDm& m_dm;
     CardTypeNames m_names;
+    QHash<QString, QString> m_texts;
 };
