@@ -214,7 +214,7 @@ TEST_F(RoomBoardTest, TheRoomPopupShowsWhoCanOpenTheRoomAndOpensTheReplacementOf
     QStringList listed;
     QStringList opened;
     Modal::setHook([&](QDialog& dialog) {
-        opened.append(dialog.metaObject()->className());
+        opened.append(QString::fromLatin1(dialog.metaObject()->className()));
         if (opened.size() > 1)
             return int(QDialog::Rejected);
         auto* grid = dialog.findChild<QTableWidget*>(u"grdCards"_s);
