@@ -76,6 +76,7 @@ const QList<CommandShape>& commandShapes()
         {u"settings"_s, {}, {}, 1, 3},
         {u"vip-names"_s, {}, {}, 1, 3},
         {u"api-tokens"_s, {u"for"_s}, {}, 1, 2},
+        {u"who-can-open"_s, {u"building"_s, u"room"_s, u"at"_s}, {}, 0},
     };
     return shapes;
 }
@@ -246,6 +247,9 @@ Commands:
                                  records of the record card read last
                                  --pdf and --xlsx also write the report as a PDF file or a
                                  spreadsheet, as the windows print and export it
+  who-can-open --building B --room R [--at "yyyy-MM-dd HH:mm"]
+                                 every card in circulation that opens the room's door now or at
+                                 the time given, with its end and why (F5)
   init-home [--demo] [--admin-password P]
                                  makes a new installation in DIR; no operator needed
   operators list

@@ -118,6 +118,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return openings(dm);
     if (command == u"api-tokens"_s)
         return apiTokens(dm);
+    if (command == u"who-can-open"_s)
+        return whoCanOpen(dm);
     return issueLog(dm);
 }
 

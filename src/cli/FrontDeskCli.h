@@ -96,6 +96,8 @@ private:
     // A group as named on the command line: the stored name, or the stored name whose base it is.
     QString storedGroupName(TDm& dm, const QString& building, const QString& name);
     int blacklist(TDm& dm);
+    // Which cards in circulation open a room's door (DoorCommands.cpp).
+    int whoCanOpen(TDm& dm);
     int issueLog(TDm& dm);
     // The settings window's operators, permissions, settings and VIP access pages.
     int operators(TDm& dm);

@@ -112,6 +112,7 @@ QIcon Images::menuIcon(const QString& itemName)
         {u"m8"_s, u"system-log-out"_s},
         {u"m9"_s, u"help-browser"_s},
         {u"m10"_s, u"system-shutdown"_s},
+        {u"mWhoCanOpen"_s, u"go-home"_s},
     };
     const QString file = files.value(itemName);
     return file.isEmpty() ? QIcon() : QIcon(u":/icons/"_s + file + u".png"_s);

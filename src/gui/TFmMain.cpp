@@ -16,6 +16,7 @@
 #include "TFmReadCard.h"
 #include "TFmStaff.h"
 #include "TFmSystemSet.h"
+#include "TFmWhoCanOpen.h"
 #include "TfrmShowInfo.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
@@ -109,6 +110,7 @@ void TFmMain::connectMenu()
     connect(m_ui->m5, &QAction::triggered, this, &TFmMain::openReadCard);
     connect(m_ui->m6, &QAction::triggered, this, &TFmMain::openOpenings);
     connect(m_ui->m7, &QAction::triggered, this, &TFmMain::openAuditor);
+    connect(m_ui->mWhoCanOpen, &QAction::triggered, this, [this] { openWhoCanOpen({}); });
     connect(m_ui->m8, &QAction::triggered, this, &TFmMain::switchOperator);
     connect(m_ui->m9, &QAction::triggered, this, &TFmMain::showAbout);
     connect(m_ui->m10, &QAction::triggered, this, &QWidget::close);
@@ -123,6 +125,10 @@ void TFmMain::connectBoard()
     m_roomStateItem->setObjectName(u"RoomStaItem"_s);
     m_roomStateItem->setEnabled(false);
     connect(m_roomStateItem, &QAction::triggered, this, &TFmMain::freeSelectedRoom);
+    m_whoCanOpenItem = m_roomStateMenu->addAction(QString());
+    m_whoCanOpenItem->setObjectName(u"WhoCanOpenItem"_s);
+    m_whoCanOpenItem->setEnabled(false);
+    connect(m_whoCanOpenItem, &QAction::triggered, this, [this] { openWhoCanOpen(m_R_ChangeStaRoomNo); });
 
     RoomBoardView* board = m_ui->Room_ListView;
     connect(board, &RoomBoardView::currentChanged, this, &TFmMain::roomSelected);
@@ -204,6 +210,7 @@ void TFmMain::roomSelected(int index)
 {
     m_R_ChangeStaRoomNo = index >= 0 ? m_ui->Room_ListView->tiles().at(index).caption : QString();
     m_roomStateItem->setEnabled(index >= 0);
+    m_whoCanOpenItem->setEnabled(index >= 0);
 }
 
 void TFmMain::showRoomGuest(int index)
@@ -338,6 +345,7 @@ void TFmMain::Set_MainForm_Caption()
     m_ui->m9->setText(dm.text(TextKey{"Menu", "m9"}));
     m_ui->m10->setText(dm.text(TextKey{"Menu", "m10"}));
     m_ui->m13->setText(dm.text(TextKey{"Menu", "m13"}));
+    m_ui->mWhoCanOpen->setText(dm.text(TextKey{"WhoCanOpen", "Menu"}));
     for (QAction* item : m_ui->MainMenu1->actions())
         item->setToolTip(item->text() + u" ("_s + item->shortcut().toString(QKeySequence::NativeText) + u')');
     // The status bar follows a language switch as well.
@@ -347,6 +355,7 @@ void TFmMain::Set_MainForm_Caption()
     m_ui->lb10->setText(dm.text(TextKey{"label", "lb10"}));
     m_ui->chkRoomSta->setText(dm.text(TextKey{"CheckBox", "RoomStaSet"}));
     m_roomStateItem->setText(dm.text(TextKey{"label", "lb45"}));
+    m_whoCanOpenItem->setText(dm.text(TextKey{"WhoCanOpen", "PopupItem"}));
     m_showStates = dm.config(ConfigKeys::ShowStatus) != u"0"_s;
     m_ui->chkRoomSta->setChecked(m_showStates);
 
@@ -441,6 +450,18 @@ void TFmMain::openAuditor()
     // Every operator may look at the issued cards: the menu item asks for no permission.
     guarded(m_dm, [this] {
         TFmAuditor window(m_dm, m_cardTypes, this);
+        Modal::exec(window);
+    });
+}
+
+void TFmMain::openWhoCanOpen(const QString& room)
+{
+    guarded(m_dm, [this, &room] {
+        if (!m_dm.Get_permission(u"F5"_s))
+            return;
+        TFmWhoCanOpen window(m_dm, m_cardTypes, this);
+        if (!room.isEmpty())
+            window.chooseRoom(boardBuilding(), room);
         Modal::exec(window);
     });
 }

@@ -56,6 +56,7 @@ public:
     QTimer* releaseTimer() const { return m_releaseTimer; }
     GuestPage* guestPage() const { return m_guestPage; }
     QMenu* roomStateMenu() const { return m_roomStateMenu; }
+    QAction* whoCanOpenItem() const { return m_whoCanOpenItem; }
 
     int currentPage() const;
     const CardTypeNames& cardTypeNames() const { return m_cardTypes; }
@@ -89,6 +90,8 @@ private:
     void openReadCard();
     void openOpenings();
     void openAuditor();
+    // Who can open a door; from the board's popup, the room chosen there.
+    void openWhoCanOpen(const QString& room);
     void reconnectEncoder();
     void switchOperator();
     void showAbout();
@@ -105,6 +108,7 @@ private:
     QTimer* m_releaseTimer = nullptr;
     QMenu* m_roomStateMenu = nullptr;
     QAction* m_roomStateItem = nullptr;
+    QAction* m_whoCanOpenItem = nullptr;
     StatusPanel* m_blankPanel = nullptr;
     StatusPanel* m_encoderPanel = nullptr;
     StatusPanel* m_writePanel = nullptr;

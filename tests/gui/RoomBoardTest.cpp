@@ -1,4 +1,6 @@
 #include "WindowFixture.h"
+#include "core/card/CardImage.h"
+#include "core/ops/WhoCanOpen.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/RoomBoardView.h"
 #include "gui/StatusPanel.h"
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <functional>
@@ -152,6 +156,82 @@ TEST_F(RoomBoardTest, TheRoomStateMenuFreesTheSelectedRoom)
     item->trigger();
     EXPECT_EQ(roomState(u"10"_s), 1);
     EXPECT_EQ(captions(window), QStringList({u"9@0#2"_s, u"10@0#0"_s, u"101@1#0"_s}));
+}
+
+TEST_F(RoomBoardTest, TheRoomPopupShowsWhoCanOpenTheRoomAndOpensTheReplacementOfAListedCard)
+{
+    prepareCardLayer();
+    const QString hotel = dm->GetAuthCard_Code();
+    const auto bcd = [](int value) {
+        return static_cast<std::uint8_t>((value / 10) << 4 | value % 10);
+    };
+    const auto group = [&bcd](CardImage& image, int first, const QDateTime& t) {
+        const int values[] = {t.time().second(), t.time().minute(), t.time().hour(),
+                              t.date().day(),    t.date().month(),  t.date().year() % 100};
+        for (int i = 0; i < 6; ++i)
+            image.putByte(first + i, bcd(values[i]));
+    };
+    // A guest card of room 10 (building 2, floor 1), one of room 9, and a master card.
+    const auto enter = [&](const QString& number, int type, int room, const QString& kindName) {
+        CardImage image;
+        for (int i = 0; i < 3; ++i)
+            image.put(i, QStringView(hotel).mid(2 * i, 2));
+        image.putByte(3, static_cast<std::uint8_t>(type));
+        if (type == 0x0D) {
+            image.putByte(5, 2);
+            image.putByte(6, 1);
+            for (int i = 0; i < 3; ++i)
+                image.put(9 + i, QStringView(number).mid(2 * i, 2));
+            group(image, 16, clock.now().addDays(-101));
+            group(image, 22, clock.now().addDays(1));
+            image.putByte(32, static_cast<std::uint8_t>(room));
+        } else {
+            for (int i = 0; i < 3; ++i)
+                image.put(4 + i, QStringView(number).mid(2 * i, 2));
+            image.putByte(7, 0x04);
+        }
+        ::addRegisterRow(installation.db(), RegisterRow{number,
+                                                        u"ID"_s,
+                                                        u"Holder "_s + number,
+                                                        clock.now(),
+                                                        kindName,
+                                                        QString::number(room),
+                                                        u"B"_s,
+                                                        {},
+                                                        {}});
+        WhoCanOpen::fileCard(installation.db(), image);
+    };
+    enter(u"100010"_s, 0x0D, 10, dm->text(TextKey{"Cardtype", "P7"}));
+    enter(u"100009"_s, 0x0D, 9, dm->text(TextKey{"Cardtype", "P7"}));
+    enter(u"200000"_s, 0x0C, 0, dm->text(TextKey{"Cardtype", "P1"}));
+
+    TFmMain window(*dm, cards);
+    QAction* item = window.whoCanOpenItem();
+    ASSERT_TRUE(window.roomStateMenu()->actions().contains(item));
+    EXPECT_FALSE(item->isEnabled());
+    board(window)->setCurrentIndex(1);
+    ASSERT_TRUE(item->isEnabled());
+    QStringList listed;
+    QStringList opened;
+    Modal::setHook([&](QDialog& dialog) {
+        opened.append(QString::fromLatin1(dialog.metaObject()->className()));
+        if (opened.size() > 1)
+            return int(QDialog::Rejected);
+        auto* grid = dialog.findChild<QTableWidget*>(u"grdCards"_s);
+        for (int row = 0; row < grid->rowCount(); ++row)
+            listed.append(grid->item(row, 1)->text() + u' ' + grid->item(row, 5)->text());
+        auto* replace = dialog.findChild<QPushButton*>(u"btnReplace"_s);
+        EXPECT_FALSE(replace->isEnabled());
+        grid->selectRow(0);
+        EXPECT_TRUE(replace->isEnabled());
+        replace->click();
+        return int(QDialog::Rejected);
+    });
+    item->trigger();
+    EXPECT_EQ(listed, QStringList({u"100010 "_s + dm->text(TextKey{"WhoCanOpen", "WhyGuest"}).arg(u"10"_s),
+                                   u"200000 "_s + dm->text(TextKey{"WhoCanOpen", "WhyMaster"})}));
+    EXPECT_EQ(opened, QStringList({u"TFmWhoCanOpen"_s, u"TFmBlackList"_s}));
+    EXPECT_EQ(dm->replacement().currentCardTypeName, dm->text(TextKey{"Cardtype", "P7"}));
 }
 
 TEST_F(RoomBoardTest, TheReleaseTimerFreesPassedStaysAndPurgesTheRegister)

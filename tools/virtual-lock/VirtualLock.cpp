@@ -1,6 +1,7 @@
 #include "VirtualLock.h"
 
 #include "core/encoder/MifareAccess.h"
+#include "core/ops/DoorAccess.h"
 #include "core/ops/FunctionCardLayout.h"
 #include "core/ops/GuestCardLayout.h"
 #include "core/ops/RecordCardLayout.h"
@@ -18,13 +19,6 @@ namespace {
 namespace Record = RecordCardLayout;
 using Kind = LockDecision::Kind;
 
-// The loss counters the lock keeps, by 0C kind.
-constexpr int CounterMaster = 0;
-constexpr int CounterEmergency = 1;
-constexpr int CounterCheckOut = 2;
-// The lock's clock is set from a card composed at the desk before it was carried to the door, so it
-// runs behind the desk by that long: a card is taken this many seconds before its start.
-constexpr int StartGrace = 5 * 60;
 // The kind code a group door gives a record card; the collection names it by building and room
 // text like a room.
 constexpr int GroupDoorKind = 0x20;
@@ -83,19 +77,6 @@ int bcd(int byte)
     return high > 9 || low > 9 ? -1 : high * 10 + low;
 }
 
-// Seconds, minutes, hours, day, month, year (BCD) from `first`; invalid when it is no time.
-QDateTime dateTimeGroup(const QByteArray& card, int first)
-{
-    int v[6];
-    for (int i = 0; i < 6; ++i)
-        v[i] = bcd(byteAt(card, first + i));
-    const QDate date(2000 + v[5], v[4], v[3]);
-    const QTime time(v[2], v[1], v[0]);
-    if (v[5] < 0 || !date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
-}
-
 QDate dateOf(int day, int month, int year)
 {
     if (bcd(day) < 0 || bcd(month) < 0 || bcd(year) < 0)
@@ -109,37 +90,6 @@ QTime timeOfDay(const QByteArray& card, int first)
     const int minutes = bcd(byteAt(card, first));
     const int hours = bcd(byteAt(card, first + 1));
     return minutes < 0 || hours < 0 ? QTime() : QTime(hours, minutes);
-}
-
-// From `from` to `to` within a day; a period whose end is before its start runs across midnight.
-// The end minute counts whole.
-bool inPeriod(const QTime& at, const QTime& from, const QTime& to)
-{
-    const QTime end = to.addSecs(59);
-    if (from <= to)
-        return at >= from && at <= end;
-    return at >= from || at <= end;
-}
-
-bool bitSet(int byte, int bit)
-{
-    return (byte >> bit & 1) != 0;
-}
-
-// The 0C kinds' loss counters run modulo 256: a counter is new enough when it is the highest seen or
-// up to 127 steps past it.
-bool counterAccepted(int counter, int highest)
-{
-    return highest < 0 || ((counter - highest) & 0xFF) < 128;
-}
-
-void learnLost(LockState& lock, const QString& lost)
-{
-    if (lost == u"000000"_s || lock.lostCards.contains(lost))
-        return;
-    lock.lostCards.append(lost);
-    while (lock.lostCards.size() > LockState::LostCardsKept)
-        lock.lostCards.removeFirst();
 }
 
 LockDecision refused(const QString& reason)
@@ -196,195 +146,18 @@ bool settingCardValid(const QByteArray& card)
     return target == 1 || target == 2 || target == 4 || target == 8;
 }
 
-// Whether a staff card of the 0E family reaches this lock by its masks and addresses.
-bool partialReaches(const LockState& lock, const QByteArray& card, int subtype)
+// A card that may open the door, by the rules the desk follows too; what it teaches goes to the lock.
+LockDecision cardAtDoor(LockState& lock, const QByteArray& card, const QDateTime& now)
 {
-    namespace Partial = StaffCardLayout::Partial;
-    const bool hotelDoor = lock.target == 2 && lock.setting == 1;
-    const bool vipDoor = lock.target == 4;
-    if (hotelDoor)
-        return true;
-    if (vipDoor)
-        return lock.option >= 4 && lock.option <= 11 &&
-               bitSet(byteAt(card, StaffCardLayout::Vip), lock.option - 4);
-    if (subtype == 0x01) {
-        if (lock.building < 1 || lock.building > 24)
-            return false;
-        const int bit = lock.building - 1;
-        return bitSet(byteAt(card, Partial::BuildingMask.at(static_cast<std::size_t>(bit / 8))), bit % 8);
-    }
-    if (subtype == 0x02) {
-        if (byteAt(card, Partial::BuildingAddress) != lock.building)
-            return false;
-        if (lock.target == 2 && lock.setting == 2)
-            return true;
-        if (!(lock.target == 1 || (lock.target == 2 && lock.setting == 3)))
-            return false;
-        if (lock.floor == 0)
-            return byteAt(card, Partial::FloorZero) == 0x01;
-        if (lock.floor > 96)
-            return false;
-        const int bit = lock.floor - 1;
-        return bitSet(byteAt(card, Partial::FloorMask.at(static_cast<std::size_t>(bit / 8))), bit % 8);
-    }
-    if (subtype == 0x04) {
-        if (lock.target != 8 || byteAt(card, Partial::BuildingAddress) != lock.building)
-            return false;
-        for (int i = 0; i < Partial::MaxGroups; ++i) {
-            const int group = byteAt(card, Partial::FirstGroup + i);
-            if (group != 0 && group == lock.setting)
-                return true;
-        }
-        return false;
-    }
-    if (subtype == 0x08) {
-        const int building = byteAt(card, Partial::RoomAddress[0]);
-        const int floor = byteAt(card, Partial::RoomAddress[1]);
-        const int first = byteAt(card, Partial::RoomAddress[2]);
-        const int count = std::max(1, byteAt(card, Partial::Count));
-        if (building != lock.building)
-            return false;
-        if (lock.target == 2 && lock.setting == 2)
-            return true;
-        if (floor != lock.floor)
-            return false;
-        if (lock.target == 2)
-            return lock.setting == 3;
-        return lock.target == 1 && lock.room >= first && lock.room < first + count;
-    }
-    return false;
-}
-
-// The dates and daily periods of a 0E card; a reason when the lock's time is outside them.
-QString partialTimeRefusal(const QByteArray& card, int subtype, const QDateTime& now)
-{
-    namespace Partial = StaffCardLayout::Partial;
-    if (subtype == 0x01 || subtype == 0x08) {
-        const QDateTime start = dateTimeGroup(card, Partial::StartGroup);
-        const QDateTime end = dateTimeGroup(card, Partial::EndGroup);
-        if (!start.isValid() || !end.isValid())
-            return u"its dates cannot be read"_s;
-        if (now > end)
-            return u"expired card"_s;
-        if (now.addSecs(StartGrace) < start.addDays(100))
-            return u"not valid yet"_s;
-        return {};
-    }
-    const QDate start = dateOf(byteAt(card, 24), byteAt(card, 25), byteAt(card, 26));
-    const QDate end = dateOf(byteAt(card, 27), byteAt(card, 30), byteAt(card, 31));
-    if (!start.isValid() || !end.isValid())
-        return u"its dates cannot be read"_s;
-    if (now.date() > end)
-        return u"expired card"_s;
-    if (now.date() < start.addDays(100))
-        return u"not valid yet"_s;
-    bool inside = false;
-    for (int first : {Partial::Periods[0], Partial::Periods[2]}) {
-        const QTime from = timeOfDay(card, first);
-        const QTime to = timeOfDay(card, first + 2);
-        if (from.isValid() && to.isValid() && inPeriod(now.time(), from, to))
-            inside = true;
-    }
-    return inside ? QString() : u"outside its daily periods"_s;
-}
-
-LockDecision guestCard(LockState& lock, const QByteArray& card, const QDateTime& now)
-{
-    using namespace GuestCardLayout;
-    const QString cardNo = number(card, CardNumber);
-    if (lock.lostCards.contains(cardNo))
-        return refused(u"a lost card, replaced"_s);
-    const QDateTime checkIn = dateTimeGroup(card, CheckIn);
-    const QDateTime checkOut = dateTimeGroup(card, CheckOut);
-    if (!checkIn.isValid() || !checkOut.isValid())
-        return refused(u"its stay cannot be read"_s);
-    const QDateTime arrival = checkIn.addDays(100);
-    if (now > checkOut)
-        return refused(u"expired card"_s);
-    if (now.addSecs(StartGrace) < arrival)
-        return refused(u"not valid yet"_s);
-
-    const bool hotelDoor = lock.target == 2 && lock.setting == 1;
-    const bool sameBuilding = byteAt(card, Building) == lock.building;
-    const bool sameFloor = sameBuilding && byteAt(card, Floor) == lock.floor;
-    if (lock.target == 1) {
-        bool room = false;
-        for (int i = 0; i < RoomCount; ++i) {
-            const int address = byteAt(card, Rooms + i);
-            if (address == 0 && i > 0)
-                break;
-            room = room || (address == lock.room);
-        }
-        if (!sameFloor || !room)
-            return refused(u"another room's card"_s);
-        if (lock.setting >= Record::Kind::FirstSubRoom && lock.setting <= Record::Kind::LastSubRoom &&
-            !bitSet(byteAt(card, SubRoom), 1 + lock.setting - Record::Kind::FirstSubRoom))
-            return refused(u"not for this part of the suite"_s);
-        if (lock.newestCheckIn.isValid() && arrival < lock.newestCheckIn)
-            return refused(u"a later guest holds the room"_s);
-        if (lock.checkedOutAt.isValid() && arrival < lock.checkedOutAt)
-            return refused(u"checked out"_s);
-        if (!lock.newestCheckIn.isValid() || arrival > lock.newestCheckIn)
-            lock.newestCheckIn = arrival;
-    } else if (lock.target == 2) {
-        if (!hotelDoor && !(lock.setting == 2 ? sameBuilding : sameFloor))
-            return refused(u"not for this door"_s);
-        if (lock.blockFrom.isValid() && inPeriod(now.time(), lock.blockFrom, lock.blockTo))
-            return refused(u"the door's time block"_s);
-    } else if (lock.target == 4) {
-        if (!(lock.option >= 4 && lock.option <= 11 && bitSet(byteAt(card, Vip), lock.option - 4)))
-            return refused(u"no VIP access"_s);
-    } else {
-        return refused(u"not for this door"_s);
-    }
-    learnLost(lock, number(card, LostCard));
-    return opened(u"guest card"_s);
-}
-
-LockDecision hotelwideCard(LockState& lock, const QByteArray& card, const QDateTime& now)
-{
-    namespace Hotelwide = StaffCardLayout::Hotelwide;
-    const int subtype = byteAt(card, Hotelwide::Subtype);
-    const int which = subtype == 0x04   ? CounterMaster
-                      : subtype == 0x01 ? CounterEmergency
-                      : subtype == 0x88 ? CounterCheckOut
-                                        : -1;
-    if (which < 0)
-        return refused(u"a function card opens no door"_s);
-    const int counter = byteAt(card, Hotelwide::LossCounter);
-    int& highest = lock.lossCounters.at(static_cast<std::size_t>(which));
-    if (!counterAccepted(counter, highest))
-        return refused(u"loss counter "_s + QString::number(counter) + u" is below "_s +
-                       QString::number(highest));
-    if (highest < 0 || counter != highest)
-        highest = counter;
-    if (which == CounterEmergency)
-        return opened(u"emergency card"_s);
-    if (which == CounterMaster)
-        return opened(u"master card"_s);
-    if (lock.target != 1)
-        return refused(u"a check-out card opens no door"_s);
-    lock.checkedOutAt = now;
-    return LockDecision{
-        Kind::Configured, u"checked out"_s, u"guest cards issued before now are refused"_s, {}, {}, {}};
-}
-
-LockDecision partialCard(LockState& lock, const QByteArray& card, const QDateTime& now)
-{
-    namespace Partial = StaffCardLayout::Partial;
-    const QString cardNo = number(card, Partial::NumberFirst);
-    if (lock.lostCards.contains(cardNo))
-        return refused(u"a lost card, replaced"_s);
-    const int subtype = byteAt(card, Partial::Subtype);
-    if (subtype != 0x01 && subtype != 0x02 && subtype != 0x04 && subtype != 0x08)
-        return refused(u"an unknown staff card"_s);
-    if (const QString reason = partialTimeRefusal(card, subtype, now); !reason.isEmpty())
-        return refused(reason);
-    if (!partialReaches(lock, card, subtype))
-        return refused(u"outside the card's doors"_s);
-    if (byteAt(card, Partial::Replacement) == 0x01)
-        learnLost(lock, number(card, Partial::LostNumber));
-    return opened(u"staff card"_s);
+    const DoorAccess::CardAccess access = DoorAccess::CardAccess::fromMainCopy(card);
+    const DoorAccess::LockPlace place = lock.place();
+    DoorAccess::LockMemory memory = lock.memory();
+    const DoorAccess::Verdict verdict = DoorAccess::decide(place, memory, access, now);
+    DoorAccess::learn(memory, place, access, verdict, now);
+    lock.setMemory(memory);
+    if (verdict.checksOut)
+        return LockDecision{Kind::Configured, u"checked out"_s, verdict.reason, {}, {}, {}};
+    return verdict.opens ? opened(verdict.reason) : refused(verdict.reason);
 }
 
 // Fills a record card with the header, the lock kind and the ring; false when the card cannot take
@@ -444,13 +217,10 @@ LockDecision decide(LockState& lock, QByteArray& dump, CardKind kind, const Hote
     const QByteArray card = mainCopy(dump, kind, keys);
     if (card.size() != 48)
         return refused(u"the card cannot be read"_s);
-    const QString typeCode = hexByte(byteAt(card, 3));
-    if (card.mid(44, 4) != QByteArray::fromHex("01010205") || card.left(4) == QByteArray(4, '\0'))
-        return refused(u"blank card"_s);
-    if (hex(card.left(3)) != lock.hotelCode)
-        return refused(u"another hotel's card"_s);
-
-    switch (byteAt(card, 3)) {
+    const DoorAccess::CardAccess access = DoorAccess::CardAccess::fromMainCopy(card);
+    // Blank and foreign cards are refused by the door rules before the lock looks at the type.
+    const int setUpType = access.blank || access.hotelCode != lock.hotelCode ? -1 : access.type;
+    switch (setUpType) {
     case 0x0A: {
         if (!settingCardValid(card))
             return refused(u"a lock setting card without a target"_s);
@@ -497,15 +267,10 @@ LockDecision decide(LockState& lock, QByteArray& dump, CardKind kind, const Hote
                             {},
                             {},
                             {}};
-    case 0x0D:
-        return guestCard(lock, card, now);
-    case 0x0C:
-        return hotelwideCard(lock, card, now);
-    case 0x0E:
-        return partialCard(lock, card, now);
     default:
-        return refused(u"not a card that opens doors"_s);
+        break;
     }
+    return cardAtDoor(lock, card, now);
 }
 
 QString cardNumberOf(const QByteArray& card)
@@ -538,6 +303,25 @@ LockState::LockState()
 {
     for (int i = 0; i < Slots; ++i)
         ring.append(QString());
+}
+
+DoorAccess::LockPlace LockState::place() const
+{
+    return DoorAccess::LockPlace{hotelCode, target, building,  floor,  room,
+                                 setting,   option, blockFrom, blockTo};
+}
+
+DoorAccess::LockMemory LockState::memory() const
+{
+    return DoorAccess::LockMemory{lossCounters, lostCards, newestCheckIn, checkedOutAt};
+}
+
+void LockState::setMemory(const DoorAccess::LockMemory& memory)
+{
+    lossCounters = memory.lossCounters;
+    lostCards = memory.lostCards;
+    newestCheckIn = memory.newestCheckIn;
+    checkedOutAt = memory.checkedOutAt;
 }
 
 int LockState::kindCode() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/encoder/VirtualCardStore.h"
+#include "core/ops/DoorAccess.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -31,7 +32,7 @@ struct LockState
 {
     static constexpr int Slots = 210;
     static constexpr int LogSize = 500;
-    static constexpr int LostCardsKept = 256;
+    static constexpr int LostCardsKept = DoorAccess::LockMemory::LostCardsKept;
 
     // From the lock setting card.
     QString hotelCode;
@@ -67,6 +68,10 @@ struct LockState
     LockState();
 
     QDateTime now(const QDateTime& host) const { return clockSetTo.addSecs(clockSetAt.secsTo(host)); }
+    // The lock as the door rules (core/ops/DoorAccess) see it, and what it has learnt.
+    DoorAccess::LockPlace place() const;
+    DoorAccess::LockMemory memory() const;
+    void setMemory(const DoorAccess::LockMemory& memory);
     // The lock kind code a record card receives.
     int kindCode() const;
     void record(const QString& typeCode, const QString& cardNo, const QDateTime& at);

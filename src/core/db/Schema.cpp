@@ -118,9 +118,20 @@ void createVersion3(const Database& db)
     db.exec(u"CREATE UNIQUE INDEX api_tokens_hash ON api_tokens (token_hash)"_s);
 }
 
+// Version 4: the register keeps each card's main copy as the desk wrote it, and the building and
+// floor whose doors the card is filed under (null: the card reaches beyond one building or floor),
+// so that the desk can tell which cards in circulation open a door by reading only those that may.
+void createVersion4(const Database& db)
+{
+    db.exec(u"ALTER TABLE blacklist ADD COLUMN card_image text"_s);
+    db.exec(u"ALTER TABLE blacklist ADD COLUMN door_building integer"_s);
+    db.exec(u"ALTER TABLE blacklist ADD COLUMN door_floor integer"_s);
+    db.exec(u"CREATE INDEX blacklist_doors ON blacklist (door_building, door_floor)"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

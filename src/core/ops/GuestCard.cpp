@@ -7,6 +7,7 @@
 #include "core/db/TDm.h"
 #include "core/ops/Elevator.h"
 #include "core/ops/GuestCardLayout.h"
+#include "core/ops/WhoCanOpen.h"
 
 #include <utility>
 
@@ -216,6 +217,7 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
                      room});
         m_dm.Pro_BlackList(image, guestId, guestName, rooms, guestType, stay.checkIn, request.checkOut,
                            building, m_names);
+        WhoCanOpen::fileCard(db, image);
         m_dm.InsertIssCardRec(guestType, rooms, out.cardNumber, m_dm.clock().now(), request.checkOut,
                               stay.checkIn, guestId, guestName, request.operatorName);
     } catch (const DatabaseError& e) {

@@ -1,6 +1,7 @@
 #include "StaffCard.h"
 
 #include "StaffCardLayout.h"
+#include "WhoCanOpen.h"
 #include "core/Clock.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
@@ -498,6 +499,7 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
         m_dm.Pro_BlackList(image, holder.id, holder.name, QString(), content.kindName, QDateTime(),
                            QDateTime(), CardCodecs::hexByte(static_cast<std::uint8_t>(out.lossCounter)),
                            m_names);
+        WhoCanOpen::fileCard(db, image);
         return;
     }
     if (!content.lostNumber.isEmpty())
@@ -506,4 +508,5 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
     const QString roomName = kind == StaffKind::Building || kind == StaffKind::Floor ? out.strlc : room;
     m_dm.Pro_BlackList(image, holder.id, holder.name, roomName, content.kindName, QDateTime(), QDateTime(),
                        request.currentBuilding.trimmed(), m_names);
+    WhoCanOpen::fileCard(db, image);
 }
