@@ -346,8 +346,10 @@ void TFmMain::Set_MainForm_Caption()
     m_ui->m10->setText(dm.text(TextKey{"Menu", "m10"}));
     m_ui->m13->setText(dm.text(TextKey{"Menu", "m13"}));
     m_ui->mWhoCanOpen->setText(dm.text(TextKey{"WhoCanOpen", "Menu"}));
-    for (QAction* item : m_ui->MainMenu1->actions())
-        item->setToolTip(item->text() + u" ("_s + item->shortcut().toString(QKeySequence::NativeText) + u')');
+    for (QAction* item : m_ui->MainMenu1->actions()) {
+        const QString keys = item->shortcut().toString(QKeySequence::NativeText);
+        item->setToolTip(keys.isEmpty() ? item->text() : item->text() + u" ("_s + keys + u')');
+    }
     // The status bar follows a language switch as well.
     applyEncoderText();
 
