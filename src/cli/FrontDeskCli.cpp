@@ -109,6 +109,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return vipNames(dm);
     if (command == u"openings"_s)
         return openings(dm);
+    if (command == u"alerts"_s)
+        return alerts(dm);
     return issueLog(dm);
 }
 

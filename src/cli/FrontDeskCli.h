@@ -83,6 +83,7 @@ private:
     int settings(TDm& dm);
     int vipNames(TDm& dm);
     int openings(TDm& dm);
+    int alerts(TDm& dm);
     // Writes the report to the files of --pdf and --xlsx, when given; Success or the failure.
     int writeReportFiles(TDm& dm, const DeskReport& report);
 

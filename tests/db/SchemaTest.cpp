@@ -71,7 +71,12 @@ TEST_F(SchemaTest, EveryTableHasTheColumnsTheStatementsUse)
          {u"CardID"_s, u"BuildingName"_s, u"RoomNo"_s, u"CardType"_s, u"CardNo"_s, u"UserName"_s,
           u"OpeningsTm"_s}},
         {u"AllOpenings"_s,
-         {u"BuildingName"_s, u"RoomNo"_s, u"CardType"_s, u"CardNo"_s, u"UserName"_s, u"OpeningsTm"_s}},
+         {u"BuildingName"_s, u"RoomNo"_s, u"CardType"_s, u"CardNo"_s, u"UserName"_s, u"OpeningsTm"_s,
+          u"TypeCode"_s, u"Refused"_s}},
+        {u"staff_periods"_s,
+         {u"CardNO"_s, u"IssueCardTime"_s, u"StartTm"_s, u"EndTm"_s, u"From1"_s, u"To1"_s, u"From2"_s,
+          u"To2"_s}},
+        {u"card_replacements"_s, {u"LostCardNO"_s, u"ReplacedAt"_s}},
     };
     for (const auto& table : tables) {
         SCOPED_TRACE(table.table.toStdString());

@@ -69,7 +69,8 @@ struct LockState
     QDateTime now(const QDateTime& host) const { return clockSetTo.addSecs(clockSetAt.secsTo(host)); }
     // The lock kind code a record card receives.
     int kindCode() const;
-    void record(const QString& typeCode, const QString& cardNo, const QDateTime& at);
+    // Takes the next slot of the ring; a refused attempt is marked in its month byte.
+    void record(const QString& typeCode, const QString& cardNo, const QDateTime& at, bool refused = false);
     void addLog(const LockLogEntry& entry);
 
     QJsonObject toJson() const;

@@ -105,6 +105,12 @@ void TDm::InsertIssCardRec(const QString& cardType, const QString& cardName, con
          db().timeValue(checkIn), db().timeValue(checkOut)});
 }
 
+void TDm::InsertCardReplacement(const QString& lostCardNo, const QDateTime& replacedAt)
+{
+    db().exec(u"INSERT INTO card_replacements (LostCardNO, ReplacedAt) VALUES (?,?)"_s,
+              {lostCardNo, db().timeValue(replacedAt)});
+}
+
 QString TDm::UserNameOfCardNo(const QString& cardNo)
 {
     return db()

@@ -218,6 +218,8 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
                            building, m_names);
         m_dm.InsertIssCardRec(guestType, rooms, out.cardNumber, m_dm.clock().now(), request.checkOut,
                               stay.checkIn, guestId, guestName, request.operatorName);
+        if (isNew && pending.picked())
+            m_dm.InsertCardReplacement(pending.lostCardNumber, m_dm.clock().now());
     } catch (const DatabaseError& e) {
         transaction.reset();
         replacement = pending;
