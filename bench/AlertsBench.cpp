@@ -65,8 +65,9 @@ TestInstallation& filled()
         issue(u"Master"_s, {}, 0x200000 + m, origin, {}, {});
     issue(u"Emergency"_s, {}, 0x210000, origin, {}, {});
     QSqlQuery periods(db.connection());
-    periods.prepare(u"INSERT INTO staff_periods (CardNO, IssueCardTime, StartTm, EndTm, From1, To1, From2, To2) "
-                    u"VALUES (?,?,?,?,?,?,?,?)"_s);
+    periods.prepare(
+        u"INSERT INTO staff_periods (CardNO, IssueCardTime, StartTm, EndTm, From1, To1, From2, To2) "
+        u"VALUES (?,?,?,?,?,?,?,?)"_s);
     for (int h = 0; h < 40; ++h) {
         issue(u"Floor card"_s, {}, 0x300000 + h, origin, {}, {});
         for (const QVariant& value :
@@ -107,10 +108,11 @@ TestInstallation& filled()
         } else if (i % 1000 == 5) {
             card = 0x500000 + i % 97; // numbers nobody issued
         }
-        for (const QVariant& value :
-             QVariantList{u"Main"_s, u"%1%2"_s.arg(1 + room / 100, 2, 10, QChar(u'0')).arg(room % 100, 2, 10, QChar(u'0')),
-                          type == u"0D"_s ? u"Guest card"_s : u"Staff"_s, number(card), u"Holder %1"_s.arg(card),
-                          db.timeValue(time), type, refused ? 1 : 0})
+        for (const QVariant& value : QVariantList{
+                 u"Main"_s,
+                 u"%1%2"_s.arg(1 + room / 100, 2, 10, QChar(u'0')).arg(room % 100, 2, 10, QChar(u'0')),
+                 type == u"0D"_s ? u"Guest card"_s : u"Staff"_s, number(card), u"Holder %1"_s.arg(card),
+                 db.timeValue(time), type, refused ? 1 : 0})
             opening.addBindValue(value);
         opening.exec();
     }
@@ -137,7 +139,8 @@ void OpeningsPerHourOfOneLock(benchmark::State& state)
     Database& db = filled().db();
     int total = 0;
     for (auto _ : state) {
-        const std::array<int, 24> hours = openingsPerHour(db, kFirst, kLast, OpeningsSubject{u"Main"_s, u"0101"_s, {}});
+        const std::array<int, 24> hours =
+            openingsPerHour(db, kFirst, kLast, OpeningsSubject{u"Main"_s, u"0101"_s, {}});
         total = 0;
         for (int n : hours)
             total += n;

@@ -8,6 +8,7 @@
 #include "reports/DeskReports.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -88,10 +89,13 @@ int FrontDeskCli::alerts(TDm& dm)
             if (day.perKind.at(i) == 0)
                 continue;
             perKind.insert(alertKindName(AllAlertKinds.at(i)), day.perKind.at(i));
-            counts.append(dm.text(alertKindText(AllAlertKinds.at(i))) + u": "_s + QString::number(day.perKind.at(i)));
+            counts.append(dm.text(alertKindText(AllAlertKinds.at(i))) + u": "_s +
+                          QString::number(day.perKind.at(i)));
         }
-        line(day.day.toString(u"yyyy-MM-dd"_s) + u'\t' + QString::number(day.total) + u'\t' + counts.join(u"; "_s));
-        days.append(QJsonObject{{u"day"_s, day.day.toString(Qt::ISODate)}, {u"total"_s, day.total}, {u"kinds"_s, perKind}});
+        line(day.day.toString(u"yyyy-MM-dd"_s) + u'\t' + QString::number(day.total) + u'\t' +
+             counts.join(u"; "_s));
+        days.append(QJsonObject{
+            {u"day"_s, day.day.toString(Qt::ISODate)}, {u"total"_s, day.total}, {u"kinds"_s, perKind}});
     }
     line(dm.text(TextKey{"Alerts", "Count"}) + u' ' + QString::number(found.size()));
     m_document.insert(u"from"_s, request.first.toString(Qt::ISODate));

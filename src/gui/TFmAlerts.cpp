@@ -52,8 +52,8 @@ void HourChart::paintEvent(QPaintEvent*)
                              Qt::AlignLeft | Qt::AlignTop, QString::number(hour));
     }
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawText(QRect(plot.left(), plot.top() - line - 2, plot.width(), line), Qt::AlignRight | Qt::AlignVCenter,
-                     QString::number(highest));
+    painter.drawText(QRect(plot.left(), plot.top() - line - 2, plot.width(), line),
+                     Qt::AlignRight | Qt::AlignVCenter, QString::number(highest));
 }
 
 TFmAlerts::TFmAlerts(TDm& dm, const CardTypeNames& names, QWidget* parent)
@@ -151,11 +151,13 @@ void TFmAlerts::showAlerts()
             perDay->setItem(r, 0, new QTableWidgetItem(day.day.toString(DatePattern::qtFormat(pattern))));
             perDay->setItem(r, 1, new QTableWidgetItem(QString::number(day.total)));
             for (std::size_t k = 0; k < day.perKind.size(); ++k)
-                perDay->setItem(r, 2 + static_cast<int>(k), new QTableWidgetItem(QString::number(day.perKind.at(k))));
+                perDay->setItem(r, 2 + static_cast<int>(k),
+                                new QTableWidgetItem(QString::number(day.perKind.at(k))));
         }
         perDay->resizeColumnsToContents();
 
-        m_ui->lbCount->setText(m_dm.text(TextKey{"Alerts", "Count"}) + u' ' + QString::number(m_alerts.size()));
+        m_ui->lbCount->setText(m_dm.text(TextKey{"Alerts", "Count"}) + u' ' +
+                               QString::number(m_alerts.size()));
         setReportsEnabled(!m_alerts.isEmpty());
         if (!m_alerts.isEmpty())
             grid->selectRow(0);
@@ -178,8 +180,8 @@ void TFmAlerts::showChart()
             subject.cardNo = alert.cardNo;
         else
             subject = OpeningsSubject{alert.building, alert.room, {}};
-        const QString caption = byCard ? alert.cardNo + u"  "_s + alert.holder
-                                       : (alert.building + u' ' + alert.room).trimmed();
+        const QString caption =
+            byCard ? alert.cardNo + u"  "_s + alert.holder : (alert.building + u' ' + alert.room).trimmed();
         m_chart->setCounts(openingsPerHour(m_dm.db(), m_first, m_last, subject), caption);
     });
 }

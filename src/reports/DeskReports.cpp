@@ -36,9 +36,9 @@ constexpr NamedText kOpeningsObjects[] = {
 };
 
 constexpr NamedText kAlertsObjects[] = {
-    {"MTitle", TextKey{"Alerts", "Caption"}},  {"MRule", TextKey{"Alerts", "Rule"}},
-    {"MBuilding", TextKey{"label", "lb0"}},    {"MRoomNO", TextKey{"label", "lb1"}},
-    {"MCardType", TextKey{"label", "lb17"}},   {"MCardNO", TextKey{"label", "lb19"}},
+    {"MTitle", TextKey{"Alerts", "Caption"}},   {"MRule", TextKey{"Alerts", "Rule"}},
+    {"MBuilding", TextKey{"label", "lb0"}},     {"MRoomNO", TextKey{"label", "lb1"}},
+    {"MCardType", TextKey{"label", "lb17"}},    {"MCardNO", TextKey{"label", "lb19"}},
     {"MUserName", TextKey{"Alerts", "Holder"}}, {"MOpeningsDate", TextKey{"label", "lb42"}},
     {"MOutcome", TextKey{"Alerts", "Outcome"}},
 };
@@ -171,19 +171,19 @@ DeskReport alertsReport(const DeskContext& desk, const QList<OpeningAlert>& aler
 {
     DeskReport report;
     report.templateName = kAlertsTemplate;
-    report.table.fields = {u"Rule"_s,     u"BuildingName"_s, u"RoomNo"_s,     u"CardType"_s,
-                           u"CardNo"_s,   u"UserName"_s,     u"OpeningsTm"_s, u"Outcome"_s};
-    report.table.headings = {desk.text(TextKey{"Alerts", "Rule"}),   desk.text(TextKey{"label", "lb0"}),
-                             desk.text(TextKey{"label", "lb1"}),     desk.text(TextKey{"label", "lb17"}),
-                             desk.text(TextKey{"label", "lb19"}),    desk.text(TextKey{"Alerts", "Holder"}),
-                             desk.text(TextKey{"label", "lb42"}),    desk.text(TextKey{"Alerts", "Outcome"})};
+    report.table.fields = {u"Rule"_s,   u"BuildingName"_s, u"RoomNo"_s,     u"CardType"_s,
+                           u"CardNo"_s, u"UserName"_s,     u"OpeningsTm"_s, u"Outcome"_s};
+    report.table.headings = {desk.text(TextKey{"Alerts", "Rule"}), desk.text(TextKey{"label", "lb0"}),
+                             desk.text(TextKey{"label", "lb1"}),   desk.text(TextKey{"label", "lb17"}),
+                             desk.text(TextKey{"label", "lb19"}),  desk.text(TextKey{"Alerts", "Holder"}),
+                             desk.text(TextKey{"label", "lb42"}),  desk.text(TextKey{"Alerts", "Outcome"})};
     const QString opened = desk.text(TextKey{"Alerts", "Opened"});
     const QString refused = desk.text(TextKey{"Alerts", "Refused"});
     report.table.rows.reserve(alerts.size());
     for (const OpeningAlert& alert : alerts)
-        report.table.rows.append(QVariantList{desk.text(alertKindText(alert.kind)), alert.building, alert.room,
-                                              alert.cardType, alert.cardNo, alert.holder, alert.time,
-                                              alert.refused ? refused : opened});
+        report.table.rows.append(QVariantList{desk.text(alertKindText(alert.kind)), alert.building,
+                                              alert.room, alert.cardType, alert.cardNo, alert.holder,
+                                              alert.time, alert.refused ? refused : opened});
     report.layout = loadLayout(desk, kAlertsTemplate, kAlertsObjects, report.table.fields);
     report.title = desk.text(TextKey{"Alerts", "Caption"});
     report.sheetName = desk.text(TextKey{"Alerts", "Sheet"});

@@ -30,8 +30,10 @@ protected:
             process.waitForFinished();
             return {};
         }
-        const QString out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), exitCode) << arguments.join(u' ').toStdString() << "\n" << out.toStdString();
+        const QString out =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), exitCode) << arguments.join(u' ').toStdString() << "\n"
+                                                << out.toStdString();
         return out;
     }
 
@@ -73,9 +75,9 @@ protected:
 
     std::set<Seen> alerts(const QStringList& extra = {})
     {
-        const CliRun run = cli(QStringList{u"--json"_s, u"alerts"_s, u"--from"_s, u"2024-05-10"_s, u"--to"_s,
-                                           u"2024-05-13"_s} +
-                               extra);
+        const CliRun run = cli(
+            QStringList{u"--json"_s, u"alerts"_s, u"--from"_s, u"2024-05-10"_s, u"--to"_s, u"2024-05-13"_s} +
+            extra);
         EXPECT_EQ(run.exitCode, 0) << testing::PrintToString(run);
         std::set<Seen> seen;
         for (const QJsonValue& value : run.json().value(u"alerts"_s).toArray()) {
@@ -91,21 +93,22 @@ TEST_F(AlertsCliTest, EachRuleFindsItsCardAndTheNormalUsesBesideThemStayQuiet)
 {
     setUpLock(u"door101"_s, u"101"_s);
     setUpLock(u"door102"_s, u"102"_s);
-    const QString ann = write(u"0D000001"_s, {u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s,
-                                              u"101"_s, u"--name"_s, u"Ann Example"_s, u"--id"_s, u"P-1"_s,
-                                              u"--nights"_s, u"2"_s});
-    const QString dan = write(u"0D000002"_s, {u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s,
-                                              u"102"_s, u"--name"_s, u"Dan Lost"_s, u"--id"_s, u"P-2"_s,
-                                              u"--nights"_s, u"2"_s});
-    const QString stranger = write(u"0D000003"_s, {u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s,
-                                                   u"--rooms"_s, u"101"_s, u"--name"_s, u"Nobody Known"_s,
-                                                   u"--id"_s, u"P-3"_s, u"--nights"_s, u"2"_s});
-    const QString hana = write(u"0E000001"_s, {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"Hana Keeper"_s,
-                                               u"--building"_s, u"Main"_s, u"--floors"_s, u"1"_s, u"--start"_s,
-                                               u"2024-05-10 00:00"_s, u"--end"_s, u"2024-05-20 23:59"_s,
-                                               u"--period1"_s, u"08:00-12:00"_s, u"--period2"_s,
-                                               u"13:00-16:00"_s});
-    const QString eve = write(u"0C000001"_s, {u"staff-card"_s, u"emergency"_s, u"--holder"_s, u"Eve Rescue"_s});
+    const QString ann =
+        write(u"0D000001"_s, {u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"101"_s,
+                              u"--name"_s, u"Ann Example"_s, u"--id"_s, u"P-1"_s, u"--nights"_s, u"2"_s});
+    const QString dan =
+        write(u"0D000002"_s, {u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"102"_s,
+                              u"--name"_s, u"Dan Lost"_s, u"--id"_s, u"P-2"_s, u"--nights"_s, u"2"_s});
+    const QString stranger =
+        write(u"0D000003"_s, {u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"101"_s,
+                              u"--name"_s, u"Nobody Known"_s, u"--id"_s, u"P-3"_s, u"--nights"_s, u"2"_s});
+    const QString hana =
+        write(u"0E000001"_s,
+              {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"Hana Keeper"_s, u"--building"_s, u"Main"_s,
+               u"--floors"_s, u"1"_s, u"--start"_s, u"2024-05-10 00:00"_s, u"--end"_s, u"2024-05-20 23:59"_s,
+               u"--period1"_s, u"08:00-12:00"_s, u"--period2"_s, u"13:00-16:00"_s});
+    const QString eve =
+        write(u"0C000001"_s, {u"staff-card"_s, u"emergency"_s, u"--holder"_s, u"Eve Rescue"_s});
     const QString bo = write(u"0C000002"_s, {u"staff-card"_s, u"master"_s, u"--holder"_s, u"Bo Master"_s});
     for (const QString& number : {ann, dan, stranger, hana, eve, bo})
         ASSERT_EQ(number.size(), 6);
@@ -175,7 +178,8 @@ TEST_F(AlertsCliTest, PlainOutputNoAlertsAndWrongUsage)
 {
     const CliRun none = cli({u"alerts"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-10"_s});
     EXPECT_EQ(none.exitCode, 0) << testing::PrintToString(none);
-    EXPECT_TRUE(none.out.contains(text(TextKey{"Alerts", "Count"}) + u" 0"_s)) << testing::PrintToString(none);
+    EXPECT_TRUE(none.out.contains(text(TextKey{"Alerts", "Count"}) + u" 0"_s))
+        << testing::PrintToString(none);
 
     EXPECT_EQ(cli({u"alerts"_s, u"--kind"_s, u"everything"_s}).exitCode, 2);
     EXPECT_EQ(cli({u"alerts"_s, u"--from"_s, u"10.05.2024"_s}).exitCode, 2);

@@ -27,19 +27,21 @@ protected:
         WindowFixture::SetUp();
         logInAs(u"1"_s, u"Administrator"_s);
         const QString emergency = CardTypeNames::read(*dm->stores().LanguageStore()).P2;
-        dm->InsertIssCardRec(emergency, {}, u"0000E1"_s, at(1, 8, 0), {}, {}, u"S-1"_s, u"Eve Rescue"_s, u"Desk"_s);
-        dm->InsertIssCardRec(text(TextKey{"Cardtype", "P7"}), u"309"_s, u"123456"_s, at(7, 14, 0), at(9, 12, 0),
-                             at(7, 14, 0), u"P-1"_s, u"Ann Example"_s, u"Desk"_s);
+        dm->InsertIssCardRec(emergency, {}, u"0000E1"_s, at(1, 8, 0), {}, {}, u"S-1"_s, u"Eve Rescue"_s,
+                             u"Desk"_s);
+        dm->InsertIssCardRec(text(TextKey{"Cardtype", "P7"}), u"309"_s, u"123456"_s, at(7, 14, 0),
+                             at(9, 12, 0), at(7, 14, 0), u"P-1"_s, u"Ann Example"_s, u"Desk"_s);
         opening(u"0000E1"_s, u"0C"_s, at(8, 2, 10), false, u"Eve Rescue"_s);
         opening(u"0000E1"_s, u"0C"_s, at(8, 3, 40), false, u"Eve Rescue"_s);
         opening(u"123456"_s, u"0D"_s, at(9, 12, 30), true, u"Ann Example"_s);
-        for (int hour : {9, 9, 18})
-            opening(u"123456"_s, u"0D"_s, at(8, hour, 5), false, u"Ann Example"_s);
+        for (const QDateTime& time : {at(8, 9, 5), at(8, 9, 45), at(8, 18, 5)})
+            opening(u"123456"_s, u"0D"_s, time, false, u"Ann Example"_s);
     }
 
     static QDateTime at(int day, int hour, int minute) { return {QDate(2024, 5, day), QTime(hour, minute)}; }
 
-    void opening(const QString& card, const QString& type, const QDateTime& time, bool refused, const QString& user)
+    void opening(const QString& card, const QString& type, const QDateTime& time, bool refused,
+                 const QString& user)
     {
         db().exec(u"INSERT INTO AllOpenings (BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm, "
                   u"TypeCode, Refused) VALUES (?,?,?,?,?,?,?,?)"_s,

@@ -575,7 +575,8 @@ void LockState::record(const QString& typeCode, const QString& cardNo, const QDa
         return u"%1"_s.arg(value, 2, 10, QChar(u'0'));
     };
     // A refused attempt has the high bit of its month byte set (docs/locks.md).
-    const int month = at.date().month() / 10 * 16 + at.date().month() % 10 + (refused ? Record::Slot::RefusedMark : 0);
+    const int month =
+        at.date().month() / 10 * 16 + at.date().month() % 10 + (refused ? Record::Slot::RefusedMark : 0);
     ring[newest - 1] = typeCode + cardNo + bcdText(at.time().minute()) + bcdText(at.time().hour()) +
                        bcdText(at.date().day()) + u"%1"_s.arg(month, 2, 16, QChar(u'0')).toUpper() +
                        bcdText(at.date().year() % 100);

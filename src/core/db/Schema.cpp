@@ -117,6 +117,7 @@ void createVersion3(const Database& db)
     db.exec(u"ALTER TABLE AllOpenings ADD COLUMN TypeCode text"_s);
     db.exec(u"ALTER TABLE AllOpenings ADD COLUMN Refused integer NOT NULL DEFAULT 0"_s);
     db.exec(u"CREATE INDEX allopenings_card_time ON AllOpenings (CardNo, OpeningsTm)"_s);
+    db.exec(u"CREATE INDEX allopenings_refused ON AllOpenings (Refused, OpeningsTm)"_s);
     db.exec(u"CREATE TABLE staff_periods (CardNO text NOT NULL, IssueCardTime %1, StartTm %1, EndTm %1, "
             u"From1 text, To1 text, From2 text, To2 text)"_s.arg(ts));
     db.exec(u"CREATE INDEX staff_periods_cardno ON staff_periods (CardNO)"_s);

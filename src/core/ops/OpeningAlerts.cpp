@@ -58,9 +58,10 @@ class RoomLocks
 public:
     explicit RoomLocks(const Database& db)
     {
-        QSqlQuery rows = db.exec(u"SELECT r.building_name, r.room_name, f.floor_addr, r.room_addr FROM room r "
-                                 u"JOIN floor f ON f.building_name=r.building_name AND "
-                                 u"f.floor_name=r.floor_name"_s);
+        QSqlQuery rows =
+            db.exec(u"SELECT r.building_name, r.room_name, f.floor_addr, r.room_addr FROM room r "
+                    u"JOIN floor f ON f.building_name=r.building_name AND "
+                    u"f.floor_name=r.floor_name"_s);
         while (rows.next()) {
             bool floorOk = false;
             bool roomOk = false;
@@ -99,23 +100,27 @@ bool wanted(const AlertsRequest& request, std::initializer_list<AlertKind> kinds
     return std::any_of(kinds.begin(), kinds.end(), [&](AlertKind k) { return request.kinds.contains(k); });
 }
 
-// Guest cards against their stay, building and room staff cards against their dates, and guest cards
-// refused at a room lock against the card's rooms: each from the log's rows, to the openings of the
-// card issued then, until the number was issued again.
-void stayRule(const Database& db, const AlertsRequest& request, const QVariantList& range,
-              QList<OpeningAlert>& out)
+// The newest log row issued for the record's number up to the record: the card in hand then.
+const QString kIssuedThen = u"NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=i.CardNO "
+                            u"AND j.IssueCardTime>i.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm)"_s;
+
+// Guest cards against their stay, building and room staff cards against their dates: from the log's
+// rows whose card has a record in the range after its check-out or before its check-in (the newest
+// and the oldest record of the range are one index step each), to those records of the card issued
+// then, until the number was issued again.
+void stayRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
     QSqlQuery query = db.exec(
-        u"SELECT DISTINCT %1, a.TypeCode, i.CheckIn, i.CheckOut, i.CardName FROM IssCardRec i "
-        u"CROSS JOIN AllOpenings a "
-        u"WHERE i.CheckOut IS NOT NULL AND i.IssueCardTime<? AND a.CardNo=i.CardNO "
-        u"AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.OpeningsTm>=i.IssueCardTime "
-        u"AND a.TypeCode IN ('0D','0E') "
-        u"AND (a.OpeningsTm>i.CheckOut OR a.OpeningsTm<i.CheckIn OR (a.Refused=1 AND a.TypeCode='0D')) "
-        u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=i.CardNO "
-        u"AND j.IssueCardTime>i.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(kColumns),
-        {range.at(1), range.at(0), range.at(1)});
-    std::optional<RoomLocks> rooms;
+        u"SELECT DISTINCT %1, a.TypeCode, i.CheckIn, i.CheckOut FROM IssCardRec i CROSS JOIN AllOpenings a "
+        u"WHERE i.CheckOut IS NOT NULL AND i.IssueCardTime<? "
+        u"AND ((SELECT max(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
+        u"AND o.OpeningsTm<?)>i.CheckOut "
+        u"OR (SELECT min(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
+        u"AND o.OpeningsTm<?)<i.CheckIn) "
+        u"AND a.CardNo=i.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.OpeningsTm>=i.IssueCardTime "
+        u"AND (a.OpeningsTm>i.CheckOut OR a.OpeningsTm<i.CheckIn) AND a.TypeCode IN ('0D','0E') AND %2"_s.arg(
+            kColumns, kIssuedThen),
+        {range.at(1), range.at(0), range.at(1), range.at(0), range.at(1), range.at(0), range.at(1)});
     while (query.next()) {
         const bool guest = query.value(kFirstExtra).toString() == u"0D"_s;
         const QDateTime at = Database::toTime(query.value(5));
@@ -123,38 +128,52 @@ void stayRule(const Database& db, const AlertsRequest& request, const QVariantLi
         const QDateTime checkOut = Database::toTime(query.value(kFirstExtra + 2));
         const bool late = at > checkOut;
         const bool early = checkIn.isValid() && at.addSecs(StartGraceSeconds) < checkIn;
-        if (!guest) {
-            if (late || early)
-                out.append(alertOf(query, AlertKind::StaffHours));
+        if (!late && !early)
             continue;
-        }
-        if (late)
-            out.append(alertOf(query, AlertKind::AfterCheckOut));
-        else if (early)
-            out.append(alertOf(query, AlertKind::BeforeCheckIn));
-        else if (query.value(6).toInt() != 0 && wanted(request, {AlertKind::WrongRoom})) {
-            if (!rooms)
-                rooms.emplace(db);
-            if (rooms->wrongRoom(query.value(0).toString(), query.value(1).toString(),
-                                 query.value(kFirstExtra + 3).toString()))
-                out.append(alertOf(query, AlertKind::WrongRoom));
-        }
+        out.append(alertOf(query, !guest ? AlertKind::StaffHours
+                                  : late ? AlertKind::AfterCheckOut
+                                         : AlertKind::BeforeCheckIn));
+    }
+}
+
+// Guest cards the locks refused within their stay at a room lock of a room not on the card: from the
+// refused attempts of the range, which are few.
+void wrongRoomRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
+{
+    QSqlQuery query = db.exec(
+        u"SELECT DISTINCT %1, i.CheckIn, i.CheckOut, i.CardName FROM AllOpenings a CROSS JOIN IssCardRec i "
+        u"WHERE a.Refused=1 AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0D' "
+        u"AND i.CardNO=a.CardNo AND i.IssueCardTime<=a.OpeningsTm AND i.CheckOut IS NOT NULL "
+        u"AND a.OpeningsTm<=i.CheckOut AND %2"_s.arg(kColumns, kIssuedThen),
+        {range.at(0), range.at(1)});
+    std::optional<RoomLocks> rooms;
+    while (query.next()) {
+        const QDateTime checkIn = Database::toTime(query.value(kFirstExtra));
+        if (checkIn.isValid() && Database::toTime(query.value(5)).addSecs(StartGraceSeconds) < checkIn)
+            continue;
+        if (!rooms)
+            rooms.emplace(db);
+        if (rooms->wrongRoom(query.value(0).toString(), query.value(1).toString(),
+                             query.value(kFirstExtra + 2).toString()))
+            out.append(alertOf(query, AlertKind::WrongRoom));
     }
 }
 
 // Floor and group staff cards against the dates and daily periods they were written with.
 void periodRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
+    // Only the index's columns are looked at before a record breaks the periods, so that the many
+    // records within them cost one index entry each; the numbers are staff cards' by construction.
     const QString t = timeOfDay(u"a.OpeningsTm"_s);
-    QSqlQuery query = db.exec(
-        u"SELECT DISTINCT %1 FROM staff_periods p CROSS JOIN AllOpenings a "
-        u"WHERE p.IssueCardTime<? AND a.CardNo=p.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
-        u"AND a.OpeningsTm>=p.IssueCardTime AND a.TypeCode='0E' "
-        u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=p.CardNO "
-        u"AND j.IssueCardTime>p.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm) "
-        u"AND (a.OpeningsTm<p.StartTm OR a.OpeningsTm>=p.EndTm OR NOT (%2 OR %3))"_s.arg(
-            kColumns, inPeriod(t, u"p.From1"_s, u"p.To1"_s), inPeriod(t, u"p.From2"_s, u"p.To2"_s)),
-        {range.at(1), range.at(0), range.at(1)});
+    QSqlQuery query =
+        db.exec(u"SELECT DISTINCT %1 FROM staff_periods p CROSS JOIN AllOpenings a "
+                u"WHERE p.IssueCardTime<? AND a.CardNo=p.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
+                u"AND a.OpeningsTm>=p.IssueCardTime "
+                u"AND (a.OpeningsTm<p.StartTm OR a.OpeningsTm>=p.EndTm OR NOT (%2 OR %3)) "
+                u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=p.CardNO "
+                u"AND j.IssueCardTime>p.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(
+                    kColumns, inPeriod(t, u"p.From1"_s, u"p.To1"_s), inPeriod(t, u"p.From2"_s, u"p.To2"_s)),
+                {range.at(1), range.at(0), range.at(1)});
     while (query.next())
         out.append(alertOf(query, AlertKind::StaffHours));
 }
@@ -171,16 +190,17 @@ void hotelwideRule(const Database& db, const AlertsRequest& request, const QVari
     const QString from = request.night.from.toString(u"HH:mm"_s);
     const QString to = request.night.to.addSecs(-60).toString(u"HH:mm"_s);
     QStringList conditions;
-    QVariantList values{emergencies.at(0), emergencies.at(1), masters.at(0), masters.at(1), range.at(0),
-                        range.at(1)};
+    QVariantList values{emergencies.at(0), emergencies.at(1), masters.at(0),
+                        masters.at(1),     range.at(0),       range.at(1)};
     if (wanted(request, {AlertKind::Emergency})) {
         conditions.append(u"h.CardType IN (?,?)"_s);
         values << emergencies.at(0) << emergencies.at(1);
     }
     if (wanted(request, {AlertKind::MasterAtNight})) {
-        conditions.append(u"(h.CardType IN (?,?) AND "_s +
-                          (from <= to ? t + u">=? AND "_s + t + u"<=?"_s : u"("_s + t + u">=? OR "_s + t + u"<=?)"_s) +
-                          u")"_s);
+        conditions.append(
+            u"(h.CardType IN (?,?) AND "_s +
+            (from <= to ? t + u">=? AND "_s + t + u"<=?"_s : u"("_s + t + u">=? OR "_s + t + u"<=?)"_s) +
+            u")"_s);
         values << masters.at(0) << masters.at(1) << from << to;
     }
     QSqlQuery query = db.exec(
@@ -191,20 +211,21 @@ void hotelwideRule(const Database& db, const AlertsRequest& request, const QVari
         values);
     while (query.next()) {
         const QString type = query.value(kFirstExtra).toString();
-        out.append(alertOf(query, emergencies.contains(type) ? AlertKind::Emergency : AlertKind::MasterAtNight));
+        out.append(
+            alertOf(query, emergencies.contains(type) ? AlertKind::Emergency : AlertKind::MasterAtNight));
     }
 }
 
 // A lost card's openings from its replacement on, until its number was issued again.
 void lostRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
-    QSqlQuery query = db.exec(
-        u"SELECT DISTINCT %1 FROM card_replacements r CROSS JOIN AllOpenings a "
-        u"WHERE r.ReplacedAt<? AND a.CardNo=r.LostCardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
-        u"AND a.OpeningsTm>=r.ReplacedAt AND a.TypeCode IN ('0D','0E') "
-        u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=r.LostCardNO "
-        u"AND j.IssueCardTime>r.ReplacedAt AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(kColumns),
-        {range.at(1), range.at(0), range.at(1)});
+    QSqlQuery query =
+        db.exec(u"SELECT DISTINCT %1 FROM card_replacements r CROSS JOIN AllOpenings a "
+                u"WHERE r.ReplacedAt<? AND a.CardNo=r.LostCardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
+                u"AND a.OpeningsTm>=r.ReplacedAt AND a.TypeCode IN ('0D','0E') "
+                u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=r.LostCardNO "
+                u"AND j.IssueCardTime>r.ReplacedAt AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(kColumns),
+                {range.at(1), range.at(0), range.at(1)});
     while (query.next())
         out.append(alertOf(query, AlertKind::LostCard));
 }
@@ -297,7 +318,8 @@ NightHours NightHours::fromConfig(TDm& dm)
     return hours;
 }
 
-AlertsRequest AlertsRequest::forDesk(TDm& dm, const CardTypeNames& names, const QDate& first, const QDate& last)
+AlertsRequest AlertsRequest::forDesk(TDm& dm, const CardTypeNames& names, const QDate& first,
+                                     const QDate& last)
 {
     AlertsRequest request;
     request.first = first;
@@ -316,9 +338,10 @@ QList<OpeningAlert> openingAlerts(const Database& db, const AlertsRequest& reque
     // The end is the next day's start, excluded, so that the last day counts to its very end.
     const QVariantList range{db.timeValue(request.first.startOfDay()),
                              db.timeValue(request.last.addDays(1).startOfDay())};
-    if (wanted(request, {AlertKind::AfterCheckOut, AlertKind::BeforeCheckIn, AlertKind::WrongRoom,
-                         AlertKind::StaffHours}))
-        stayRule(db, request, range, alerts);
+    if (wanted(request, {AlertKind::AfterCheckOut, AlertKind::BeforeCheckIn, AlertKind::StaffHours}))
+        stayRule(db, range, alerts);
+    if (wanted(request, {AlertKind::WrongRoom}))
+        wrongRoomRule(db, range, alerts);
     if (wanted(request, {AlertKind::StaffHours}))
         periodRule(db, range, alerts);
     if (wanted(request, {AlertKind::Emergency, AlertKind::MasterAtNight}))
@@ -346,7 +369,8 @@ QList<AlertDayCount> alertsPerDay(const QList<OpeningAlert>& alerts)
     QList<AlertDayCount> days;
     for (const OpeningAlert& alert : alerts) {
         const QDate day = alert.time.date();
-        auto it = std::find_if(days.begin(), days.end(), [&](const AlertDayCount& d) { return d.day == day; });
+        auto it =
+            std::find_if(days.begin(), days.end(), [&](const AlertDayCount& d) { return d.day == day; });
         if (it == days.end()) {
             days.append(AlertDayCount{day, {}, 0});
             it = days.end() - 1;
@@ -354,7 +378,8 @@ QList<AlertDayCount> alertsPerDay(const QList<OpeningAlert>& alerts)
         ++it->perKind.at(static_cast<std::size_t>(alert.kind));
         ++it->total;
     }
-    std::sort(days.begin(), days.end(), [](const AlertDayCount& x, const AlertDayCount& y) { return x.day < y.day; });
+    std::sort(days.begin(), days.end(),
+              [](const AlertDayCount& x, const AlertDayCount& y) { return x.day < y.day; });
     return days;
 }
 
