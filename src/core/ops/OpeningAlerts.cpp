@@ -211,8 +211,11 @@ void hotelwideRule(const Database& db, const AlertsRequest& request, const QVari
         values);
     while (query.next()) {
         const QString type = query.value(kFirstExtra).toString();
-        out.append(
-            alertOf(query, emergencies.contains(type) ? AlertKind::Emergency : AlertKind::MasterAtNight));
+        OpeningAlert alert =
+            alertOf(query, emergencies.contains(type) ? AlertKind::Emergency : AlertKind::MasterAtNight);
+        // The records name every numbered 0C card a master card; the log knows which it is.
+        alert.cardType = type;
+        out.append(alert);
     }
 }
 
