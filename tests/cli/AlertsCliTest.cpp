@@ -112,9 +112,6 @@ TEST_F(AlertsCliTest, EachRuleFindsItsCardAndTheNormalUsesBesideThemStayQuiet)
     const QString bo = write(u"0C000002"_s, {u"staff-card"_s, u"master"_s, u"--holder"_s, u"Bo Master"_s});
     for (const QString& number : {ann, dan, stranger, hana, eve, bo})
         ASSERT_EQ(number.size(), 6);
-    // The desk does not know the stranger's card: its rows are gone (an older database put back).
-    db().exec(u"DELETE FROM IssCardRec WHERE CardNO=?"_s, {stranger});
-    db().exec(u"DELETE FROM blacklist WHERE Black_CardNo=?"_s, {stranger});
 
     present(u"door101"_s, u"0D000001"_s, u"2024-05-10T15:00:00"_s, 0); // Ann, in her stay
     present(u"door101"_s, u"0C000002"_s, u"2024-05-10T15:05:00"_s, 0); // the master card by day
@@ -131,6 +128,11 @@ TEST_F(AlertsCliTest, EachRuleFindsItsCardAndTheNormalUsesBesideThemStayQuiet)
               {u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"102"_s, u"--name"_s,
                u"Dan Lost"_s, u"--id"_s, u"P-2"_s, u"--nights"_s, u"2"_s, u"--replace"_s, dan},
               u"2024-05-10T16:00:00"_s);
+    // The desk does not know the stranger's card: its rows are gone (an older database put back).
+    // (Every run of the test command line draws from the same seed: removed earlier, the number would
+    // have gone to the replacement.)
+    db().exec(u"DELETE FROM IssCardRec WHERE CardNO=?"_s, {stranger});
+    db().exec(u"DELETE FROM blacklist WHERE Black_CardNo=?"_s, {stranger});
     present(u"door102"_s, u"0D000002"_s, u"2024-05-10T16:30:00"_s, 0);
     present(u"door102"_s, u"0D000004"_s, u"2024-05-10T17:00:00"_s, 0);
     present(u"door102"_s, u"0D000002"_s, u"2024-05-10T17:10:00"_s, 3);

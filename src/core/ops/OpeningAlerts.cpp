@@ -233,24 +233,20 @@ void lostRule(const Database& db, const QVariantList& range, QList<OpeningAlert>
         out.append(alertOf(query, AlertKind::LostCard));
 }
 
-// Records of numbers that neither the log nor the register knew when the record was made: first the
-// numbers of the range unknown at their first record, then their records. A number issued later
-// (numbers are drawn at random and come round) does not make an earlier record known. The function
-// cards that carry no number (000000) are left out.
+// Numbers of the range that neither the log nor the register knows, and their records. (A record is
+// stamped to the minute by a clock that lags the desk's, so "known by then" cannot be told apart from
+// "issued a minute later"; a number the log holds counts as known.) The function cards that carry no
+// number (000000) are left out.
 void unknownRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
-    const QString unknownAt =
-        u"NOT EXISTS (SELECT 1 FROM IssCardRec i WHERE i.CardNO=%1 AND i.IssueCardTime<=%2) "
-        u"AND NOT EXISTS (SELECT 1 FROM blacklist b WHERE b.Black_CardNo=%1 "
-        u"AND b.Black_IssueTm<=%2)"_s;
-    QSqlQuery query =
-        db.exec(u"SELECT DISTINCT %1 FROM (SELECT CardNo, min(OpeningsTm) AS firstTm FROM AllOpenings "
-                u"WHERE OpeningsTm>=? AND OpeningsTm<? GROUP BY CardNo) u CROSS JOIN AllOpenings a "
-                u"WHERE u.CardNo<>'000000' AND %2 "
-                u"AND a.CardNo=u.CardNo AND a.OpeningsTm>=? AND a.OpeningsTm<? AND %3"_s.arg(
-                    kColumns, unknownAt.arg(u"u.CardNo"_s, u"u.firstTm"_s),
-                    unknownAt.arg(u"a.CardNo"_s, u"a.OpeningsTm"_s)),
-                {range.at(0), range.at(1), range.at(0), range.at(1)});
+    QSqlQuery query = db.exec(
+        u"SELECT DISTINCT %1 FROM (SELECT CardNo FROM AllOpenings WHERE OpeningsTm>=? AND OpeningsTm<? "
+        u"GROUP BY CardNo) u CROSS JOIN AllOpenings a "
+        u"WHERE u.CardNo<>'000000' "
+        u"AND NOT EXISTS (SELECT 1 FROM IssCardRec i WHERE i.CardNO=u.CardNo) "
+        u"AND NOT EXISTS (SELECT 1 FROM blacklist b WHERE b.Black_CardNo=u.CardNo) "
+        u"AND a.CardNo=u.CardNo AND a.OpeningsTm>=? AND a.OpeningsTm<?"_s.arg(kColumns),
+        {range.at(0), range.at(1), range.at(0), range.at(1)});
     while (query.next())
         out.append(alertOf(query, AlertKind::UnknownCard));
 }
