@@ -70,6 +70,7 @@ const QList<CommandShape>& commandShapes()
          {u"from"_s, u"to"_s, u"type"_s, u"building"_s, u"room"_s, u"pdf"_s, u"xlsx"_s},
          {u"last-card"_s},
          0},
+        {u"alerts"_s, {u"from"_s, u"to"_s, u"kind"_s, u"pdf"_s, u"xlsx"_s}, {}, 0},
         {u"init-home"_s, {u"admin-password"_s}, {u"demo"_s}, 0},
         {u"operators"_s, {u"name"_s, u"code"_s}, {u"new-password"_s}, 1, 2},
         {u"permissions"_s, {}, {}, 1, 3},
@@ -250,6 +251,15 @@ Commands:
   who-can-open --building B --room R [--at "yyyy-MM-dd HH:mm"]
                                  every card in circulation that opens the room's door now or at
                                  the time given, with its end and why (F5)
+  alerts [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--kind KIND[,KIND...]] [--pdf FILE] [--xlsx FILE]
+                                 what the locks saw that the desk should look at (F6): guest cards
+                                 after check-out or before check-in or at another room, staff cards
+                                 outside their dates or periods, emergency cards, master cards at
+                                 night (NightFrom-NightTo), lost cards used after their replacement,
+                                 numbers the desk does not know; KIND is after-checkout,
+                                 before-checkin, wrong-room, staff-hours, emergency, master-night,
+                                 lost-card or unknown-card (default: every kind, the last 31 days
+                                 and today); exit code 0 with or without alerts
   init-home [--demo] [--admin-password P]
                                  makes a new installation in DIR; no operator needed
   operators list

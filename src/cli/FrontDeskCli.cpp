@@ -120,6 +120,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return apiTokens(dm);
     if (command == u"who-can-open"_s)
         return whoCanOpen(dm);
+    if (command == u"alerts"_s)
+        return alerts(dm);
     return issueLog(dm);
 }
 

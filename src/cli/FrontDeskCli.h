@@ -107,6 +107,7 @@ private:
     int openings(TDm& dm);
     // The key server's tokens (ApiTokenCommands.cpp).
     int apiTokens(TDm& dm);
+    int alerts(TDm& dm);
     // Writes the report to the files of --pdf and --xlsx, when given; Success or the failure.
     int writeReportFiles(TDm& dm, const DeskReport& report);
 

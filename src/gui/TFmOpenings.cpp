@@ -5,6 +5,7 @@
 #include "Guarded.h"
 #include "Modal.h"
 #include "ReportActions.h"
+#include "TFmAlerts.h"
 #include "TFrmOpeningsFilter.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
@@ -26,6 +27,7 @@ TFmOpenings::TFmOpenings(TDm& dm, CardTransactions& cards, const CardTypeNames& 
     connect(m_ui->BitBtn12, &QPushButton::clicked, this, &TFmOpenings::readRecordCard);
     connect(m_ui->btnShowData, &QPushButton::clicked, this, &TFmOpenings::toggleLastCard);
     connect(m_ui->btnShowAllRecords, &QPushButton::clicked, this, &TFmOpenings::showHistory);
+    connect(m_ui->btnAlerts, &QPushButton::clicked, this, &TFmOpenings::showAlerts);
     connect(m_ui->BitBtn15, &QPushButton::clicked, this, &TFmOpenings::printRows);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TFmOpenings::exportRows);
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
@@ -48,6 +50,7 @@ void TFmOpenings::FormShow()
     m_ui->BitBtn12->setText(m_dm.text(TextKey{"bitbtn", "bitbtn12"}));
     m_ui->btnShowData->setText(m_dm.text(TextKey{"bitbtn", "ShowRecords"}));
     m_ui->btnShowAllRecords->setText(m_dm.text(TextKey{"bitbtn", "ShowHistory"}));
+    m_ui->btnAlerts->setText(m_dm.text(TextKey{"Alerts", "Caption"}));
     m_ui->BitBtn15->setText(m_dm.text(TextKey{"bitbtn", "bitbtn15"}));
     m_ui->BitBtn2->setText(m_dm.text(TextKey{"bitbtn", "bitbtn14"}));
     m_ui->BitBtn1->setText(m_dm.text(TextKey{"bitbtn", "Close"}));
@@ -140,6 +143,17 @@ void TFmOpenings::showHistory()
         m_ui->m6->setText(filter.countText());
         m_ui->m6->show();
         setReportsEnabled(true);
+    });
+}
+
+void TFmOpenings::showAlerts()
+{
+    guarded(m_dm, [this] {
+        // The alerts read the same records as this window: F6, asked again for the operator now.
+        if (!m_dm.Get_permission(u"F6"_s))
+            return;
+        TFmAlerts window(m_dm, m_names, this);
+        Modal::exec(window);
     });
 }
 

@@ -34,6 +34,8 @@ public:
     void toggleLastCard();
     // The history through the filter dialog; closing the dialog without a query leaves the window empty.
     void showHistory();
+    // The alerts window over the collected records (F6).
+    void showAlerts();
     void printRows();
     void exportRows();
     // Lists rows in the grid (what print and export use); the record number column stays empty for

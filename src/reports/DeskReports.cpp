@@ -4,6 +4,7 @@
 #include "Spreadsheet.h"
 #include "core/db/DeskContext.h"
 #include "core/ops/IssueLog.h"
+#include "core/ops/OpeningAlerts.h"
 #include "core/ops/OpeningHistory.h"
 
 #include <QFile>
@@ -34,7 +35,16 @@ constexpr NamedText kOpeningsObjects[] = {
     {"MOpeningsDate", TextKey{"label", "lb42"}},
 };
 
+constexpr NamedText kAlertsObjects[] = {
+    {"MTitle", TextKey{"Alerts", "Caption"}},   {"MRule", TextKey{"Alerts", "Rule"}},
+    {"MBuilding", TextKey{"label", "lb0"}},     {"MRoomNO", TextKey{"label", "lb1"}},
+    {"MCardType", TextKey{"label", "lb17"}},    {"MCardNO", TextKey{"label", "lb19"}},
+    {"MUserName", TextKey{"Alerts", "Holder"}}, {"MOpeningsDate", TextKey{"label", "lb42"}},
+    {"MOutcome", TextKey{"Alerts", "Outcome"}},
+};
+
 const QString kLogsTemplate = u"Logs.fr3"_s;
+const QString kAlertsTemplate = u"Alerts.fr3"_s;
 const QString kOpeningsTemplate = u"Openings.fr3"_s;
 // The data set every template's data line is bound to.
 const QString kDataset = u"frxDBDataset1"_s;
@@ -153,6 +163,30 @@ DeskReport openingsReport(const DeskContext& desk, const QList<OpeningListRow>& 
     report.layout = loadLayout(desk, kOpeningsTemplate, kOpeningsObjects, report.table.fields);
     report.title = desk.text(TextKey{"Title", "OpeningRecords"});
     report.sheetName = desk.text(TextKey{"Title", "records"});
+    report.datePattern = desk.session().datePattern;
+    return report;
+}
+
+DeskReport alertsReport(const DeskContext& desk, const QList<OpeningAlert>& alerts)
+{
+    DeskReport report;
+    report.templateName = kAlertsTemplate;
+    report.table.fields = {u"Rule"_s,   u"BuildingName"_s, u"RoomNo"_s,     u"CardType"_s,
+                           u"CardNo"_s, u"UserName"_s,     u"OpeningsTm"_s, u"Outcome"_s};
+    report.table.headings = {desk.text(TextKey{"Alerts", "Rule"}), desk.text(TextKey{"label", "lb0"}),
+                             desk.text(TextKey{"label", "lb1"}),   desk.text(TextKey{"label", "lb17"}),
+                             desk.text(TextKey{"label", "lb19"}),  desk.text(TextKey{"Alerts", "Holder"}),
+                             desk.text(TextKey{"label", "lb42"}),  desk.text(TextKey{"Alerts", "Outcome"})};
+    const QString opened = desk.text(TextKey{"Alerts", "Opened"});
+    const QString refused = desk.text(TextKey{"Alerts", "Refused"});
+    report.table.rows.reserve(alerts.size());
+    for (const OpeningAlert& alert : alerts)
+        report.table.rows.append(QVariantList{desk.text(alertKindText(alert.kind)), alert.building,
+                                              alert.room, alert.cardType, alert.cardNo, alert.holder,
+                                              alert.time, alert.refused ? refused : opened});
+    report.layout = loadLayout(desk, kAlertsTemplate, kAlertsObjects, report.table.fields);
+    report.title = desk.text(TextKey{"Alerts", "Caption"});
+    report.sheetName = desk.text(TextKey{"Alerts", "Sheet"});
     report.datePattern = desk.session().datePattern;
     return report;
 }

@@ -11,6 +11,7 @@
 class DeskContext;
 struct IssueLogRow;
 struct OpeningListRow;
+struct OpeningAlert;
 
 // A report that cannot be made: the template cannot be read or lacks a named object, or a file
 // cannot be written. what() is the text in the operator's language.
@@ -44,6 +45,9 @@ struct DeskReport
 // last carry their record number, which the spreadsheet lists and the report does not print.
 DeskReport issueLogReport(const DeskContext& desk, const QList<IssueLogRow>& rows);
 DeskReport openingsReport(const DeskContext& desk, const QList<OpeningListRow>& rows);
+// The alerts over the opening records (template "Alerts.fr3", worksheet ("Alerts","Sheet")): the rule,
+// the lock, the card, its holder, the time and whether the door opened.
+DeskReport alertsReport(const DeskContext& desk, const QList<OpeningAlert>& alerts);
 
 // The built-in layout of a template ("Logs.fr3", "Openings.fr3"): the file the installation maker
 // writes.

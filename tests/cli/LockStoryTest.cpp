@@ -103,7 +103,8 @@ TEST_F(LockStoryTest, CardsOpenOrAreRefusedAndTheOpeningsAreCollected)
 
     newCard(u"0F0F0F01"_s, CardKind::Classic4K);
     ASSERT_EQ(cli({u"function-card"_s, u"record"_s}).exitCode, 0);
-    EXPECT_EQ(present(u"0F0F0F01"_s, u"2024-05-10T15:10:00"_s, 0), u"records given: 2 records"_s);
+    // The two openings, and this hotel's two refused guest cards as attempts.
+    EXPECT_EQ(present(u"0F0F0F01"_s, u"2024-05-10T15:10:00"_s, 0), u"records given: 4 records"_s);
     ASSERT_TRUE(store.place(u"0F0F0F01"_s));
     const CliRun collected = cli({u"--json"_s, u"collect-records"_s});
     ASSERT_EQ(collected.exitCode, 0) << testing::PrintToString(collected);
@@ -122,13 +123,14 @@ TEST_F(LockStoryTest, CardsOpenOrAreRefusedAndTheOpeningsAreCollected)
     // Floor address 1 and room address 01, as every room lock names its room.
     EXPECT_EQ(guest.value(u"room"_s).toString(), u"0101"_s);
     EXPECT_EQ(guest.value(u"openedAt"_s).toString(), u"2024-05-10T15:00:00"_s);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM AllOpenings"_s).toInt(), 2);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM AllOpenings WHERE Refused=0"_s).toInt(), 2);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM AllOpenings WHERE Refused=1 AND TypeCode='0D'"_s).toInt(), 2);
 
     // The plain listing names the same rows.
     const CliRun plain = cli({u"collect-records"_s});
     ASSERT_EQ(plain.exitCode, 0) << testing::PrintToString(plain);
     EXPECT_TRUE(plain.out.contains(u"\tAnn Example\t"_s)) << testing::PrintToString(plain);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM AllOpenings"_s).toInt(), 4);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM AllOpenings WHERE Refused=0"_s).toInt(), 4);
 }
 
 TEST_F(LockStoryTest, ARecordCardStraightFromTheDeskIsRefused)

@@ -115,6 +115,8 @@ TEST_F(InstallationMakerTest, MakesACompleteFolder)
         {ConfigKeys::EncoderLib, u""_s},
         {ConfigKeys::MainKey, u"A3C5E7092B4D"_s},
         {ConfigKeys::BackupKey, u"C71B24D8E05F"_s},
+        {ConfigKeys::NightFrom, u"22:00"_s},
+        {ConfigKeys::NightTo, u"06:00"_s},
     };
     const QByteArray configText = snapshot(home).value(u"config.xml"_s);
     for (const auto& k : keys) {

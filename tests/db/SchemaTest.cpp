@@ -71,7 +71,12 @@ TEST_F(SchemaTest, EveryTableHasTheColumnsTheStatementsUse)
          {u"CardID"_s, u"BuildingName"_s, u"RoomNo"_s, u"CardType"_s, u"CardNo"_s, u"UserName"_s,
           u"OpeningsTm"_s}},
         {u"AllOpenings"_s,
-         {u"BuildingName"_s, u"RoomNo"_s, u"CardType"_s, u"CardNo"_s, u"UserName"_s, u"OpeningsTm"_s}},
+         {u"BuildingName"_s, u"RoomNo"_s, u"CardType"_s, u"CardNo"_s, u"UserName"_s, u"OpeningsTm"_s,
+          u"TypeCode"_s, u"Refused"_s}},
+        {u"staff_periods"_s,
+         {u"CardNO"_s, u"IssueCardTime"_s, u"StartTm"_s, u"EndTm"_s, u"From1"_s, u"To1"_s, u"From2"_s,
+          u"To2"_s}},
+        {u"card_replacements"_s, {u"LostCardNO"_s, u"ReplacedAt"_s}},
     };
     for (const auto& table : tables) {
         SCOPED_TRACE(table.table.toStdString());
@@ -248,13 +253,15 @@ TEST_F(SchemaTest, KeptLookUpsSeeTheirOwnValuesAndOtherDesksWrites)
     otherDesk->exec(u"INSERT INTO building (building_name, building_addr) VALUES ('East', '7')"_s);
     EXPECT_EQ(db->scalar(sql, {u"East"_s}).toInt(), 1);
     EXPECT_EQ(db->scalar(sql, {u"West"_s}).toInt(), 0);
-    EXPECT_FALSE(db->scalar(u"SELECT building_addr FROM building WHERE building_name=?"_s, {u"West"_s}).isValid());
+    EXPECT_FALSE(
+        db->scalar(u"SELECT building_addr FROM building WHERE building_name=?"_s, {u"West"_s}).isValid());
 
     // A kept statement of several rows, read only to its first, holds no read open: the next
     // statement on this connection sees another desk's write.
     EXPECT_TRUE(db->scalar(u"SELECT building_name FROM building"_s).isValid());
     otherDesk->exec(u"DELETE FROM building WHERE building_name='East'"_s);
-    EXPECT_EQ(column(*db, u"SELECT count(*) FROM building WHERE building_name='East'"_s), QStringList{u"0"_s});
+    EXPECT_EQ(column(*db, u"SELECT count(*) FROM building WHERE building_name='East'"_s),
+              QStringList{u"0"_s});
     EXPECT_EQ(db->scalar(sql, {u"East"_s}).toInt(), 0);
 
     db->exec(u"CREATE TABLE scratch (n integer NOT NULL)"_s);

@@ -27,6 +27,34 @@ TEST_F(RecordCollectionTest, TheStatusBlockSaysWhichSectorHoldsTheHeader)
     }
 }
 
+TEST_F(RecordCollectionTest, ARefusedAttemptGoesToTheHistoryMarkedAndIsNotListed)
+{
+    ComposedRecordCard card;
+    card.ringStart = 2;
+    card.slots[1] = slotText(u"0D"_s, u"123456"_s, May10);
+    // Month 05 with the lock's refusal mark: 85.
+    card.slots[2] = slotText(u"0E"_s, u"654321"_s, u"3011108524"_s);
+    compose(card);
+    const CollectionOutcome outcome = collect();
+    ASSERT_EQ(outcome.status, CollectionOutcome::Status::Collected);
+    EXPECT_EQ(outcome.collected, 1);
+    EXPECT_EQ(outcome.refused, 1);
+    EXPECT_EQ(outcome.skipped, 0);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().at(0).cardNo, u"123456"_s);
+    QSqlQuery history =
+        db().exec(u"SELECT CardNo, TypeCode, Refused, OpeningsTm FROM AllOpenings ORDER BY OpeningsTm"_s);
+    ASSERT_TRUE(history.next());
+    EXPECT_EQ(history.value(1).toString(), u"0D"_s);
+    EXPECT_EQ(history.value(2).toInt(), 0);
+    ASSERT_TRUE(history.next());
+    EXPECT_EQ(history.value(0).toString(), u"654321"_s);
+    EXPECT_EQ(history.value(1).toString(), u"0E"_s);
+    EXPECT_EQ(history.value(2).toInt(), 1);
+    EXPECT_EQ(Database::toTime(history.value(3)), QDateTime(QDate(2024, 5, 10), QTime(11, 30)));
+    EXPECT_FALSE(history.next());
+}
+
 TEST_F(RecordCollectionTest, ACardNoLockFilledIsRefusedAndLeavesTheTables)
 {
     ComposedRecordCard card;

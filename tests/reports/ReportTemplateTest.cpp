@@ -1,5 +1,6 @@
 #include "DeskFixture.h"
 #include "core/ops/IssueLog.h"
+#include "core/ops/OpeningAlerts.h"
 #include "core/ops/OpeningHistory.h"
 #include "reports/DeskReports.h"
 
@@ -28,6 +29,8 @@ protected:
         try {
             if (name == u"Logs.fr3"_s)
                 issueLogReport(*dm, {});
+            else if (name == u"Alerts.fr3"_s)
+                alertsReport(*dm, {});
             else
                 openingsReport(*dm, {});
         } catch (const ReportError& e) {
@@ -71,6 +74,9 @@ TEST_F(ReportTemplateTest, ATemplateLackingANamedObjectIsRefusedNamingIt)
         {u"Openings.fr3"_s,
          {u"MTitle"_s, u"MBuilding"_s, u"MRoomNO"_s, u"MCardType"_s, u"MCardNO"_s, u"MUserName"_s,
           u"MOpeningsDate"_s}},
+        {u"Alerts.fr3"_s,
+         {u"MTitle"_s, u"MRule"_s, u"MBuilding"_s, u"MRoomNO"_s, u"MCardType"_s, u"MCardNO"_s, u"MUserName"_s,
+          u"MOpeningsDate"_s, u"MOutcome"_s}},
     };
     for (const auto& report : reports) {
         const QByteArray shipped = builtInTemplate(report.file);

@@ -210,6 +210,18 @@ bool fillRecordCard(const LockState& lock, QByteArray& dump, const HotelKeys& ke
     return true;
 }
 
+// A door card of this hotel that the lock refused is recorded too, marked as refused, so that the
+// desk sees who tried a door they may not open; another hotel's card, a blank or unreadable card and
+// the function cards leave no record.
+bool attemptRecorded(const LockState& lock, const QByteArray& card)
+{
+    if (card.size() != 48 || card.mid(44, 4) != QByteArray::fromHex("01010205") ||
+        hex(card.left(3)) != lock.hotelCode)
+        return false;
+    const int type = byteAt(card, 3);
+    return type == 0x0C || type == 0x0D || type == 0x0E;
+}
+
 LockDecision decide(LockState& lock, QByteArray& dump, CardKind kind, const HotelKeys& keys,
                     const QDateTime& host)
 {
@@ -339,15 +351,18 @@ int LockState::kindCode() const
     }
 }
 
-void LockState::record(const QString& typeCode, const QString& cardNo, const QDateTime& at)
+void LockState::record(const QString& typeCode, const QString& cardNo, const QDateTime& at, bool refused)
 {
     newest = newest % Slots + 1;
     ++recorded;
     const auto bcdText = [](int value) {
         return u"%1"_s.arg(value, 2, 10, QChar(u'0'));
     };
+    // A refused attempt has the high bit of its month byte set (docs/locks.md).
+    const int month =
+        at.date().month() / 10 * 16 + at.date().month() % 10 + (refused ? Record::Slot::RefusedMark : 0);
     ring[newest - 1] = typeCode + cardNo + bcdText(at.time().minute()) + bcdText(at.time().hour()) +
-                       bcdText(at.date().day()) + bcdText(at.date().month()) +
+                       bcdText(at.date().day()) + u"%1"_s.arg(month, 2, 16, QChar(u'0')).toUpper() +
                        bcdText(at.date().year() % 100);
 }
 
@@ -503,6 +518,8 @@ LockDecision present(LockState& state, QByteArray& dump, CardKind kind, const Ho
     decision.at = state.now(host);
     if (decision.kind == Kind::Opened)
         state.record(decision.typeCode, decision.cardNo, decision.at);
+    else if (decision.kind == Kind::Refused && attemptRecorded(state, card))
+        state.record(decision.typeCode, decision.cardNo, decision.at, true);
     state.addLog(LockLogEntry{decision.at, serial, decision.typeCode, decision.cardNo, decision.word,
                               decision.reason});
     return decision;

@@ -74,7 +74,8 @@ struct LockState
     void setMemory(const DoorAccess::LockMemory& memory);
     // The lock kind code a record card receives.
     int kindCode() const;
-    void record(const QString& typeCode, const QString& cardNo, const QDateTime& at);
+    // Takes the next slot of the ring; a refused attempt is marked in its month byte.
+    void record(const QString& typeCode, const QString& cardNo, const QDateTime& at, bool refused = false);
     void addLog(const LockLogEntry& entry);
 
     QJsonObject toJson() const;

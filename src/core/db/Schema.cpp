@@ -129,9 +129,29 @@ void createVersion4(const Database& db)
     db.exec(u"CREATE INDEX blacklist_doors ON blacklist (door_building, door_floor)"_s);
 }
 
+// Version 5: what the alerts over the opening records need. AllOpenings keeps the record's card type
+// code (the CardType column holds the language's name, which a rule cannot rely on) and whether the
+// lock refused the card; the staff cards' daily periods and the moments lost cards were replaced are
+// kept as the cards are written. The index by card number lets each rule start from the few cards
+// it is about instead of from every opening of the range.
+void createVersion5(const Database& db)
+{
+    const QString ts = timestampType(db);
+    db.exec(u"ALTER TABLE AllOpenings ADD COLUMN TypeCode text"_s);
+    db.exec(u"ALTER TABLE AllOpenings ADD COLUMN Refused integer NOT NULL DEFAULT 0"_s);
+    db.exec(u"CREATE INDEX allopenings_card_time ON AllOpenings (CardNo, OpeningsTm)"_s);
+    db.exec(u"CREATE INDEX allopenings_refused ON AllOpenings (Refused, OpeningsTm)"_s);
+    db.exec(u"CREATE TABLE staff_periods (CardNO text NOT NULL, IssueCardTime %1, StartTm %1, EndTm %1, "
+            u"From1 text, To1 text, From2 text, To2 text)"_s.arg(ts));
+    db.exec(u"CREATE INDEX staff_periods_cardno ON staff_periods (CardNO)"_s);
+    db.exec(u"CREATE TABLE card_replacements (LostCardNO text NOT NULL, ReplacedAt %1 NOT NULL)"_s.arg(ts));
+    db.exec(u"CREATE INDEX card_replacements_cardno ON card_replacements (LostCardNO)"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4,
+                           &createVersion5};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

@@ -94,6 +94,8 @@ public:
     void InsertIssCardRec(const QString& cardType, const QString& cardName, const QString& cardNo,
                           const QDateTime& issueTime, const QDateTime& checkOut, const QDateTime& checkIn,
                           const QString& userId, const QString& userName, const QString& operatorName);
+    // A lost card's replacement written at `replacedAt`: its openings from then on are alerts.
+    void InsertCardReplacement(const QString& lostCardNo, const QDateTime& replacedAt);
     // The holder name of the newest issued-card row with the number; empty when none.
     QString UserNameOfCardNo(const QString& cardNo);
 

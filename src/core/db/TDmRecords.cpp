@@ -62,10 +62,11 @@ QString TDm::Get_UserNmIDFromCardNo(const QString& cardNo)
 {
     // Card numbers are drawn at random and may come round again; the newest row is the card in hand.
     // One text from the database, so that the statement stays prepared for the next card read.
-    return db().scalar(u"SELECT CASE WHEN COALESCE(Staff_ID, '') = '' AND COALESCE(Staff_name, '') = '' "
-                       u"THEN '' ELSE COALESCE(Staff_ID, '') || '/' || COALESCE(Staff_name, '') END "
-                       u"FROM blacklist WHERE Black_CardNo=? ORDER BY Black_IssueTm DESC LIMIT 1"_s,
-                       {cardNo})
+    return db()
+        .scalar(u"SELECT CASE WHEN COALESCE(Staff_ID, '') = '' AND COALESCE(Staff_name, '') = '' "
+                u"THEN '' ELSE COALESCE(Staff_ID, '') || '/' || COALESCE(Staff_name, '') END "
+                u"FROM blacklist WHERE Black_CardNo=? ORDER BY Black_IssueTm DESC LIMIT 1"_s,
+                {cardNo})
         .toString();
 }
 
@@ -99,6 +100,12 @@ void TDm::InsertIssCardRec(const QString& cardType, const QString& cardName, con
         u"CheckOut) VALUES (?,?,?,?,?,?,?,?,?)"_s,
         {cardType, cardName, cardNo, db().timeValue(issueTime), operatorName, userName, userId,
          db().timeValue(checkIn), db().timeValue(checkOut)});
+}
+
+void TDm::InsertCardReplacement(const QString& lostCardNo, const QDateTime& replacedAt)
+{
+    db().exec(u"INSERT INTO card_replacements (LostCardNO, ReplacedAt) VALUES (?,?)"_s,
+              {lostCardNo, db().timeValue(replacedAt)});
 }
 
 QString TDm::UserNameOfCardNo(const QString& cardNo)

@@ -220,6 +220,8 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         WhoCanOpen::fileCard(db, image);
         m_dm.InsertIssCardRec(guestType, rooms, out.cardNumber, m_dm.clock().now(), request.checkOut,
                               stay.checkIn, guestId, guestName, request.operatorName);
+        if (isNew && pending.picked())
+            m_dm.InsertCardReplacement(pending.lostCardNumber, m_dm.clock().now());
     } catch (const DatabaseError& e) {
         transaction.reset();
         replacement = pending;

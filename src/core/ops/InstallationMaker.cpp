@@ -146,6 +146,8 @@ QByteArray configDocument(const QStringList& languages, const QString& defaultLa
     // them here, never in code.
     add(root, ConfigKeys::MainKey, u"A3C5E7092B4D"_s);
     add(root, ConfigKeys::BackupKey, u"C71B24D8E05F"_s);
+    add(root, ConfigKeys::NightFrom, u"22:00"_s);
+    add(root, ConfigKeys::NightTo, u"06:00"_s);
     return document.toByteArray(2);
 }
 

@@ -15,7 +15,7 @@ QList<OpeningListRow> openingHistory(const Database& db, const OpeningsFilter& f
     // The end is the next day's start, excluded, so that the last day counts to its very end. Every
     // value is bound: a building or room holding a quote or a percent sign is only text.
     QString sql = u"SELECT BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm FROM AllOpenings "
-                  u"WHERE OpeningsTm>=? AND OpeningsTm<?"_s;
+                  u"WHERE OpeningsTm>=? AND OpeningsTm<? AND Refused=0"_s;
     QVariantList values{db.timeValue(filter.first.startOfDay()),
                         db.timeValue(filter.last.addDays(1).startOfDay())};
     const auto narrow = [&sql, &values](const QString& column, const QString& value) {

@@ -55,6 +55,8 @@ inline constexpr int Hour = 5;
 inline constexpr int Day = 6;
 inline constexpr int Month = 7;
 inline constexpr int Year = 8;
+// Set in the month byte of an attempt the lock refused.
+inline constexpr int RefusedMark = 0x80;
 } // namespace Slot
 
 // Lock kind codes, byte 0 of the lock kind block.

@@ -198,8 +198,9 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
         db, u"INSERT INTO openings (CardID,BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm) "
             u"VALUES(?,?,?,?,?,?,?)"_s);
     PreparedStatement intoHistory(
-        db, u"INSERT INTO AllOpenings (BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm) "
-            u"VALUES(?,?,?,?,?,?)"_s);
+        db, u"INSERT INTO AllOpenings (BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm,TypeCode,"
+            u"Refused) VALUES(?,?,?,?,?,?,?,?)"_s);
+    int refused = 0;
     for (qsizetype i = 0; i < order.size(); ++i) {
         if (i == newest && progress.step)
             progress.step(FirstPassDone);
@@ -207,8 +208,15 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
         const QString record = card.records.mid(2 * Layout::SlotBytes * (slot - 1), 2 * Layout::SlotBytes);
         if (record.size() < 2 * Layout::SlotBytes || record == empty)
             continue;
+        // A refused attempt carries its mark in the month byte; the month is the rest of it.
+        QString stored = record.mid(2 * Layout::Slot::Minute, 10);
+        const int monthByte = byteAt(record, Layout::Slot::Month);
+        const bool refusedAttempt = monthByte >= 0 && (monthByte & Layout::Slot::RefusedMark) != 0;
+        if (refusedAttempt)
+            stored.replace(2 * (Layout::Slot::Month - Layout::Slot::Minute), 2,
+                           u"%1"_s.arg(monthByte & ~Layout::Slot::RefusedMark, 2, 16, QChar(u'0')));
         // "00" seconds, then minute, hour, day, month, year as stored.
-        const QString time = u"00"_s + record.mid(2 * Layout::Slot::Minute, 10);
+        const QString time = u"00"_s + stored;
         if (!passesTimeCheck(time)) {
             ++skipped;
             continue;
@@ -223,12 +231,17 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
         }
         const QString typeCode = record.mid(2 * Layout::Slot::CardType, 2).toUpper();
         const QString cardNo = record.mid(2 * Layout::Slot::CardNumber, 6).toUpper();
-        ++collected;
         const QString type = cardTypeName(typeCode, cardNo);
         const QString user = userName(cardNo);
         const QVariant at = db.timeValue(openedAt);
-        intoOpenings.run({QString::number(collected), building, roomNo, type, cardNo, user, at});
-        intoHistory.run({building, roomNo, type, cardNo, user, at});
+        // A refused attempt is no opening: it goes to the history for the alerts only.
+        if (refusedAttempt) {
+            ++refused;
+        } else {
+            ++collected;
+            intoOpenings.run({QString::number(collected), building, roomNo, type, cardNo, user, at});
+        }
+        intoHistory.run({building, roomNo, type, cardNo, user, at, typeCode, refusedAttempt ? 1 : 0});
     }
     if (progress.step) {
         if (newest == Layout::Slots)
@@ -239,6 +252,7 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
     outcome->status = CollectionOutcome::Status::Collected;
     outcome->collected = collected;
     outcome->skipped = skipped;
+    outcome->refused = refused;
 }
 
 QString RecordCollection::cardTypeName(const QString& typeCode, const QString& cardNo)

@@ -52,6 +52,8 @@ struct CollectionOutcome
     int collected = 0;
     // Slots holding a record whose time is outside the time check or is no real date or time.
     int skipped = 0;
+    // Attempts the lock refused: kept in AllOpenings (Refused = 1) for the alerts, not listed.
+    int refused = 0;
     // The ring start index the card gave, and whether it named a slot the card does not have (above
     // 210): every slot is still read, numbered from slot 210 backwards.
     int ringStart = 0;

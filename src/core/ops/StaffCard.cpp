@@ -491,6 +491,21 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
 
     m_dm.InsertIssCardRec(content.kindName, room, out.cardNumber, now, checkOut, checkIn, holder.id,
                           holder.name, request.operatorName);
+    if (!content.lostNumber.isEmpty())
+        m_dm.InsertCardReplacement(content.lostNumber, now);
+    // The floor and group cards' dates and daily periods, which the log does not hold: the alerts
+    // check their openings against them. The end date counts whole, as the locks take it.
+    if (kind == StaffKind::Floor || kind == StaffKind::Group) {
+        const std::size_t first = kind == StaffKind::Floor ? 0 : 4;
+        const auto hhmm = [&request](std::size_t i) {
+            return request.blockTimes.at(i).toString(u"HH:mm"_s);
+        };
+        db.exec(u"INSERT INTO staff_periods (CardNO,IssueCardTime,StartTm,EndTm,From1,To1,From2,To2) "
+                u"VALUES (?,?,?,?,?,?,?,?)"_s,
+                {out.cardNumber, db.timeValue(now), db.timeValue(request.start.date().startOfDay()),
+                 db.timeValue(request.end.date().addDays(1).startOfDay()), hhmm(first), hhmm(first + 1),
+                 hhmm(first + 2), hhmm(first + 3)});
+    }
     if (isHotelwide(kind)) {
         // A new check-out card ends every check-out card still open.
         if (kind == StaffKind::CheckOut && request.suspend)

@@ -22,4 +22,8 @@ inline const QString SimLatencyMs = QStringLiteral("SimLatencyMs");
 inline const QString EncoderLib = QStringLiteral("EncoderLib");
 inline const QString MainKey = QStringLiteral("MainKey");
 inline const QString BackupKey = QStringLiteral("BackupKey");
+// The alerts: master-card openings from NightFrom to NightTo (HH:mm, across midnight when NightTo is
+// earlier) are shown; "22:00" and "06:00" when a key is missing or not a time.
+inline const QString NightFrom = QStringLiteral("NightFrom");
+inline const QString NightTo = QStringLiteral("NightTo");
 } // namespace ConfigKeys

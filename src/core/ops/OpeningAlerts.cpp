@@ -1,0 +1,418 @@
+#include "OpeningAlerts.h"
+
+#include "core/db/Database.h"
+#include "core/db/TDm.h"
+#include "core/settings/CardTypeNames.h"
+#include "core/settings/ConfigKeys.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The locks take a card from five minutes before its start (their clocks run behind the desk's).
+constexpr int StartGraceSeconds = 5 * 60;
+
+// The columns every rule reads from AllOpenings, in this order.
+const QString kColumns =
+    u"a.BuildingName, a.RoomNo, a.CardType, a.CardNo, a.UserName, a.OpeningsTm, a.Refused"_s;
+constexpr int kFirstExtra = 7;
+
+// The time of day of a stored time as "HH:mm" text. SQLite keeps times as ISO text; PostgreSQL
+// prints a timestamp the same way when cast to text (ISO date style, its default), so one expression
+// serves both and the night and period bounds stay bound values.
+QString timeOfDay(const QString& column)
+{
+    return u"substr(CAST(%1 AS text),12,5)"_s.arg(column);
+}
+
+// `t` within a daily period from `from` to `to` (columns or bound values): the end minute counts
+// whole, and a period whose end is earlier than its start runs across midnight.
+QString inPeriod(const QString& t, const QString& from, const QString& to)
+{
+    return u"((%2<=%3 AND %1>=%2 AND %1<=%3) OR (%2>%3 AND (%1>=%2 OR %1<=%3)))"_s.arg(t, from, to);
+}
+
+OpeningAlert alertOf(const QSqlQuery& query, AlertKind kind)
+{
+    return OpeningAlert{kind,
+                        query.value(0).toString(),
+                        query.value(1).toString(),
+                        query.value(2).toString(),
+                        query.value(3).toString(),
+                        query.value(4).toString(),
+                        Database::toTime(query.value(5)),
+                        query.value(6).toInt() != 0};
+}
+
+// The card's rooms as the log keeps them ("101|102"), each as the records name a room lock: the
+// floor and room addresses as two decimal digits each.
+class RoomLocks
+{
+public:
+    explicit RoomLocks(const Database& db)
+    {
+        QSqlQuery rows =
+            db.exec(u"SELECT r.building_name, r.room_name, f.floor_addr, r.room_addr FROM room r "
+                    u"JOIN floor f ON f.building_name=r.building_name AND "
+                    u"f.floor_name=r.floor_name"_s);
+        while (rows.next()) {
+            bool floorOk = false;
+            bool roomOk = false;
+            const int floor = rows.value(2).toString().trimmed().toInt(&floorOk);
+            const int room = rows.value(3).toString().trimmed().toInt(&roomOk);
+            if (floorOk && roomOk)
+                m_lockOf.insert(key(rows.value(0).toString(), rows.value(1).toString()),
+                                u"%1%2"_s.arg(floor, 2, 10, QChar(u'0')).arg(room, 2, 10, QChar(u'0')));
+        }
+    }
+
+    // Whether the record's lock (building, "FFRR" with a sub-room letter or not) is a room lock of
+    // one of the card's rooms. Another kind of lock (a public door, a floor door) is never "wrong".
+    bool wrongRoom(const QString& building, const QString& lockRoom, const QString& cardRooms) const
+    {
+        static const QRegularExpression roomLock(u"^([0-9]{4})[A-D]?$"_s);
+        const QRegularExpressionMatch match = roomLock.match(lockRoom);
+        if (!match.hasMatch())
+            return false;
+        for (const QString& room : cardRooms.split(u'|', Qt::SkipEmptyParts)) {
+            if (m_lockOf.value(key(building, room.trimmed())) == match.captured(1))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static QString key(const QString& building, const QString& room) { return building + u'\x1f' + room; }
+    QHash<QString, QString> m_lockOf;
+};
+
+bool wanted(const AlertsRequest& request, std::initializer_list<AlertKind> kinds)
+{
+    if (request.kinds.isEmpty())
+        return true;
+    return std::any_of(kinds.begin(), kinds.end(), [&](AlertKind k) { return request.kinds.contains(k); });
+}
+
+// The newest log row issued for the record's number up to the record: the card in hand then.
+const QString kIssuedThen = u"NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=i.CardNO "
+                            u"AND j.IssueCardTime>i.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm)"_s;
+
+// Guest cards against their stay, building and room staff cards against their dates: from the log's
+// rows whose card has a record in the range after its check-out or before its check-in (the newest
+// and the oldest record of the range are one index step each), to those records of the card issued
+// then, until the number was issued again.
+void stayRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
+{
+    QSqlQuery query = db.exec(
+        u"SELECT DISTINCT %1, a.TypeCode, i.CheckIn, i.CheckOut FROM IssCardRec i CROSS JOIN AllOpenings a "
+        u"WHERE i.CheckOut IS NOT NULL AND i.IssueCardTime<? "
+        u"AND ((SELECT max(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
+        u"AND o.OpeningsTm<?)>i.CheckOut "
+        u"OR (SELECT min(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
+        u"AND o.OpeningsTm<?)<i.CheckIn) "
+        u"AND a.CardNo=i.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.OpeningsTm>=i.IssueCardTime "
+        u"AND (a.OpeningsTm>i.CheckOut OR a.OpeningsTm<i.CheckIn) AND a.TypeCode IN ('0D','0E') AND %2"_s.arg(
+            kColumns, kIssuedThen),
+        {range.at(1), range.at(0), range.at(1), range.at(0), range.at(1), range.at(0), range.at(1)});
+    while (query.next()) {
+        const bool guest = query.value(kFirstExtra).toString() == u"0D"_s;
+        const QDateTime at = Database::toTime(query.value(5));
+        const QDateTime checkIn = Database::toTime(query.value(kFirstExtra + 1));
+        const QDateTime checkOut = Database::toTime(query.value(kFirstExtra + 2));
+        const bool late = at > checkOut;
+        const bool early = checkIn.isValid() && at.addSecs(StartGraceSeconds) < checkIn;
+        if (!late && !early)
+            continue;
+        out.append(alertOf(query, !guest ? AlertKind::StaffHours
+                                  : late ? AlertKind::AfterCheckOut
+                                         : AlertKind::BeforeCheckIn));
+    }
+}
+
+// Guest cards the locks refused within their stay at a room lock of a room not on the card: from the
+// refused attempts of the range, which are few.
+void wrongRoomRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
+{
+    QSqlQuery query = db.exec(
+        u"SELECT DISTINCT %1, i.CheckIn, i.CheckOut, i.CardName FROM AllOpenings a CROSS JOIN IssCardRec i "
+        u"WHERE a.Refused=1 AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0D' "
+        u"AND i.CardNO=a.CardNo AND i.IssueCardTime<=a.OpeningsTm AND i.CheckOut IS NOT NULL "
+        u"AND a.OpeningsTm<=i.CheckOut AND %2"_s.arg(kColumns, kIssuedThen),
+        {range.at(0), range.at(1)});
+    std::optional<RoomLocks> rooms;
+    while (query.next()) {
+        const QDateTime checkIn = Database::toTime(query.value(kFirstExtra));
+        if (checkIn.isValid() && Database::toTime(query.value(5)).addSecs(StartGraceSeconds) < checkIn)
+            continue;
+        if (!rooms)
+            rooms.emplace(db);
+        if (rooms->wrongRoom(query.value(0).toString(), query.value(1).toString(),
+                             query.value(kFirstExtra + 2).toString()))
+            out.append(alertOf(query, AlertKind::WrongRoom));
+    }
+}
+
+// Floor and group staff cards against the dates and daily periods they were written with.
+void periodRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
+{
+    // Only the index's columns are looked at before a record breaks the periods, so that the many
+    // records within them cost one index entry each; the numbers are staff cards' by construction.
+    const QString t = timeOfDay(u"a.OpeningsTm"_s);
+    QSqlQuery query =
+        db.exec(u"SELECT DISTINCT %1 FROM staff_periods p CROSS JOIN AllOpenings a "
+                u"WHERE p.IssueCardTime<? AND a.CardNo=p.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
+                u"AND a.OpeningsTm>=p.IssueCardTime "
+                u"AND (a.OpeningsTm<p.StartTm OR a.OpeningsTm>=p.EndTm OR NOT (%2 OR %3)) "
+                u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=p.CardNO "
+                u"AND j.IssueCardTime>p.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(
+                    kColumns, inPeriod(t, u"p.From1"_s, u"p.To1"_s), inPeriod(t, u"p.From2"_s, u"p.To2"_s)),
+                {range.at(1), range.at(0), range.at(1)});
+    while (query.next())
+        out.append(alertOf(query, AlertKind::StaffHours));
+}
+
+// Emergency cards, every use; master cards, in the night hours.
+void hotelwideRule(const Database& db, const AlertsRequest& request, const QVariantList& range,
+                   QList<OpeningAlert>& out)
+{
+    const QStringList masters{request.masterName.isEmpty() ? u"Master"_s : request.masterName, u"Master"_s};
+    const QStringList emergencies{request.emergencyName.isEmpty() ? u"Emergency"_s : request.emergencyName,
+                                  u"Emergency"_s};
+    const QString t = timeOfDay(u"a.OpeningsTm"_s);
+    // The night ends before its last minute starts: with NightTo 06:00, 06:00 is day again.
+    const QString from = request.night.from.toString(u"HH:mm"_s);
+    const QString to = request.night.to.addSecs(-60).toString(u"HH:mm"_s);
+    QStringList conditions;
+    QVariantList values{emergencies.at(0), emergencies.at(1), masters.at(0),
+                        masters.at(1),     range.at(0),       range.at(1)};
+    if (wanted(request, {AlertKind::Emergency})) {
+        conditions.append(u"h.CardType IN (?,?)"_s);
+        values << emergencies.at(0) << emergencies.at(1);
+    }
+    if (wanted(request, {AlertKind::MasterAtNight})) {
+        conditions.append(
+            u"(h.CardType IN (?,?) AND "_s +
+            (from <= to ? t + u">=? AND "_s + t + u"<=?"_s : u"("_s + t + u">=? OR "_s + t + u"<=?)"_s) +
+            u")"_s);
+        values << masters.at(0) << masters.at(1) << from << to;
+    }
+    QSqlQuery query = db.exec(
+        u"SELECT DISTINCT %1, h.CardType FROM (SELECT DISTINCT CardNO, CardType FROM IssCardRec "
+        u"WHERE CardType IN (?,?,?,?)) h CROSS JOIN AllOpenings a "
+        u"WHERE a.CardNo=h.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0C' AND (%2)"_s.arg(
+            kColumns, conditions.join(u" OR "_s)),
+        values);
+    while (query.next()) {
+        const QString type = query.value(kFirstExtra).toString();
+        OpeningAlert alert =
+            alertOf(query, emergencies.contains(type) ? AlertKind::Emergency : AlertKind::MasterAtNight);
+        // The records name every numbered 0C card a master card; the log knows which it is.
+        alert.cardType = type;
+        out.append(alert);
+    }
+}
+
+// A lost card's openings from its replacement on, until its number was issued again.
+void lostRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
+{
+    QSqlQuery query =
+        db.exec(u"SELECT DISTINCT %1 FROM card_replacements r CROSS JOIN AllOpenings a "
+                u"WHERE r.ReplacedAt<? AND a.CardNo=r.LostCardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
+                u"AND a.OpeningsTm>=r.ReplacedAt AND a.TypeCode IN ('0D','0E') "
+                u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=r.LostCardNO "
+                u"AND j.IssueCardTime>r.ReplacedAt AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(kColumns),
+                {range.at(1), range.at(0), range.at(1)});
+    while (query.next())
+        out.append(alertOf(query, AlertKind::LostCard));
+}
+
+// Numbers of the range that neither the log nor the register knows, and their records. (A record is
+// stamped to the minute by a clock that lags the desk's, so "known by then" cannot be told apart from
+// "issued a minute later"; a number the log holds counts as known.) The function cards that carry no
+// number (000000) are left out.
+void unknownRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
+{
+    QSqlQuery query = db.exec(
+        u"SELECT DISTINCT %1 FROM (SELECT CardNo FROM AllOpenings WHERE OpeningsTm>=? AND OpeningsTm<? "
+        u"GROUP BY CardNo) u CROSS JOIN AllOpenings a "
+        u"WHERE u.CardNo<>'000000' "
+        u"AND NOT EXISTS (SELECT 1 FROM IssCardRec i WHERE i.CardNO=u.CardNo) "
+        u"AND NOT EXISTS (SELECT 1 FROM blacklist b WHERE b.Black_CardNo=u.CardNo) "
+        u"AND a.CardNo=u.CardNo AND a.OpeningsTm>=? AND a.OpeningsTm<?"_s.arg(kColumns),
+        {range.at(0), range.at(1), range.at(0), range.at(1)});
+    while (query.next())
+        out.append(alertOf(query, AlertKind::UnknownCard));
+}
+
+struct KindName
+{
+    AlertKind kind;
+    const char16_t* name;
+    const char* key;
+};
+constexpr KindName kKindNames[] = {
+    {AlertKind::AfterCheckOut, u"after-checkout", "AfterCheckOut"},
+    {AlertKind::BeforeCheckIn, u"before-checkin", "BeforeCheckIn"},
+    {AlertKind::WrongRoom, u"wrong-room", "WrongRoom"},
+    {AlertKind::StaffHours, u"staff-hours", "StaffHours"},
+    {AlertKind::Emergency, u"emergency", "Emergency"},
+    {AlertKind::MasterAtNight, u"master-night", "MasterAtNight"},
+    {AlertKind::LostCard, u"lost-card", "LostCard"},
+    {AlertKind::UnknownCard, u"unknown-card", "UnknownCard"},
+};
+} // namespace
+
+QString alertKindName(AlertKind kind)
+{
+    for (const KindName& entry : kKindNames) {
+        if (entry.kind == kind)
+            return QString::fromUtf16(entry.name);
+    }
+    return {};
+}
+
+std::optional<AlertKind> alertKindFromName(const QString& name)
+{
+    for (const KindName& entry : kKindNames) {
+        if (name.trimmed() == QStringView(entry.name))
+            return entry.kind;
+    }
+    return std::nullopt;
+}
+
+TextKey alertKindText(AlertKind kind)
+{
+    // Spelt out for the language-key scanner, which reads the literals.
+    switch (kind) {
+    case AlertKind::AfterCheckOut:
+        return TextKey{"Alerts", "AfterCheckOut"};
+    case AlertKind::BeforeCheckIn:
+        return TextKey{"Alerts", "BeforeCheckIn"};
+    case AlertKind::WrongRoom:
+        return TextKey{"Alerts", "WrongRoom"};
+    case AlertKind::StaffHours:
+        return TextKey{"Alerts", "StaffHours"};
+    case AlertKind::Emergency:
+        return TextKey{"Alerts", "Emergency"};
+    case AlertKind::MasterAtNight:
+        return TextKey{"Alerts", "MasterAtNight"};
+    case AlertKind::LostCard:
+        return TextKey{"Alerts", "LostCard"};
+    case AlertKind::UnknownCard:
+        break;
+    }
+    return TextKey{"Alerts", "UnknownCard"};
+}
+
+NightHours NightHours::fromConfig(TDm& dm)
+{
+    NightHours hours;
+    const QTime from = QTime::fromString(dm.config(ConfigKeys::NightFrom).trimmed(), u"H:mm"_s);
+    const QTime to = QTime::fromString(dm.config(ConfigKeys::NightTo).trimmed(), u"H:mm"_s);
+    if (from.isValid())
+        hours.from = from;
+    if (to.isValid())
+        hours.to = to;
+    return hours;
+}
+
+AlertsRequest AlertsRequest::forDesk(TDm& dm, const CardTypeNames& names, const QDate& first,
+                                     const QDate& last)
+{
+    AlertsRequest request;
+    request.first = first;
+    request.last = last;
+    request.night = NightHours::fromConfig(dm);
+    request.masterName = names.P1;
+    request.emergencyName = names.P2;
+    return request;
+}
+
+QList<OpeningAlert> openingAlerts(const Database& db, const AlertsRequest& request)
+{
+    QList<OpeningAlert> alerts;
+    if (!request.first.isValid() || !request.last.isValid() || request.first > request.last)
+        return alerts;
+    // The end is the next day's start, excluded, so that the last day counts to its very end.
+    const QVariantList range{db.timeValue(request.first.startOfDay()),
+                             db.timeValue(request.last.addDays(1).startOfDay())};
+    if (wanted(request, {AlertKind::AfterCheckOut, AlertKind::BeforeCheckIn, AlertKind::StaffHours}))
+        stayRule(db, range, alerts);
+    if (wanted(request, {AlertKind::WrongRoom}))
+        wrongRoomRule(db, range, alerts);
+    if (wanted(request, {AlertKind::StaffHours}))
+        periodRule(db, range, alerts);
+    if (wanted(request, {AlertKind::Emergency, AlertKind::MasterAtNight}))
+        hotelwideRule(db, request, range, alerts);
+    if (wanted(request, {AlertKind::LostCard}))
+        lostRule(db, range, alerts);
+    if (wanted(request, {AlertKind::UnknownCard}))
+        unknownRule(db, range, alerts);
+
+    if (!request.kinds.isEmpty())
+        alerts.removeIf([&](const OpeningAlert& alert) { return !request.kinds.contains(alert.kind); });
+    const auto order = [](const OpeningAlert& a) {
+        return std::tuple(a.time, static_cast<int>(a.kind), a.building, a.room, a.cardNo, a.refused);
+    };
+    std::sort(alerts.begin(), alerts.end(),
+              [&](const OpeningAlert& x, const OpeningAlert& y) { return order(x) < order(y); });
+    // A staff card both outside its dates and its periods, or a record found by two rows of the
+    // log, is one alert.
+    alerts.erase(std::unique(alerts.begin(), alerts.end()), alerts.end());
+    return alerts;
+}
+
+QList<AlertDayCount> alertsPerDay(const QList<OpeningAlert>& alerts)
+{
+    QList<AlertDayCount> days;
+    for (const OpeningAlert& alert : alerts) {
+        const QDate day = alert.time.date();
+        auto it =
+            std::find_if(days.begin(), days.end(), [&](const AlertDayCount& d) { return d.day == day; });
+        if (it == days.end()) {
+            days.append(AlertDayCount{day, {}, 0});
+            it = days.end() - 1;
+        }
+        ++it->perKind.at(static_cast<std::size_t>(alert.kind));
+        ++it->total;
+    }
+    std::sort(days.begin(), days.end(),
+              [](const AlertDayCount& x, const AlertDayCount& y) { return x.day < y.day; });
+    return days;
+}
+
+std::array<int, 24> openingsPerHour(const Database& db, const QDate& first, const QDate& last,
+                                    const OpeningsSubject& subject)
+{
+    std::array<int, 24> hours{};
+    if (!first.isValid() || !last.isValid() || first > last)
+        return hours;
+    QString sql = u"SELECT %1, COUNT(*) FROM (SELECT DISTINCT BuildingName, RoomNo, CardNo, OpeningsTm "
+                  u"FROM AllOpenings WHERE OpeningsTm>=? AND OpeningsTm<? AND Refused=0"_s.arg(
+                      u"substr(CAST(OpeningsTm AS text),12,2)"_s);
+    QVariantList values{db.timeValue(first.startOfDay()), db.timeValue(last.addDays(1).startOfDay())};
+    if (!subject.cardNo.trimmed().isEmpty()) {
+        sql += u" AND CardNo=?"_s;
+        values.append(subject.cardNo.trimmed().toUpper());
+    } else {
+        sql += u" AND BuildingName=? AND RoomNo=?"_s;
+        values.append(subject.building.trimmed());
+        values.append(subject.room.trimmed());
+    }
+    sql += u") o GROUP BY 1"_s;
+    QSqlQuery query = db.exec(sql, values);
+    while (query.next()) {
+        bool ok = false;
+        const int hour = query.value(0).toString().toInt(&ok);
+        if (ok && hour >= 0 && hour < 24)
+            hours.at(static_cast<std::size_t>(hour)) = query.value(1).toInt();
+    }
+    return hours;
+}
