@@ -2,6 +2,7 @@
 
 #include "CliArguments.h"
 #include "CliMessages.h"
+#include "JsonText.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
 
@@ -90,8 +91,15 @@ private:
     int fail(int code, const QString& text);
     int fail(int code, TDm& dm, TextKey key);
     int usage(const QString& reason);
-    void line(const QString& text) { m_lines.append(text); }
+    // Plain output goes out line by line as the command makes it.
+    void line(const QString& text);
+    // A listing's array in the JSON document, written element by element as the rows come: the
+    // document's fields so far go out first, those inserted later after the array, so that memory
+    // stays the same whatever the row count.
+    void beginList(const char* key);
+    void listItem(const JsonText::Object& item);
     void print(int code);
+    void write(const QByteArray& bytes);
 
     std::FILE* m_out;
     std::FILE* m_err;
@@ -102,9 +110,10 @@ private:
     CliArguments m_args;
     bool m_json = false;
     CardTypeNames m_names;
-    // Plain output (standard output), and the command's fields of the JSON document.
-    QStringList m_lines;
+    // The command's fields of the JSON document not yet written.
     QJsonObject m_document;
+    bool m_listing = false;
+    bool m_firstItem = true;
 };
 
 class QCoreApplication;

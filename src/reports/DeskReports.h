@@ -10,7 +10,7 @@
 
 class DeskContext;
 struct IssueLogRow;
-struct OpeningListRow;
+struct OpeningRow;
 
 // A report that cannot be made: the template cannot be read or lacks a named object, or a file
 // cannot be written. what() is the text in the operator's language.
@@ -43,7 +43,7 @@ struct DeskReport
 // is refused with a ReportError naming the file and what is wrong. The openings' rows of the card read
 // last carry their record number, which the spreadsheet lists and the report does not print.
 DeskReport issueLogReport(const DeskContext& desk, const QList<IssueLogRow>& rows);
-DeskReport openingsReport(const DeskContext& desk, const QList<OpeningListRow>& rows);
+DeskReport openingsReport(const DeskContext& desk, const QList<OpeningRow>& rows);
 
 // The built-in layout of a template ("Logs.fr3", "Openings.fr3"): the file the installation maker
 // writes.

@@ -123,6 +123,8 @@ QSqlDatabase Database::connection() const
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& values) const
 {
+    if (m_observer)
+        m_observer(sql, values);
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -152,37 +154,89 @@ QVariant Database::timeValue(const QDateTime& time) const
     return time;
 }
 
-QDateTime Database::toTime(const QVariant& value)
+namespace {
+// The stored pattern read digit by digit: parsing it through a format string costs more than the
+// rest of a row, and a listing reads hundreds of thousands of them.
+bool splitStoredText(const QString& text, QDate* date, QTime* time)
 {
-    if (value.isNull())
-        return {};
-    if (value.metaType() == QMetaType::fromType<QDateTime>())
-        return value.toDateTime();
-    const QString text = value.toString();
-    // The stored pattern read digit by digit: parsing it through a format string costs more than the
-    // rest of a row, and a listing of the record windows reads tens of thousands of them.
-    if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' &&
-        text[16] == u':') {
-        bool digits = true;
-        const auto number = [&text, &digits](int from, int length) {
-            int n = 0;
-            for (int i = from; i < from + length; ++i) {
-                const char16_t c = text[i].unicode();
-                if (c < u'0' || c > u'9')
-                    digits = false;
-                n = n * 10 + (c - u'0');
-            }
-            return n;
-        };
-        const QDate date(number(0, 4), number(5, 2), number(8, 2));
-        const QTime time(number(11, 2), number(14, 2), number(17, 2));
-        if (digits && date.isValid() && time.isValid())
-            return QDateTime(date, time);
-    }
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':' ||
+        text[16] != u':')
+        return false;
+    bool digits = true;
+    const auto number = [&text, &digits](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                digits = false;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    *date = QDate(number(0, 4), number(5, 2), number(8, 2));
+    *time = QTime(number(11, 2), number(14, 2), number(17, 2));
+    return digits && date->isValid() && time->isValid();
+}
+
+QDateTime parsedTime(const QString& text)
+{
     QDateTime t = QDateTime::fromString(text, QString::fromLatin1(kTimestampPattern));
     if (!t.isValid())
         t = QDateTime::fromString(text, Qt::ISODate);
     return t;
+}
+} // namespace
+
+QDateTime Database::toTime(const QVariant& value)
+{
+    return StoredTime::read(value).toDateTime();
+}
+
+StoredTime StoredTime::read(const QVariant& value)
+{
+    StoredTime result;
+    if (value.isNull())
+        return result;
+    if (value.metaType() == QMetaType::fromType<QDateTime>()) {
+        result.m_other = value.toDateTime();
+        return result;
+    }
+    const QString text = value.toString();
+    if (!splitStoredText(text, &result.m_date, &result.m_time)) {
+        result.m_date = QDate();
+        result.m_time = QTime();
+        result.m_other = parsedTime(text);
+    }
+    return result;
+}
+
+QDateTime StoredTime::toDateTime() const
+{
+    return m_date.isValid() ? QDateTime(m_date, m_time) : m_other;
+}
+
+QString StoredTime::isoText() const
+{
+    if (!m_date.isValid())
+        return m_other.isValid() ? m_other.toString(Qt::ISODate) : QString();
+    // What toString(Qt::ISODate) writes for a local time of whole seconds, without its time-zone look-up.
+    char16_t text[19];
+    const auto put = [&text](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, m_date.year(), 4);
+    text[4] = u'-';
+    put(5, m_date.month(), 2);
+    text[7] = u'-';
+    put(8, m_date.day(), 2);
+    text[10] = u'T';
+    put(11, m_time.hour(), 2);
+    text[13] = u':';
+    put(14, m_time.minute(), 2);
+    text[16] = u':';
+    put(17, m_time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 
 void Database::begin() const

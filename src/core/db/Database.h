@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -23,6 +24,48 @@ public:
     // Another desk held the database's lock past the wait (SQLite's "locked" and "busy", PostgreSQL's
     // lock timeout).
     bool busy() const;
+};
+
+// A timestamp as a row holds it, read without building a QDateTime: that looks the local time zone
+// up for every value, which costs more than the rest of a listed row. The stored pattern is split
+// into its date and time; any other value is kept as the QDateTime that Database::toTime gives.
+class StoredTime
+{
+public:
+    StoredTime() = default;
+    static StoredTime read(const QVariant& value);
+    static StoredTime of(const QDateTime& time)
+    {
+        StoredTime result;
+        result.m_other = time;
+        return result;
+    }
+
+    bool isNull() const { return !m_date.isValid() && !m_other.isValid(); }
+    // The same QDateTime as Database::toTime of the value read.
+    QDateTime toDateTime() const;
+    QDate date() const { return m_date.isValid() ? m_date : m_other.date(); }
+    QTime time() const { return m_date.isValid() ? m_time : m_other.time(); }
+    // As QDateTime::toString(Qt::ISODate) writes the time; empty when null.
+    QString isoText() const;
+
+private:
+    QDate m_date;
+    QTime m_time;
+    QDateTime m_other;
+};
+
+// The current row of a result, read column by column as a listing writes it.
+class ResultRow
+{
+public:
+    explicit ResultRow(const QSqlQuery& query) : m_query(query) {}
+    QString text(int column) const { return m_query.value(column).toString(); }
+    StoredTime time(int column) const { return StoredTime::read(m_query.value(column)); }
+    int number(int column) const { return m_query.value(column).toInt(); }
+
+private:
+    const QSqlQuery& m_query;
 };
 
 // The one connection of a process. A location is a SQLite file path or a postgresql:// URL
@@ -52,6 +95,10 @@ public:
     QVariant timeValue(const QDateTime& time) const;
     static QDateTime toTime(const QVariant& value);
 
+    // Hears every statement run through exec and scalar with its values (the query-plan test).
+    using StatementObserver = std::function<void(const QString& sql, const QVariantList& values)>;
+    void observeStatements(StatementObserver observer) { m_observer = std::move(observer); }
+
     void begin() const;
     // Begins a transaction that holds the write lock from its first moment (SQLite: BEGIN
     // IMMEDIATE, waiting up to the busy timeout for another desk), so that a statement late in it
@@ -64,6 +111,7 @@ private:
     Database(QString connectionName, SqlDialect dialect);
     QString m_connectionName;
     SqlDialect m_dialect;
+    StatementObserver m_observer;
 };
 
 // Rolls back unless committed, so that a failure part-way leaves nothing half-written.
