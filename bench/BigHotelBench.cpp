@@ -119,7 +119,12 @@ void BlackListPrefixSearch(benchmark::State& state)
         rows = blackListSearch(d.dm->db(), scope, typed).size();
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BlackListPrefixSearch)->ArgName("staff")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlackListPrefixSearch)
+    ->ArgName("staff")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void RoomBoardOfABuilding(benchmark::State& state)
 {

@@ -28,6 +28,21 @@ QString stateWord(const TDm& dm, int state)
     return word;
 }
 
+// A listing's line of tab-separated cells, built in one string.
+QString cells(std::initializer_list<QString> texts)
+{
+    QString line;
+    line.reserve(160);
+    bool first = true;
+    for (const QString& text : texts) {
+        if (!first)
+            line += u'\t';
+        first = false;
+        line += text;
+    }
+    return line;
+}
+
 std::optional<QDate> dateOption(const CliArguments& args, const QString& option)
 {
     if (!args.has(option))
@@ -142,10 +157,8 @@ int FrontDeskCli::blacklist(TDm& dm)
         const StoredTime checkIn = row.time(7);
         const StoredTime checkOut = row.time(8);
         if (!m_json) {
-            line(QStringList{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
-                             stamp(issued.date(), issued.time()), stamp(checkIn.date(), checkIn.time()),
-                             stamp(checkOut.date(), checkOut.time())}
-                     .join(u'\t'));
+            line(cells({row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
+                        stamp(issued.parts()), stamp(checkIn.parts()), stamp(checkOut.parts())}));
             return;
         }
         listItem(JsonText::Object(2)
@@ -218,10 +231,8 @@ int FrontDeskCli::issueLog(TDm& dm)
             rows.append(IssueLogRow{row.text(0), row.text(1), row.text(2), issued.toDateTime(), row.text(4),
                                     row.text(5), row.text(6), checkIn.toDateTime(), checkOut.toDateTime()});
         if (!m_json) {
-            line(QStringList{row.text(0), row.text(1), row.text(2), stamp(issued.date(), issued.time()),
-                             row.text(4), row.text(5), row.text(6), stamp(checkIn.date(), checkIn.time()),
-                             stamp(checkOut.date(), checkOut.time())}
-                     .join(u'\t'));
+            line(cells({row.text(0), row.text(1), row.text(2), stamp(issued.parts()), row.text(4),
+                        row.text(5), row.text(6), stamp(checkIn.parts()), stamp(checkOut.parts())}));
             return;
         }
         listItem(JsonText::Object(2)
@@ -269,16 +280,14 @@ int FrontDeskCli::openings(TDm& dm)
     const auto write = [&](const OpeningRow& row, const StoredTime& time) {
         ++count;
         QStringList cells{row.building, row.room,     row.cardType,
-                          row.cardNo,   row.userName, stamp(time.date(), time.time())};
+                          row.cardNo,   row.userName, stamp(time.parts())};
         if (lastCard)
             cells.prepend(row.cardId);
         line(cells.join(u'\t'));
         if (!m_json)
             return;
         JsonText::Object record(2);
-        record.text("building", row.building)
-            .text("cardNumber", row.cardNo)
-            .text("cardType", row.cardType);
+        record.text("building", row.building).text("cardNumber", row.cardNo).text("cardType", row.cardType);
         if (lastCard)
             record.text("recordNumber", row.cardId);
         record.text("room", row.room).time("time", time).text("userName", row.userName);

@@ -131,8 +131,8 @@ DeskReport openingsReport(const DeskContext& desk, const QList<OpeningRow>& rows
     DeskReport report;
     report.templateName = kOpeningsTemplate;
     // The rows of the card read last carry their record number as the first field; the history has none.
-    const bool numbered = std::any_of(rows.begin(), rows.end(),
-                                      [](const OpeningRow& row) { return !row.cardId.isEmpty(); });
+    const bool numbered =
+        std::any_of(rows.begin(), rows.end(), [](const OpeningRow& row) { return !row.cardId.isEmpty(); });
     if (numbered) {
         report.table.fields.append(u"CardID"_s);
         report.table.headings.append(desk.text(TextKey{"label", "RecordNo"}));

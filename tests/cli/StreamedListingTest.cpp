@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 class StreamedListingTest : public CliFixture
-{};
+{
+};
 
 QJsonValue isoTime(const QDateTime& time)
 {
@@ -61,7 +62,8 @@ TEST_F(StreamedListingTest, TheJsonListingHoldsEveryRowAsItsFieldsAre)
     EXPECT_TRUE(document.value(u"messages"_s).isArray());
     EXPECT_EQ(document.size(), 5);
     // Laid out as Qt lays out a document, so that nothing but the order of the top fields changed.
-    EXPECT_TRUE(run.out.contains(u"\n        {\n            \"building\": \"Main\",\n"_s)) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(u"\n        {\n            \"building\": \"Main\",\n"_s))
+        << run.out.toStdString();
 
     // The plain listing: the heading, then a line per row.
     const CliRun plain = cli({u"blacklist"_s});
@@ -73,16 +75,16 @@ TEST_F(StreamedListingTest, TheJsonListingHoldsEveryRowAsItsFieldsAre)
 
 TEST_F(StreamedListingTest, AnEmptyListingAndTheFieldsAfterItStillMakeOneDocument)
 {
-    const QJsonObject log = cli({u"--json"_s, u"issue-log"_s, u"--from"_s, u"2020-01-01"_s, u"--to"_s,
-                                 u"2020-01-02"_s})
-                                .json();
+    const QJsonObject log =
+        cli({u"--json"_s, u"issue-log"_s, u"--from"_s, u"2020-01-01"_s, u"--to"_s, u"2020-01-02"_s}).json();
     EXPECT_EQ(log.value(u"records"_s), QJsonArray());
     EXPECT_EQ(log.value(u"from"_s).toString(), u"2020-01-01"_s);
     EXPECT_EQ(log.value(u"to"_s).toString(), u"2020-01-02"_s);
     EXPECT_TRUE(log.value(u"ok"_s).toBool());
 
     // The rooms' totals come after the array.
-    const QJsonObject rooms = cli({u"--json"_s, u"rooms"_s, u"--building"_s, u"Main"_s, u"--floor"_s, u"1"_s}).json();
+    const QJsonObject rooms =
+        cli({u"--json"_s, u"rooms"_s, u"--building"_s, u"Main"_s, u"--floor"_s, u"1"_s}).json();
     EXPECT_EQ(rooms.value(u"rooms"_s).toArray().size(), rooms.value(u"total"_s).toInt(-1));
     EXPECT_EQ(rooms.value(u"vacant"_s).toInt(), 10);
 }

@@ -122,9 +122,9 @@ TEST_F(QueryPlanTest, EveryStatementPerCardBoardAndListingUsesAnIndex)
 
     // Per listing, every form.
     const QString guest = names.guest();
-    for (const BlackListScope& scope : {BlackListScope{guest, guest, {}, {}}, BlackListScope{guest, guest, u"305"_s, u"Tower"_s},
-                                        BlackListScope{kAnyStaffCard, guest, {}, {}},
-                                        BlackListScope{u"Master"_s, guest, {}, {}}}) {
+    for (const BlackListScope& scope :
+         {BlackListScope{guest, guest, {}, {}}, BlackListScope{guest, guest, u"305"_s, u"Tower"_s},
+          BlackListScope{kAnyStaffCard, guest, {}, {}}, BlackListScope{u"Master"_s, guest, {}, {}}}) {
         blackListRows(db(), scope);
         blackListSearch(db(), scope, u"Ab"_s);
         blackListSearch(db(), scope, QString());
@@ -158,7 +158,8 @@ TEST_F(QueryPlanTest, AScanOrASortWhereAnIndexCouldServeIsFound)
     EXPECT_FALSE(faults(u"DELETE FROM blacklist WHERE Black_Type=? AND (CheckOut<? OR CheckOut IS NULL)"_s,
                         {u"Guest"_s, u"2024-01-01 00:00:00"_s})
                      .isEmpty());
-    EXPECT_FALSE(faults(u"SELECT Black_CardNo FROM blacklist WHERE Black_RoomName LIKE ?"_s, {u"30%"_s}).isEmpty());
+    EXPECT_FALSE(
+        faults(u"SELECT Black_CardNo FROM blacklist WHERE Black_RoomName LIKE ?"_s, {u"30%"_s}).isEmpty());
     EXPECT_TRUE(faults(u"SELECT Black_CardNo FROM blacklist WHERE Black_Type=? AND CheckOut<?"_s,
                        {u"Guest"_s, u"2024-01-01 00:00:00"_s})
                     .isEmpty());

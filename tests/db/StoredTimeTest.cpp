@@ -35,9 +35,9 @@ TEST(StoredTimeTest, ReadsAsToTimeAndWritesAsIsoDate)
 
 TEST(StoredTimeTest, StamperWritesWhatStampWrites)
 {
-    const QString patterns[] = {u"yyyy-mm-dd"_s, u"dd/mm/yyyy"_s, u"d.m.yy"_s, u"yyyy年mm月dd日"_s,
-                                u"mm-dd-yyyy Week"_s, u"dd mmm yyyy"_s, u"yyyy'mm"_s, u"yyy-m-d"_s,
-                                QString()};
+    const QString patterns[] = {u"yyyy-mm-dd"_s,     u"dd/mm/yyyy"_s,      u"d.m.yy"_s,
+                                u"yyyy年mm月dd日"_s, u"mm-dd-yyyy Week"_s, u"dd mmm yyyy"_s,
+                                u"yyyy'mm"_s,        u"yyy-m-d"_s,         QString()};
     const QDateTime times[] = {
         QDateTime(QDate(2024, 5, 1), QTime(0, 0, 0)),
         QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59)),

@@ -157,7 +157,7 @@ QVariant Database::timeValue(const QDateTime& time) const
 namespace {
 // The stored pattern read digit by digit: parsing it through a format string costs more than the
 // rest of a row, and a listing reads hundreds of thousands of them.
-bool splitStoredText(const QString& text, QDate* date, QTime* time)
+bool splitStoredText(const QString& text, TimeParts* parts)
 {
     if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':' ||
         text[16] != u':')
@@ -173,9 +173,10 @@ bool splitStoredText(const QString& text, QDate* date, QTime* time)
         }
         return n;
     };
-    *date = QDate(number(0, 4), number(5, 2), number(8, 2));
-    *time = QTime(number(11, 2), number(14, 2), number(17, 2));
-    return digits && date->isValid() && time->isValid();
+    *parts = TimeParts{number(0, 4),  number(5, 2),  number(8, 2), number(11, 2),
+                       number(14, 2), number(17, 2), true};
+    return digits && QDate::isValid(parts->year, parts->month, parts->day) &&
+           QTime::isValid(parts->hour, parts->minute, parts->second);
 }
 
 QDateTime parsedTime(const QString& text)
@@ -202,9 +203,8 @@ StoredTime StoredTime::read(const QVariant& value)
         return result;
     }
     const QString text = value.toString();
-    if (!splitStoredText(text, &result.m_date, &result.m_time)) {
-        result.m_date = QDate();
-        result.m_time = QTime();
+    if (!splitStoredText(text, &result.m_parts)) {
+        result.m_parts = TimeParts();
         result.m_other = parsedTime(text);
     }
     return result;
@@ -212,12 +212,12 @@ StoredTime StoredTime::read(const QVariant& value)
 
 QDateTime StoredTime::toDateTime() const
 {
-    return m_date.isValid() ? QDateTime(m_date, m_time) : m_other;
+    return m_parts.valid ? QDateTime(date(), time()) : m_other;
 }
 
 QString StoredTime::isoText() const
 {
-    if (!m_date.isValid())
+    if (!m_parts.valid)
         return m_other.isValid() ? m_other.toString(Qt::ISODate) : QString();
     // What toString(Qt::ISODate) writes for a local time of whole seconds, without its time-zone look-up.
     char16_t text[19];
@@ -225,17 +225,17 @@ QString StoredTime::isoText() const
         for (int i = width - 1; i >= 0; --i, value /= 10)
             text[at + i] = char16_t(u'0' + value % 10);
     };
-    put(0, m_date.year(), 4);
+    put(0, m_parts.year, 4);
     text[4] = u'-';
-    put(5, m_date.month(), 2);
+    put(5, m_parts.month, 2);
     text[7] = u'-';
-    put(8, m_date.day(), 2);
+    put(8, m_parts.day, 2);
     text[10] = u'T';
-    put(11, m_time.hour(), 2);
+    put(11, m_parts.hour, 2);
     text[13] = u':';
-    put(14, m_time.minute(), 2);
+    put(14, m_parts.minute, 2);
     text[16] = u':';
-    put(17, m_time.second(), 2);
+    put(17, m_parts.second, 2);
     return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TimeParts.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -41,17 +43,24 @@ public:
         return result;
     }
 
-    bool isNull() const { return !m_date.isValid() && !m_other.isValid(); }
+    bool isNull() const { return !m_parts.valid && !m_other.isValid(); }
     // The same QDateTime as Database::toTime of the value read.
     QDateTime toDateTime() const;
-    QDate date() const { return m_date.isValid() ? m_date : m_other.date(); }
-    QTime time() const { return m_date.isValid() ? m_time : m_other.time(); }
+    QDate date() const
+    {
+        return m_parts.valid ? QDate(m_parts.year, m_parts.month, m_parts.day) : m_other.date();
+    }
+    QTime time() const
+    {
+        return m_parts.valid ? QTime(m_parts.hour, m_parts.minute, m_parts.second) : m_other.time();
+    }
+    // Its fields as a listing writes them; not valid when null.
+    TimeParts parts() const { return m_parts.valid ? m_parts : TimeParts::of(m_other); }
     // As QDateTime::toString(Qt::ISODate) writes the time; empty when null.
     QString isoText() const;
 
 private:
-    QDate m_date;
-    QTime m_time;
+    TimeParts m_parts;
     QDateTime m_other;
 };
 

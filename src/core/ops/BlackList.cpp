@@ -25,8 +25,8 @@ void eachOtherType(const Database& db, const QString& condition, const QVariantL
                    const QString& excluded, const Each& each)
 {
     for (const QString& range : {u"Black_Type<?"_s, u"Black_Type>?"_s})
-        ::each(db, condition + range + u" ORDER BY Black_Type, Black_IssueTm DESC"_s, values + QVariantList{excluded},
-               each);
+        ::each(db, condition + range + u" ORDER BY Black_Type, Black_IssueTm DESC"_s,
+               values + QVariantList{excluded}, each);
 }
 
 BlackListRow listed(const ResultRow& row)

@@ -35,7 +35,8 @@ QList<IssueLogRow> issueLogRows(const Database& db, const IssueLogQuery& query)
     QList<IssueLogRow> rows;
     forEachIssueLogRow(db, query, [&rows](const ResultRow& row) {
         rows.append(IssueLogRow{row.text(0), row.text(1), row.text(2), row.time(3).toDateTime(), row.text(4),
-                                row.text(5), row.text(6), row.time(7).toDateTime(), row.time(8).toDateTime()});
+                                row.text(5), row.text(6), row.time(7).toDateTime(),
+                                row.time(8).toDateTime()});
     });
     return rows;
 }

@@ -56,8 +56,8 @@ QList<OpeningRow> lastCardOpenings(const Database& db)
                 u"ORDER BY %1, OpeningsTm DESC"_s.arg(naturalOrder(u"CardID"_s)));
     while (result.next())
         rows.append(OpeningRow{result.value(0).toString(), result.value(1).toString(),
-                                   result.value(2).toString(), result.value(3).toString(),
-                                   result.value(4).toString(), result.value(5).toString(),
-                                   Database::toTime(result.value(6))});
+                               result.value(2).toString(), result.value(3).toString(),
+                               result.value(4).toString(), result.value(5).toString(),
+                               Database::toTime(result.value(6))});
     return rows;
 }

@@ -95,14 +95,21 @@ DatePattern::Stamper::Stamper(const QString& configured) : m_qtFormat(qtFormat(c
 
 QString DatePattern::Stamper::operator()(const QDateTime& time) const
 {
-    if (!time.isValid())
-        return {};
-    return (*this)(time.date(), time.time());
+    return (*this)(TimeParts::of(time));
 }
 
 QString DatePattern::Stamper::operator()(const QDate& date, const QTime& time) const
 {
     if (!date.isValid())
+        return {};
+    TimeParts parts{0, 0, 0, time.hour(), time.minute(), time.second(), true};
+    date.getDate(&parts.year, &parts.month, &parts.day);
+    return (*this)(parts);
+}
+
+QString DatePattern::Stamper::operator()(const TimeParts& time) const
+{
+    if (!time.valid)
         return {};
     QString text;
     text.reserve(32);
@@ -118,26 +125,40 @@ QString DatePattern::Stamper::operator()(const QDate& date, const QTime& time) c
         while (n > 0)
             text += QChar(digits[--n]);
     };
-    if (m_general || date.year() < 0 || date.year() > 9999) {
-        text = date.toString(m_qtFormat);
+    if (m_general || time.year < 0 || time.year > 9999) {
+        text = QDate(time.year, time.month, time.day).toString(m_qtFormat);
     } else {
         for (const Piece& piece : m_pieces) {
             switch (piece.field) {
-            case Field::Text: text += piece.text; break;
-            case Field::Year4: number(date.year(), 4); break;
-            case Field::Year2: number(date.year() % 100, 2); break;
-            case Field::Month: number(date.month(), 1); break;
-            case Field::Month2: number(date.month(), 2); break;
-            case Field::Day: number(date.day(), 1); break;
-            case Field::Day2: number(date.day(), 2); break;
+            case Field::Text:
+                text += piece.text;
+                break;
+            case Field::Year4:
+                number(time.year, 4);
+                break;
+            case Field::Year2:
+                number(time.year % 100, 2);
+                break;
+            case Field::Month:
+                number(time.month, 1);
+                break;
+            case Field::Month2:
+                number(time.month, 2);
+                break;
+            case Field::Day:
+                number(time.day, 1);
+                break;
+            case Field::Day2:
+                number(time.day, 2);
+                break;
             }
         }
     }
     text += u' ';
-    number(time.hour(), 2);
+    number(time.hour, 2);
     text += u':';
-    number(time.minute(), 2);
+    number(time.minute, 2);
     text += u':';
-    number(time.second(), 2);
+    number(time.second, 2);
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TimeParts.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -20,6 +22,8 @@ public:
     explicit Stamper(const QString& configured);
     QString operator()(const QDate& date, const QTime& time) const;
     QString operator()(const QDateTime& time) const;
+    // Empty when not valid.
+    QString operator()(const TimeParts& time) const;
 
 private:
     enum class Field
