@@ -72,10 +72,11 @@ struct Desk
     bool ready = false;
 };
 
-// Made once: filling the big hotel takes a while.
+// Made once: filling the big hotel takes a while. Closed by main() while Qt's statics still stand.
+std::unique_ptr<Desk> desks[2];
+
 Desk& desk(bool big)
 {
-    static std::unique_ptr<Desk> desks[2];
     std::unique_ptr<Desk>& made = desks[big ? 1 : 0];
     if (!made)
         made = std::make_unique<Desk>(big);
@@ -137,4 +138,12 @@ void RoomBoardOfABuilding(benchmark::State& state)
 BENCHMARK(RoomBoardOfABuilding)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (std::unique_ptr<Desk>& made : desks)
+        made.reset();
+    return 0;
+}
