@@ -26,7 +26,8 @@ FrontDeskCli::~FrontDeskCli() = default;
 int FrontDeskCli::run(const QStringList& arguments, const QString& executableFolder)
 {
     // Known before the arguments are understood, so that even wrong usage answers in JSON.
-    m_json = arguments.contains(u"--json"_s);
+    // A host takes the JSON document whatever the words say.
+    m_json = arguments.contains(u"--json"_s) || m_host.has_value();
     QString error;
     const std::optional<CliArguments> parsed = parseCliArguments(arguments, &error);
     int code = Success;
@@ -203,24 +204,110 @@ int FrontDeskCli::usage(const QString& reason)
     return fail(WrongUsage, u"frontdesk-cli: "_s + reason + u" (see frontdesk-cli --help)"_s);
 }
 
-void FrontDeskCli::print(int code)
+void FrontDeskCli::write(const QByteArray& bytes)
 {
     if (!m_out)
         return;
-    QByteArray output;
-    if (m_json) {
-        output = QJsonDocument(document(code)).toJson(QJsonDocument::Indented);
-    } else {
-        for (const QString& text : m_lines)
-            output += text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_out);
+}
+
+void FrontDeskCli::line(const QString& text)
+{
+    if (m_json)
+        return;
+    QByteArray bytes = text.toUtf8();
+    bytes.append('\n');
+    write(bytes);
+}
+
+namespace {
+void appendMember(QByteArray& out, const QString& key, const QJsonValue& value)
+{
+    JsonText::appendIndent(out, 1);
+    JsonText::appendString(out, key);
+    out.append(": ");
+    JsonText::appendValue(out, value, 1);
+}
+} // namespace
+
+void FrontDeskCli::beginList(const char* key)
+{
+    if (!m_json)
+        return;
+    if (!m_out) {
+        // A host (the key server) takes the whole document at the end, list included.
+        m_collectedKey = QString::fromLatin1(key);
+        m_collected = QJsonArray();
+        return;
     }
-    std::fwrite(output.constData(), 1, static_cast<std::size_t>(output.size()), m_out);
+    QByteArray head("{\n");
+    appendMember(head, u"command"_s, m_args.command);
+    for (auto it = m_document.constBegin(); it != m_document.constEnd(); ++it) {
+        head.append(",\n");
+        appendMember(head, it.key(), it.value());
+    }
+    head.append(",\n");
+    JsonText::appendIndent(head, 1);
+    head.append('"').append(key).append("\": [\n");
+    write(head);
+    m_document = QJsonObject();
+    m_listing = true;
+}
+
+void FrontDeskCli::listItem(const JsonText::Object& item)
+{
+    if (!m_json)
+        return;
+    if (!m_out) {
+        m_collected.append(QJsonDocument::fromJson(item.finish()).object());
+        return;
+    }
+    QByteArray bytes;
+    if (!m_firstItem)
+        bytes.append(",\n");
+    m_firstItem = false;
+    JsonText::appendIndent(bytes, 2);
+    bytes.append(item.finish());
+    write(bytes);
+}
+
+void FrontDeskCli::print(int code)
+{
+    if (!m_out)
+        return; // a host reads document() instead
+    if (!m_json) {
+        std::fflush(m_out);
+        return;
+    }
+    QJsonObject document = m_document;
+    document.insert(u"ok"_s, code == Success);
+    document.insert(u"exitCode"_s, code);
+    document.insert(u"messages"_s, QJsonArray::fromStringList(m_messages.texts()));
+    QByteArray output;
+    if (m_listing) {
+        // The array begun by beginList, then what the command added after it.
+        if (!m_firstItem)
+            output.append('\n');
+        JsonText::appendIndent(output, 1);
+        output.append(']');
+        for (auto it = document.constBegin(); it != document.constEnd(); ++it) {
+            output.append(",\n");
+            appendMember(output, it.key(), it.value());
+        }
+        output.append("\n}\n");
+    } else {
+        document.insert(u"command"_s, m_args.command);
+        output = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    }
+    write(output);
     std::fflush(m_out);
 }
 
 QJsonObject FrontDeskCli::document(int code) const
 {
     QJsonObject document = m_document;
+    if (!m_collectedKey.isEmpty())
+        document.insert(m_collectedKey, m_collected);
     document.insert(u"command"_s, m_args.command);
     document.insert(u"ok"_s, code == Success);
     document.insert(u"exitCode"_s, code);

@@ -2,9 +2,11 @@
 
 #include "CliArguments.h"
 #include "CliMessages.h"
+#include "JsonText.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -115,8 +117,15 @@ private:
     int fail(int code, const QString& text);
     int fail(int code, TDm& dm, TextKey key);
     int usage(const QString& reason);
-    void line(const QString& text) { m_lines.append(text); }
+    // Plain output goes out line by line as the command makes it.
+    void line(const QString& text);
+    // A listing's array in the JSON document, written element by element as the rows come: the
+    // document's fields so far go out first, those inserted later after the array, so that memory
+    // stays the same whatever the row count.
+    void beginList(const char* key);
+    void listItem(const JsonText::Object& item);
     void print(int code);
+    void write(const QByteArray& bytes);
 
     std::FILE* m_out;
     std::FILE* m_err;
@@ -127,10 +136,14 @@ private:
     CliArguments m_args;
     bool m_json = false;
     CardTypeNames m_names;
-    // Plain output (standard output), and the command's fields of the JSON document.
-    QStringList m_lines;
+    // The command's fields of the JSON document not yet written.
     QJsonObject m_document;
     std::optional<CliHost> m_host;
+    bool m_listing = false;
+    bool m_firstItem = true;
+    // The list of a listing run for a host, which has no output stream to write it to.
+    QString m_collectedKey;
+    QJsonArray m_collected;
 };
 
 class QCoreApplication;

@@ -3,6 +3,7 @@
 #include "FrontDeskCli.h"
 
 #include "core/Clock.h"
+#include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/BlackList.h"
 #include "core/ops/IssueLog.h"
@@ -18,11 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QJsonValue jsonTime(const QDateTime& time)
-{
-    return time.isValid() ? QJsonValue(time.toString(Qt::ISODate)) : QJsonValue();
-}
-
 // The room board's summary words ("Occupied:") without the colon that joins them to their numbers.
 QString stateWord(const TDm& dm, int state)
 {
@@ -30,6 +26,21 @@ QString stateWord(const TDm& dm, int state)
     while (!word.isEmpty() && (word.endsWith(u':') || word.endsWith(u'\uFF1A') || word.endsWith(u' ')))
         word.chop(1);
     return word;
+}
+
+// A listing's line of tab-separated cells, built in one string.
+QString cells(std::initializer_list<QString> texts)
+{
+    QString line;
+    line.reserve(160);
+    bool first = true;
+    for (const QString& text : texts) {
+        if (!first)
+            line += u'\t';
+        first = false;
+        line += text;
+    }
+    return line;
 }
 
 std::optional<QDate> dateOption(const CliArguments& args, const QString& option)
@@ -67,12 +78,12 @@ int FrontDeskCli::rooms(TDm& dm)
         buildings = {building};
     }
 
-    const QString& pattern = dm.session().datePattern;
+    const DatePattern::Stamper stamp(dm.session().datePattern);
     line(QStringList{buildingText, dm.text(TextKey{"label", "lb1"}), floorText,
                      dm.text(TextKey{"label", "lb9"}), QString(), dm.text(TextKey{"label", "lb20"}),
                      dm.text(TextKey{"label", "CheckOut"})}
              .join(u'\t'));
-    QJsonArray list;
+    beginList("rooms");
     int total = 0;
     int occupied = 0;
     for (const QString& name : buildings) {
@@ -80,31 +91,33 @@ int FrontDeskCli::rooms(TDm& dm)
         total += static_cast<int>(board.rooms.size());
         occupied += board.occupied;
         for (const RoomTile& tile : board.rooms) {
-            // As the board: a vacant room shows nobody, whatever its row still holds.
-            std::optional<RoomGuest> guest;
-            if (tile.state != 1)
-                guest = roomGuest(dm.db(), name, tile.name);
+            const std::optional<RoomGuest>& guest = tile.guest;
             line(QStringList{name, tile.name, tile.floor, tile.roomType, stateWord(dm, tile.state),
-                             guest ? guest->userName : QString(),
-                             guest ? DatePattern::stamp(guest->checkOut, pattern) : QString()}
+                             guest ? guest->userName : QString(), guest ? stamp(guest->checkOut) : QString()}
                      .join(u'\t'));
-            QJsonObject room{{u"building"_s, name},     {u"room"_s, tile.name},
-                             {u"floor"_s, tile.floor},  {u"roomType"_s, tile.roomType},
-                             {u"state"_s, tile.state},  {u"occupied"_s, tile.state != 1},
-                             {u"guest"_s, QJsonValue()}};
+            if (!m_json)
+                continue;
+            JsonText::Object room(2);
+            room.text("building", name).text("floor", tile.floor);
             if (guest)
-                room.insert(u"guest"_s, QJsonObject{{u"name"_s, guest->userName},
-                                                    {u"id"_s, guest->userId},
-                                                    {u"checkIn"_s, jsonTime(guest->checkIn)},
-                                                    {u"checkOut"_s, jsonTime(guest->checkOut)}});
-            list.append(room);
+                room.object("guest", JsonText::Object(3)
+                                         .time("checkIn", StoredTime::of(guest->checkIn))
+                                         .time("checkOut", StoredTime::of(guest->checkOut))
+                                         .text("id", guest->userId)
+                                         .text("name", guest->userName));
+            else
+                room.value("guest", QJsonValue());
+            room.value("occupied", tile.state != 1)
+                .text("room", tile.name)
+                .text("roomType", tile.roomType)
+                .value("state", tile.state);
+            listItem(room);
         }
     }
     // The board's own summary line.
     line(dm.text(TextKey{"Message", "MsgFJS"}) + QString::number(total) + u"   "_s +
          dm.text(TextKey{"Message", "MsgRZ"}) + QString::number(occupied) + u"   "_s +
          dm.text(TextKey{"Message", "MsgKF"}) + QString::number(total - occupied));
-    m_document.insert(u"rooms"_s, list);
     m_document.insert(u"total"_s, total);
     m_document.insert(u"occupied"_s, occupied);
     m_document.insert(u"vacant"_s, total - occupied);
@@ -119,42 +132,48 @@ int FrontDeskCli::blacklist(TDm& dm)
         return code;
 
     const QString& guest = m_names.guest();
-    QList<BlackListRow> rows;
+    QList<BlackListScope> listings;
     if (type.isEmpty() || type == guest) {
         // The window's two listings one after the other: guest cards by room, then staff cards by kind.
-        rows = blackListRows(dm.db(), BlackListScope{guest, guest, room, {}});
+        listings.append(BlackListScope{guest, guest, room, {}});
         if (type.isEmpty() && room.isEmpty())
-            rows += blackListRows(dm.db(), BlackListScope{kAnyStaffCard, guest, {}, {}});
+            listings.append(BlackListScope{kAnyStaffCard, guest, {}, {}});
     } else {
         if (!room.isEmpty())
             return usage(u"--room lists guest cards; it does not go with --type "_s + type);
-        rows = blackListRows(dm.db(), BlackListScope{type, guest, {}, {}});
+        listings.append(BlackListScope{type, guest, {}, {}});
     }
 
-    const QString& pattern = dm.session().datePattern;
+    const DatePattern::Stamper stamp(dm.session().datePattern);
     line(QStringList{dm.text(TextKey{"label", "lb0"}), dm.text(TextKey{"label", "lb1"}),
                      dm.text(TextKey{"label", "lb39"}), dm.text(TextKey{"label", "lb20"}),
                      dm.text(TextKey{"label", "lb17"}), dm.text(TextKey{"label", "lb19"}),
                      dm.text(TextKey{"label", "lb18"}), dm.text(TextKey{"label", "lb24"}),
                      dm.text(TextKey{"label", "CheckOut"})}
              .join(u'\t'));
-    QJsonArray list;
-    for (const BlackListRow& row : rows) {
-        line(QStringList{row.building, row.room, row.staffId, row.staffName, row.cardType, row.cardNo,
-                         DatePattern::stamp(row.issueTime, pattern), DatePattern::stamp(row.checkIn, pattern),
-                         DatePattern::stamp(row.checkOut, pattern)}
-                 .join(u'\t'));
-        list.append(QJsonObject{{u"building"_s, row.building},
-                                {u"room"_s, row.room},
-                                {u"staffId"_s, row.staffId},
-                                {u"staffName"_s, row.staffName},
-                                {u"cardType"_s, row.cardType},
-                                {u"cardNumber"_s, row.cardNo},
-                                {u"issueTime"_s, jsonTime(row.issueTime)},
-                                {u"checkIn"_s, jsonTime(row.checkIn)},
-                                {u"checkOut"_s, jsonTime(row.checkOut)}});
-    }
-    m_document.insert(u"cards"_s, list);
+    beginList("cards");
+    const auto write = [&](const ResultRow& row) {
+        const StoredTime issued = row.time(6);
+        const StoredTime checkIn = row.time(7);
+        const StoredTime checkOut = row.time(8);
+        if (!m_json) {
+            line(cells({row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
+                        stamp(issued.parts()), stamp(checkIn.parts()), stamp(checkOut.parts())}));
+            return;
+        }
+        listItem(JsonText::Object(2)
+                     .text("building", row.text(0))
+                     .text("cardNumber", row.text(5))
+                     .text("cardType", row.text(4))
+                     .time("checkIn", checkIn)
+                     .time("checkOut", checkOut)
+                     .time("issueTime", issued)
+                     .text("room", row.text(1))
+                     .text("staffId", row.text(2))
+                     .text("staffName", row.text(3)));
+    };
+    for (const BlackListScope& scope : listings)
+        forEachBlackListRow(dm.db(), scope, write);
     return Success;
 }
 
@@ -191,34 +210,43 @@ int FrontDeskCli::issueLog(TDm& dm)
     if (type != m_names.all)
         query.cardType = type;
 
-    const QString& pattern = dm.session().datePattern;
+    const DatePattern::Stamper stamp(dm.session().datePattern);
     line(QStringList{dm.text(TextKey{"label", "lb17"}), dm.text(TextKey{"label", "lb1"}),
                      dm.text(TextKey{"label", "lb19"}), dm.text(TextKey{"label", "lb18"}),
                      dm.text(TextKey{"label", "lb21"}), dm.text(TextKey{"label", "lb47"}),
                      dm.text(TextKey{"label", "lb39"}), dm.text(TextKey{"label", "lb24"}),
                      dm.text(TextKey{"label", "CheckOut"})}
              .join(u'\t'));
-    QJsonArray list;
-    const QList<IssueLogRow> rows = issueLogRows(dm.db(), query);
-    for (const IssueLogRow& row : rows) {
-        line(QStringList{row.cardType, row.cardName, row.cardNo, DatePattern::stamp(row.issueTime, pattern),
-                         row.operatorName, row.userName, row.userId, DatePattern::stamp(row.checkIn, pattern),
-                         DatePattern::stamp(row.checkOut, pattern)}
-                 .join(u'\t'));
-        list.append(QJsonObject{{u"cardType"_s, row.cardType},
-                                {u"cardName"_s, row.cardName},
-                                {u"cardNumber"_s, row.cardNo},
-                                {u"issueTime"_s, jsonTime(row.issueTime)},
-                                {u"operator"_s, row.operatorName},
-                                {u"userName"_s, row.userName},
-                                {u"userId"_s, row.userId},
-                                {u"checkIn"_s, jsonTime(row.checkIn)},
-                                {u"checkOut"_s, jsonTime(row.checkOut)}});
-    }
     m_document.insert(u"from"_s, query.first.toString(Qt::ISODate));
     m_document.insert(u"to"_s, query.last.toString(Qt::ISODate));
-    m_document.insert(u"records"_s, list);
-    if (!m_args.has(u"--pdf"_s) && !m_args.has(u"--xlsx"_s))
+    beginList("records");
+    // Only a report holds the rows: it needs them all before its first page.
+    const bool report = m_args.has(u"--pdf"_s) || m_args.has(u"--xlsx"_s);
+    QList<IssueLogRow> rows;
+    forEachIssueLogRow(dm.db(), query, [&](const ResultRow& row) {
+        const StoredTime issued = row.time(3);
+        const StoredTime checkIn = row.time(7);
+        const StoredTime checkOut = row.time(8);
+        if (report)
+            rows.append(IssueLogRow{row.text(0), row.text(1), row.text(2), issued.toDateTime(), row.text(4),
+                                    row.text(5), row.text(6), checkIn.toDateTime(), checkOut.toDateTime()});
+        if (!m_json) {
+            line(cells({row.text(0), row.text(1), row.text(2), stamp(issued.parts()), row.text(4),
+                        row.text(5), row.text(6), stamp(checkIn.parts()), stamp(checkOut.parts())}));
+            return;
+        }
+        listItem(JsonText::Object(2)
+                     .text("cardName", row.text(1))
+                     .text("cardNumber", row.text(2))
+                     .text("cardType", row.text(0))
+                     .time("checkIn", checkIn)
+                     .time("checkOut", checkOut)
+                     .time("issueTime", issued)
+                     .text("operator", row.text(4))
+                     .text("userId", row.text(6))
+                     .text("userName", row.text(5)));
+    });
+    if (!report)
         return Success;
     return writeReportFiles(dm, issueLogReport(dm, rows));
 }
@@ -239,9 +267,39 @@ int FrontDeskCli::openings(TDm& dm)
     if (const int code = start(dm, u"F6"_s); code != Success)
         return code;
 
-    QList<OpeningListRow> rows;
+    const DatePattern::Stamper stamp(dm.session().datePattern);
+    QStringList headings{dm.text(TextKey{"label", "lb0"}),  dm.text(TextKey{"label", "lb1"}),
+                         dm.text(TextKey{"label", "lb17"}), dm.text(TextKey{"label", "lb19"}),
+                         dm.text(TextKey{"label", "lb47"}), dm.text(TextKey{"label", "lb42"})};
+    if (lastCard)
+        headings.prepend(dm.text(TextKey{"label", "RecordNo"}));
+    // Only a report holds the rows: it needs them all before its first page.
+    const bool report = m_args.has(u"--pdf"_s) || m_args.has(u"--xlsx"_s);
+    QList<OpeningRow> rows;
+    int count = 0;
+    const auto write = [&](const OpeningRow& row, const StoredTime& time) {
+        ++count;
+        QStringList cells{row.building, row.room,     row.cardType,
+                          row.cardNo,   row.userName, stamp(time.parts())};
+        if (lastCard)
+            cells.prepend(row.cardId);
+        line(cells.join(u'\t'));
+        if (!m_json)
+            return;
+        JsonText::Object record(2);
+        record.text("building", row.building).text("cardNumber", row.cardNo).text("cardType", row.cardType);
+        if (lastCard)
+            record.text("recordNumber", row.cardId);
+        record.text("room", row.room).time("time", time).text("userName", row.userName);
+        listItem(record);
+    };
+
     if (lastCard) {
+        line(headings.join(u'\t'));
+        beginList("records");
         rows = lastCardOpenings(dm.db());
+        for (const OpeningRow& row : std::as_const(rows))
+            write(row, StoredTime::of(row.time));
     } else {
         OpeningsFilter filter = OpeningsFilter::lastMonth(dm.clock().now().date());
         if (from->isValid())
@@ -254,38 +312,26 @@ int FrontDeskCli::openings(TDm& dm)
             filter.cardType = type;
         filter.building = m_args.value(u"--building"_s);
         filter.room = m_args.value(u"--room"_s);
-        rows = openingHistory(dm.db(), filter);
         m_document.insert(u"from"_s, filter.first.toString(Qt::ISODate));
         m_document.insert(u"to"_s, filter.last.toString(Qt::ISODate));
-    }
-
-    const QString& pattern = dm.session().datePattern;
-    QStringList headings{dm.text(TextKey{"label", "lb0"}),  dm.text(TextKey{"label", "lb1"}),
-                         dm.text(TextKey{"label", "lb17"}), dm.text(TextKey{"label", "lb19"}),
-                         dm.text(TextKey{"label", "lb47"}), dm.text(TextKey{"label", "lb42"})};
-    if (lastCard)
-        headings.prepend(dm.text(TextKey{"label", "RecordNo"}));
-    line(headings.join(u'\t'));
-    QJsonArray list;
-    for (const OpeningListRow& row : rows) {
-        QStringList cells{row.building, row.room,     row.cardType,
-                          row.cardNo,   row.userName, DatePattern::stamp(row.time, pattern)};
-        QJsonObject record{{u"building"_s, row.building}, {u"room"_s, row.room},
-                           {u"cardType"_s, row.cardType}, {u"cardNumber"_s, row.cardNo},
-                           {u"userName"_s, row.userName}, {u"time"_s, jsonTime(row.time)}};
-        if (lastCard) {
-            cells.prepend(row.cardId);
-            record.insert(u"recordNumber"_s, row.cardId);
-        }
-        line(cells.join(u'\t'));
-        list.append(record);
+        line(headings.join(u'\t'));
+        beginList("records");
+        forEachOpeningInHistory(dm.db(), filter, [&](const ResultRow& result) {
+            const StoredTime time = result.time(5);
+            OpeningRow row{QString(),      result.text(0), result.text(1), result.text(2),
+                           result.text(3), result.text(4), QDateTime()};
+            if (report) {
+                row.time = time.toDateTime();
+                rows.append(row);
+            }
+            write(row, time);
+        });
     }
     // The window's count line.
-    line(u"Openings: "_s + QString::number(rows.size()));
+    line(u"Openings: "_s + QString::number(count));
     m_document.insert(u"lastCard"_s, lastCard);
-    m_document.insert(u"records"_s, list);
-    m_document.insert(u"count"_s, int(rows.size()));
-    if (!m_args.has(u"--pdf"_s) && !m_args.has(u"--xlsx"_s))
+    m_document.insert(u"count"_s, count);
+    if (!report)
         return Success;
     return writeReportFiles(dm, openingsReport(dm, rows));
 }

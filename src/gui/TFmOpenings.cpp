@@ -179,7 +179,7 @@ void TFmOpenings::clearRows()
     m_ui->DBGrid1->setRowCount(0);
 }
 
-void TFmOpenings::showRows(const QList<OpeningListRow>& rows)
+void TFmOpenings::showRows(const QList<OpeningRow>& rows)
 {
     m_rows = rows;
     QTableWidget* grid = m_ui->DBGrid1;
@@ -189,7 +189,7 @@ void TFmOpenings::showRows(const QList<OpeningListRow>& rows)
     QFont bold = grid->font();
     bold.setBold(true);
     for (int r = 0; r < rows.size(); ++r) {
-        const OpeningListRow& row = rows.at(r);
+        const OpeningRow& row = rows.at(r);
         const QStringList cells{row.cardId,
                                 row.building,
                                 row.room,

@@ -40,7 +40,7 @@ public:
     void exportRows();
     // Lists rows in the grid (what print and export use); the record number column stays empty for
     // rows that have none.
-    void showRows(const QList<OpeningListRow>& rows);
+    void showRows(const QList<OpeningRow>& rows);
     void clearRows();
 
     const CollectionOutcome& lastOutcome() const { return m_outcome; }
@@ -58,7 +58,7 @@ private:
     RecordCollection m_collection;
     CollectionOutcome m_outcome;
     CardTypeNames m_names;
-    QList<OpeningListRow> m_rows;
+    QList<OpeningRow> m_rows;
     bool m_lastCardShown = false;
     bool m_shown = false;
 };

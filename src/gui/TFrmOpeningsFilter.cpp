@@ -58,7 +58,7 @@ void TFrmOpeningsFilter::runQuery()
         m_ui->dtpBegin->date(), m_ui->dtpEnd->date(), {}, m_ui->edtBuilding->text(), m_ui->edtRoomNO->text()};
     if (m_ui->cmbCardType->currentIndex() > 0)
         filter.cardType = m_ui->cmbCardType->currentText();
-    QList<OpeningListRow> rows;
+    QList<OpeningRow> rows;
     if (!guarded(m_dm, [this, &filter, &rows] { rows = openingHistory(m_dm.db(), filter); }))
         return;
     m_rows = rows;

@@ -24,7 +24,7 @@ public:
     ~TFrmOpeningsFilter() override;
 
     // The rows of the query that closed the dialog.
-    const QList<OpeningListRow>& rows() const { return m_rows; }
+    const QList<OpeningRow>& rows() const { return m_rows; }
     // The window's count line: "Openings: " and the number of rows.
     QString countText() const;
 
@@ -37,5 +37,5 @@ private:
 
     std::unique_ptr<Ui::TFrmOpeningsFilter> m_ui;
     TDm& m_dm;
-    QList<OpeningListRow> m_rows;
+    QList<OpeningRow> m_rows;
 };

@@ -136,13 +136,13 @@ DeskReport issueLogReport(const DeskContext& desk, const QList<IssueLogRow>& row
     return report;
 }
 
-DeskReport openingsReport(const DeskContext& desk, const QList<OpeningListRow>& rows)
+DeskReport openingsReport(const DeskContext& desk, const QList<OpeningRow>& rows)
 {
     DeskReport report;
     report.templateName = kOpeningsTemplate;
     // The rows of the card read last carry their record number as the first field; the history has none.
-    const bool numbered = std::any_of(rows.begin(), rows.end(),
-                                      [](const OpeningListRow& row) { return !row.cardId.isEmpty(); });
+    const bool numbered =
+        std::any_of(rows.begin(), rows.end(), [](const OpeningRow& row) { return !row.cardId.isEmpty(); });
     if (numbered) {
         report.table.fields.append(u"CardID"_s);
         report.table.headings.append(desk.text(TextKey{"label", "RecordNo"}));
@@ -154,7 +154,7 @@ DeskReport openingsReport(const DeskContext& desk, const QList<OpeningListRow>& 
                     desk.text(TextKey{"label", "lb17"}), desk.text(TextKey{"label", "lb19"}),
                     desk.text(TextKey{"label", "lb47"}), desk.text(TextKey{"label", "lb42"})};
     report.table.rows.reserve(rows.size());
-    for (const OpeningListRow& row : rows) {
+    for (const OpeningRow& row : rows) {
         QVariantList values{row.building, row.room, row.cardType, row.cardNo, row.userName, row.time};
         if (numbered)
             values.prepend(row.cardId);

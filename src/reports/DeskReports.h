@@ -10,7 +10,7 @@
 
 class DeskContext;
 struct IssueLogRow;
-struct OpeningListRow;
+struct OpeningRow;
 struct OpeningAlert;
 
 // A report that cannot be made: the template cannot be read or lacks a named object, or a file
@@ -44,7 +44,7 @@ struct DeskReport
 // is refused with a ReportError naming the file and what is wrong. The openings' rows of the card read
 // last carry their record number, which the spreadsheet lists and the report does not print.
 DeskReport issueLogReport(const DeskContext& desk, const QList<IssueLogRow>& rows);
-DeskReport openingsReport(const DeskContext& desk, const QList<OpeningListRow>& rows);
+DeskReport openingsReport(const DeskContext& desk, const QList<OpeningRow>& rows);
 // The alerts over the opening records (template "Alerts.fr3", worksheet ("Alerts","Sheet")): the rule,
 // the lock, the card, its holder, the time and whether the door opened.
 DeskReport alertsReport(const DeskContext& desk, const QList<OpeningAlert>& alerts);

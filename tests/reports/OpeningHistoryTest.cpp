@@ -19,10 +19,10 @@ QDateTime at(int month, int day, int hour, int minute, int second = 0)
 }
 
 // "building room number hh:mm" per row, enough to tell every row of the fixture apart.
-QStringList listed(const QList<OpeningListRow>& rows)
+QStringList listed(const QList<OpeningRow>& rows)
 {
     QStringList list;
-    for (const OpeningListRow& row : rows)
+    for (const OpeningRow& row : rows)
         list.append(row.building + u' ' + row.room + u' ' + row.cardNo + u' ' +
                     row.time.toString(u"MM-dd HH:mm:ss"_s));
     return list;
@@ -124,7 +124,7 @@ TEST_F(OpeningHistoryTest, TheLastCardIsListedByRecordNumberThenNewestFirst)
             {QString::fromLatin1(row.id), u"A"_s, u"101"_s, u"Guest card"_s, u"000001"_s, u"Holder"_s,
              db().timeValue(row.time)});
     QStringList order;
-    for (const OpeningListRow& row : lastCardOpenings(db()))
+    for (const OpeningRow& row : lastCardOpenings(db()))
         order.append(row.cardId + u' ' + row.time.toString(u"dd HH"_s));
     EXPECT_EQ(order, (QStringList{u"1 02 06"_s, u"1 01 06"_s, u"9 01 07"_s, u"10 01 08"_s}));
 }

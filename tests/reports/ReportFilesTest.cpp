@@ -81,7 +81,7 @@ TEST_F(ChineseReportFilesTest, ThePdfHoldsTheTitleTheHeadingsAndEveryFieldOfEver
 
 TEST_F(ReportFilesTest, ALongReportRunsOverPagesWithTheHeaderOnEachAndEveryRowOnce)
 {
-    QList<OpeningListRow> rows;
+    QList<OpeningRow> rows;
     for (int i = 0; i < 250; ++i)
         rows.append({QString(), u"Main"_s, QString::number(100 + i), u"Guest card"_s,
                      u"C%1"_s.arg(i, 5, 10, QChar(u'0')), u"Guest %1"_s.arg(i),
@@ -94,7 +94,7 @@ TEST_F(ReportFilesTest, ALongReportRunsOverPagesWithTheHeaderOnEachAndEveryRowOn
     const QString pdf = ReportReaders::pdfText(file(u"openings.pdf"_s));
     EXPECT_EQ(pdf.count(text(TextKey{"Title", "OpeningRecords"})), 1) << "the title on the first page only";
     EXPECT_EQ(pdf.count(text(TextKey{"label", "lb42"})), pages) << "the header on every page";
-    for (const OpeningListRow& row : rows)
+    for (const OpeningRow& row : rows)
         EXPECT_EQ(pdf.count(row.cardNo), 1) << row.cardNo.toStdString();
     for (int page = 1; page <= pages; ++page)
         EXPECT_TRUE(pdf.contains(u"%1 of %2"_s.arg(page).arg(pages))) << page;
@@ -158,7 +158,7 @@ TEST_F(ChineseReportFilesTest, TheSpreadsheetHoldsEveryFieldOfEveryRowWithDatesA
 
 TEST_F(ReportFilesTest, TheLastCardsSpreadsheetListsTheRecordNumbersTheReportLeavesOut)
 {
-    const QList<OpeningListRow> rows{
+    const QList<OpeningRow> rows{
         {u"1"_s, u"A"_s, u"101"_s, u"Guest card"_s, u"000001"_s, u"Holder"_s, at(2, 3, 4)},
         {u"2"_s, u"A"_s, u"101"_s, u"Guest card"_s, u"000001"_s, u"Holder"_s, at(2, 3, 1)},
     };

@@ -125,6 +125,8 @@ QSqlDatabase Database::connection() const
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& values) const
 {
+    if (m_observer)
+        m_observer(sql, values);
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -178,37 +180,89 @@ QVariant Database::timeValue(const QDateTime& time) const
     return time;
 }
 
-QDateTime Database::toTime(const QVariant& value)
+namespace {
+// The stored pattern read digit by digit: parsing it through a format string costs more than the
+// rest of a row, and a listing reads hundreds of thousands of them.
+bool splitStoredText(const QString& text, TimeParts* parts)
 {
-    if (value.isNull())
-        return {};
-    if (value.metaType() == QMetaType::fromType<QDateTime>())
-        return value.toDateTime();
-    const QString text = value.toString();
-    // The stored pattern read digit by digit: parsing it through a format string costs more than the
-    // rest of a row, and a listing of the record windows reads tens of thousands of them.
-    if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' &&
-        text[16] == u':') {
-        bool digits = true;
-        const auto number = [&text, &digits](int from, int length) {
-            int n = 0;
-            for (int i = from; i < from + length; ++i) {
-                const char16_t c = text[i].unicode();
-                if (c < u'0' || c > u'9')
-                    digits = false;
-                n = n * 10 + (c - u'0');
-            }
-            return n;
-        };
-        const QDate date(number(0, 4), number(5, 2), number(8, 2));
-        const QTime time(number(11, 2), number(14, 2), number(17, 2));
-        if (digits && date.isValid() && time.isValid())
-            return QDateTime(date, time);
-    }
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':' ||
+        text[16] != u':')
+        return false;
+    bool digits = true;
+    const auto number = [&text, &digits](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                digits = false;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    *parts = TimeParts{number(0, 4),  number(5, 2),  number(8, 2), number(11, 2),
+                       number(14, 2), number(17, 2), true};
+    return digits && QDate::isValid(parts->year, parts->month, parts->day) &&
+           QTime::isValid(parts->hour, parts->minute, parts->second);
+}
+
+QDateTime parsedTime(const QString& text)
+{
     QDateTime t = QDateTime::fromString(text, QString::fromLatin1(kTimestampPattern));
     if (!t.isValid())
         t = QDateTime::fromString(text, Qt::ISODate);
     return t;
+}
+} // namespace
+
+QDateTime Database::toTime(const QVariant& value)
+{
+    return StoredTime::read(value).toDateTime();
+}
+
+StoredTime StoredTime::read(const QVariant& value)
+{
+    StoredTime result;
+    if (value.isNull())
+        return result;
+    if (value.metaType() == QMetaType::fromType<QDateTime>()) {
+        result.m_other = value.toDateTime();
+        return result;
+    }
+    const QString text = value.toString();
+    if (!splitStoredText(text, &result.m_parts)) {
+        result.m_parts = TimeParts();
+        result.m_other = parsedTime(text);
+    }
+    return result;
+}
+
+QDateTime StoredTime::toDateTime() const
+{
+    return m_parts.valid ? QDateTime(date(), time()) : m_other;
+}
+
+QString StoredTime::isoText() const
+{
+    if (!m_parts.valid)
+        return m_other.isValid() ? m_other.toString(Qt::ISODate) : QString();
+    // What toString(Qt::ISODate) writes for a local time of whole seconds, without its time-zone look-up.
+    char16_t text[19];
+    const auto put = [&text](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, m_parts.year, 4);
+    text[4] = u'-';
+    put(5, m_parts.month, 2);
+    text[7] = u'-';
+    put(8, m_parts.day, 2);
+    text[10] = u'T';
+    put(11, m_parts.hour, 2);
+    text[13] = u':';
+    put(14, m_parts.minute, 2);
+    text[16] = u':';
+    put(17, m_parts.second, 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 
 void Database::begin() const

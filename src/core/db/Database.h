@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TimeParts.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
@@ -7,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -24,6 +27,55 @@ public:
     // Another desk held the database's lock past the wait (SQLite's "locked" and "busy", PostgreSQL's
     // lock timeout).
     bool busy() const;
+};
+
+// A timestamp as a row holds it, read without building a QDateTime: that looks the local time zone
+// up for every value, which costs more than the rest of a listed row. The stored pattern is split
+// into its date and time; any other value is kept as the QDateTime that Database::toTime gives.
+class StoredTime
+{
+public:
+    StoredTime() = default;
+    static StoredTime read(const QVariant& value);
+    static StoredTime of(const QDateTime& time)
+    {
+        StoredTime result;
+        result.m_other = time;
+        return result;
+    }
+
+    bool isNull() const { return !m_parts.valid && !m_other.isValid(); }
+    // The same QDateTime as Database::toTime of the value read.
+    QDateTime toDateTime() const;
+    QDate date() const
+    {
+        return m_parts.valid ? QDate(m_parts.year, m_parts.month, m_parts.day) : m_other.date();
+    }
+    QTime time() const
+    {
+        return m_parts.valid ? QTime(m_parts.hour, m_parts.minute, m_parts.second) : m_other.time();
+    }
+    // Its fields as a listing writes them; not valid when null.
+    TimeParts parts() const { return m_parts.valid ? m_parts : TimeParts::of(m_other); }
+    // As QDateTime::toString(Qt::ISODate) writes the time; empty when null.
+    QString isoText() const;
+
+private:
+    TimeParts m_parts;
+    QDateTime m_other;
+};
+
+// The current row of a result, read column by column as a listing writes it.
+class ResultRow
+{
+public:
+    explicit ResultRow(const QSqlQuery& query) : m_query(query) {}
+    QString text(int column) const { return m_query.value(column).toString(); }
+    StoredTime time(int column) const { return StoredTime::read(m_query.value(column)); }
+    int number(int column) const { return m_query.value(column).toInt(); }
+
+private:
+    const QSqlQuery& m_query;
 };
 
 // The one connection of a process. A location is a SQLite file path or a postgresql:// URL
@@ -56,6 +108,10 @@ public:
     QVariant timeValue(const QDateTime& time) const;
     static QDateTime toTime(const QVariant& value);
 
+    // Hears every statement run through exec and scalar with its values (the query-plan test).
+    using StatementObserver = std::function<void(const QString& sql, const QVariantList& values)>;
+    void observeStatements(StatementObserver observer) { m_observer = std::move(observer); }
+
     void begin() const;
     // Begins a transaction that holds the write lock from its first moment (SQLite: BEGIN
     // IMMEDIATE, waiting up to the busy timeout for another desk), so that a statement late in it
@@ -69,6 +125,7 @@ private:
     QString m_connectionName;
     SqlDialect m_dialect;
     mutable QHash<QString, QSqlQuery> m_prepared; // scalar()'s statements, by their text
+    StatementObserver m_observer;
 };
 
 // Rolls back unless committed, so that a failure part-way leaves nothing half-written.

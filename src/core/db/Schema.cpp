@@ -148,10 +148,51 @@ void createVersion5(const Database& db)
     db.exec(u"CREATE INDEX card_replacements_cardno ON card_replacements (LostCardNO)"_s);
 }
 
+// Version 6: an index on the whole key of every statement run per card, per board refresh or per
+// listing, so that none of them reads a table from end to end or sorts what an index holds in order.
+// Plain indexes (expressions where a statement compares one) that both engines build alike.
+void createVersion6(const Database& db)
+{
+    const QStringList statements = {
+        // A building by the address a card carries, for every card read.
+        u"CREATE INDEX building_addr ON building (building_addr)"_s,
+        // A room by building and name: every card written, the room popup, the room states.
+        u"CREATE INDEX room_building_room ON room (building_name, room_name)"_s,
+        // The board's natural order within a building (a floor of it narrows that order).
+        u"CREATE INDEX room_building_order ON room (building_name, length(room_name), room_name)"_s,
+        u"CREATE INDEX room_floor_order ON room (building_name, floor_name, length(room_name), room_name)"_s,
+        u"DROP INDEX room_building_floor"_s,
+        // The release timer's occupied rooms whose stay has ended: only occupied rooms are in it, so
+        // the timer never reads the many vacant rooms whose last check-out has long passed.
+        u"CREATE INDEX room_occupied_checkout ON room (CheckOut) WHERE room_sta<>1"_s,
+        // A card in the register by number, newest first: supersedes the index on the number alone.
+        u"CREATE INDEX blacklist_cardno_time ON blacklist (Black_CardNo, Black_IssueTm)"_s,
+        u"DROP INDEX blacklist_cardno"_s,
+        // The listings by type, newest first, and the guest listing by room and then newest first.
+        u"CREATE INDEX blacklist_type_time ON blacklist (Black_Type, Black_IssueTm DESC)"_s,
+        u"CREATE INDEX blacklist_type_room_time ON blacklist (Black_Type, Black_RoomName, Black_IssueTm DESC)"_s,
+        // A room's latest check-in, read for every guest card written.
+        u"CREATE INDEX blacklist_room_checkin ON blacklist (Black_RoomName, building_name, Black_Type, CheckIn)"_s,
+        // The window's search while the operator types: a range over the lower-cased prefix.
+        u"CREATE INDEX blacklist_type_room_lower ON blacklist (Black_Type, lower(Black_RoomName))"_s,
+        u"CREATE INDEX blacklist_name_lower ON blacklist (lower(Staff_name))"_s,
+        // A card's newest log row by number: supersedes the index on the number alone.
+        u"CREATE INDEX isscardrec_cardno_time ON IssCardRec (CardNO, IssueCardTime)"_s,
+        u"DROP INDEX isscardrec_cardno"_s,
+        u"CREATE INDEX isscardrec_type_time ON IssCardRec (CardType, IssueCardTime)"_s,
+        // The history reads every column it lists from the index on its time range.
+        u"CREATE INDEX allopenings_time_all ON AllOpenings (OpeningsTm, BuildingName, RoomNo, CardType, "
+        u"CardNo, UserName)"_s,
+        u"DROP INDEX allopenings_time"_s,
+    };
+    for (const QString& statement : statements)
+        db.exec(statement);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4,
-                           &createVersion5};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3,
+                           &createVersion4, &createVersion5, &createVersion6};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

@@ -9,35 +9,86 @@ const QString kColumns =
     u"SELECT building_name, Black_RoomName, Staff_ID, Staff_name, Black_Type, Black_CardNo, "
     u"Black_IssueTm, CheckIn, CheckOut FROM blacklist WHERE "_s;
 
-QList<BlackListRow> rows(const Database& db, const QString& condition, const QVariantList& values)
+using Each = std::function<void(const ResultRow&)>;
+
+void each(const Database& db, const QString& condition, const QVariantList& values, const Each& each)
 {
-    QList<BlackListRow> result;
     QSqlQuery query = db.exec(kColumns + condition, values);
-    while (query.next()) {
-        result.append(BlackListRow{query.value(0).toString(), query.value(1).toString(),
-                                   query.value(2).toString(), query.value(3).toString(),
-                                   query.value(4).toString(), query.value(5).toString(),
-                                   Database::toTime(query.value(6)), Database::toTime(query.value(7)),
-                                   Database::toTime(query.value(8))});
-    }
-    return result;
+    const ResultRow row(query);
+    while (query.next())
+        each(row);
 }
 
-// A prefix pattern that ignores letter case on both engines. PostgreSQL's LIKE would also take a
-// backslash as an escape character, which the operator never means.
+// Every type but one, by type and then newest first: the types below it and then those above, two
+// ranges on the index of type and time where "<>" would read the whole table and sort it.
+void eachOtherType(const Database& db, const QString& condition, const QVariantList& values,
+                   const QString& excluded, const Each& each)
+{
+    for (const QString& range : {u"Black_Type<?"_s, u"Black_Type>?"_s})
+        ::each(db, condition + range + u" ORDER BY Black_Type, Black_IssueTm DESC"_s,
+               values + QVariantList{excluded}, each);
+}
+
+BlackListRow listed(const ResultRow& row)
+{
+    return BlackListRow{row.text(0),
+                        row.text(1),
+                        row.text(2),
+                        row.text(3),
+                        row.text(4),
+                        row.text(5),
+                        row.time(6).toDateTime(),
+                        row.time(7).toDateTime(),
+                        row.time(8).toDateTime()};
+}
+
+QList<BlackListRow> collected(const std::function<void(const Each&)>& listing)
+{
+    QList<BlackListRow> rows;
+    listing([&rows](const ResultRow& row) { rows.append(listed(row)); });
+    return rows;
+}
+
+// The typed text as a LIKE pattern that ignores letter case on both engines. PostgreSQL's LIKE would
+// also take a backslash as an escape character, which the operator never means.
 QString like(const Database& db)
 {
     return db.dialect() == SqlDialect::Postgres ? u"ILIKE ? ESCAPE ''"_s : u"LIKE ?"_s;
 }
+
+// The condition that `column` starts with the typed text as LIKE reads it, and its values. On SQLite
+// the literal start of the text (up to a wildcard or a letter whose case SQLite does not fold) also
+// bounds lower(column) as a range, which the index on lower(column) serves; the LIKE still decides.
+// PostgreSQL orders text by its collation, where a prefix is no range, so it has the LIKE alone.
+QString startsWith(const Database& db, const QString& column, const QString& typed, QVariantList* values)
+{
+    QString condition = column + u' ' + like(db) + u" AND "_s;
+    values->append(typed + u'%');
+    if (db.dialect() != SqlDialect::Sqlite)
+        return condition;
+    QString prefix;
+    for (const QChar c : typed) {
+        if (c == u'%' || c == u'_' || c.unicode() >= 0x7f)
+            break;
+        prefix += c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c;
+    }
+    if (prefix.isEmpty())
+        return condition;
+    QString next = prefix;
+    next.back() = QChar(next.back().unicode() + 1);
+    values->append(prefix);
+    values->append(next);
+    return condition + u"lower("_s + column + u")>=? AND lower("_s + column + u")<? AND "_s;
+}
 } // namespace
 
-QList<BlackListRow> blackListRows(const Database& db, const BlackListScope& scope)
+void forEachBlackListRow(const Database& db, const BlackListScope& scope,
+                         const std::function<void(const ResultRow&)>& each)
 {
     if (!scope.guestMode()) {
         if (scope.currentTypeName == kAnyStaffCard)
-            return rows(db, u"Black_Type<>? ORDER BY Black_Type, Black_IssueTm DESC"_s,
-                        {scope.guestTypeName});
-        return rows(db, u"Black_Type=? ORDER BY Black_IssueTm DESC"_s, {scope.currentTypeName});
+            return eachOtherType(db, QString(), {}, scope.guestTypeName, each);
+        return ::each(db, u"Black_Type=? ORDER BY Black_IssueTm DESC"_s, {scope.currentTypeName}, each);
     }
     QString condition = u"Black_Type=?"_s;
     QVariantList values{scope.guestTypeName};
@@ -49,19 +100,28 @@ QList<BlackListRow> blackListRows(const Database& db, const BlackListScope& scop
         condition += u" AND Black_RoomName=?"_s;
         values.append(scope.room);
     }
-    return rows(db, condition + u" ORDER BY Black_RoomName, Black_IssueTm DESC"_s, values);
+    ::each(db, condition + u" ORDER BY Black_RoomName, Black_IssueTm DESC"_s, values, each);
+}
+
+QList<BlackListRow> blackListRows(const Database& db, const BlackListScope& scope)
+{
+    return collected([&](const Each& each) { forEachBlackListRow(db, scope, each); });
 }
 
 QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& scope, const QString& typed)
 {
-    const QString pattern = typed + u'%';
-    if (scope.guestMode())
-        return rows(db, u"Black_RoomName %1 AND Black_Type=? ORDER BY Black_IssueTm DESC"_s.arg(like(db)),
-                    {pattern, scope.guestTypeName});
-    if (scope.currentTypeName == kAnyStaffCard)
-        return rows(
-            db, u"Staff_name %1 AND Black_Type<>? ORDER BY Black_Type, Black_IssueTm DESC"_s.arg(like(db)),
-            {pattern, scope.guestTypeName});
-    return rows(db, u"Staff_name %1 AND Black_Type=? ORDER BY Black_IssueTm DESC"_s.arg(like(db)),
-                {pattern, scope.currentTypeName});
+    return collected([&](const Each& each) {
+        QVariantList values;
+        if (scope.guestMode()) {
+            const QString condition = startsWith(db, u"Black_RoomName"_s, typed, &values);
+            ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC"_s,
+                   values + QVariantList{scope.guestTypeName}, each);
+            return;
+        }
+        const QString condition = startsWith(db, u"Staff_name"_s, typed, &values);
+        if (scope.currentTypeName == kAnyStaffCard)
+            return eachOtherType(db, condition, values, scope.guestTypeName, each);
+        ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC"_s,
+               values + QVariantList{scope.currentTypeName}, each);
+    });
 }

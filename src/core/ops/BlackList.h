@@ -4,7 +4,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Database;
+class ResultRow;
 
 // One card of the register of cards in circulation (table blacklist), as the blacklist window lists it.
 struct BlackListRow
@@ -39,6 +42,11 @@ struct BlackListScope
 // when given), by room and then newest first. Staff mode: cards of the current kind newest first, or
 // for kAnyStaffCard every card that is not a guest card, by kind and then newest first.
 QList<BlackListRow> blackListRows(const Database& db, const BlackListScope& scope);
+
+// The same listing for a caller that writes each row as it comes; nothing is kept. Columns: 0 building,
+// 1 room, 2 staff ID, 3 staff name, 4 card type, 5 card number, 6 issue time, 7 check-in, 8 check-out.
+void forEachBlackListRow(const Database& db, const BlackListScope& scope,
+                         const std::function<void(const ResultRow&)>& each);
 
 // The listing while the operator types: rows whose room (guest mode, every building) or holder name
 // (staff mode) starts with `typed`. The typed text followed by "%" is a LIKE pattern, so "_" stands

@@ -9,7 +9,8 @@ IssueLogQuery IssueLogQuery::lastMonth(const QDate& today)
     return IssueLogQuery{today.addDays(-31), today, {}};
 }
 
-QList<IssueLogRow> issueLogRows(const Database& db, const IssueLogQuery& query)
+void forEachIssueLogRow(const Database& db, const IssueLogQuery& query,
+                        const std::function<void(const ResultRow&)>& each)
 {
     // The end is the next day's start, excluded: a bound of 23:59 would drop the cards of the last
     // minute, and one of 23:59:59 those written in its last fraction of a second.
@@ -23,14 +24,19 @@ QList<IssueLogRow> issueLogRows(const Database& db, const IssueLogQuery& query)
     }
     sql += u" ORDER BY IssueCardTime DESC"_s;
 
-    QList<IssueLogRow> rows;
     QSqlQuery result = db.exec(sql, values);
-    while (result.next()) {
-        rows.append(IssueLogRow{result.value(0).toString(), result.value(1).toString(),
-                                result.value(2).toString(), Database::toTime(result.value(3)),
-                                result.value(4).toString(), result.value(5).toString(),
-                                result.value(6).toString(), Database::toTime(result.value(7)),
-                                Database::toTime(result.value(8))});
-    }
+    const ResultRow row(result);
+    while (result.next())
+        each(row);
+}
+
+QList<IssueLogRow> issueLogRows(const Database& db, const IssueLogQuery& query)
+{
+    QList<IssueLogRow> rows;
+    forEachIssueLogRow(db, query, [&rows](const ResultRow& row) {
+        rows.append(IssueLogRow{row.text(0), row.text(1), row.text(2), row.time(3).toDateTime(), row.text(4),
+                                row.text(5), row.text(6), row.time(7).toDateTime(),
+                                row.time(8).toDateTime()});
+    });
     return rows;
 }

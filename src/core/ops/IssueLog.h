@@ -5,7 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Database;
+class ResultRow;
 
 // One row of the issued-card log (table IssCardRec), as the card-issue records window lists it.
 struct IssueLogRow
@@ -38,3 +41,9 @@ struct IssueLogQuery
 // The rows, newest first. The last day counts to its very end, so a card written in its last minute
 // is listed too. A first day after the last gives no row.
 QList<IssueLogRow> issueLogRows(const Database& db, const IssueLogQuery& query);
+
+// The same rows for a listing that writes each as it comes; nothing is kept, whatever the row count.
+// Columns: 0 card type, 1 card name, 2 card number, 3 issue time, 4 operator, 5 user name, 6 user ID,
+// 7 check-in, 8 check-out.
+void forEachIssueLogRow(const Database& db, const IssueLogQuery& query,
+                        const std::function<void(const ResultRow&)>& each);

@@ -10,7 +10,8 @@ OpeningsFilter OpeningsFilter::lastMonth(const QDate& today)
     return OpeningsFilter{today.addDays(-31), today, {}, {}, {}};
 }
 
-QList<OpeningListRow> openingHistory(const Database& db, const OpeningsFilter& filter)
+void forEachOpeningInHistory(const Database& db, const OpeningsFilter& filter,
+                             const std::function<void(const ResultRow&)>& each)
 {
     // The end is the next day's start, excluded, so that the last day counts to its very end. Every
     // value is bound: a building or room holding a quote or a percent sign is only text.
@@ -31,25 +32,32 @@ QList<OpeningListRow> openingHistory(const Database& db, const OpeningsFilter& f
     const QString columns = u"BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm"_s;
     sql += u" GROUP BY "_s + columns + u" ORDER BY "_s + columns;
 
-    QList<OpeningListRow> rows;
     QSqlQuery result = db.exec(sql, values);
+    const ResultRow row(result);
     while (result.next())
-        rows.append(OpeningListRow{QString(), result.value(0).toString(), result.value(1).toString(),
-                                   result.value(2).toString(), result.value(3).toString(),
-                                   result.value(4).toString(), Database::toTime(result.value(5))});
+        each(row);
+}
+
+QList<OpeningRow> openingHistory(const Database& db, const OpeningsFilter& filter)
+{
+    QList<OpeningRow> rows;
+    forEachOpeningInHistory(db, filter, [&rows](const ResultRow& row) {
+        rows.append(OpeningRow{QString(), row.text(0), row.text(1), row.text(2), row.text(3), row.text(4),
+                               row.time(5).toDateTime()});
+    });
     return rows;
 }
 
-QList<OpeningListRow> lastCardOpenings(const Database& db)
+QList<OpeningRow> lastCardOpenings(const Database& db)
 {
-    QList<OpeningListRow> rows;
+    QList<OpeningRow> rows;
     QSqlQuery result =
         db.exec(u"SELECT CardID, BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm FROM openings "
                 u"ORDER BY %1, OpeningsTm DESC"_s.arg(naturalOrder(u"CardID"_s)));
     while (result.next())
-        rows.append(OpeningListRow{result.value(0).toString(), result.value(1).toString(),
-                                   result.value(2).toString(), result.value(3).toString(),
-                                   result.value(4).toString(), result.value(5).toString(),
-                                   Database::toTime(result.value(6))});
+        rows.append(OpeningRow{result.value(0).toString(), result.value(1).toString(),
+                               result.value(2).toString(), result.value(3).toString(),
+                               result.value(4).toString(), result.value(5).toString(),
+                               Database::toTime(result.value(6))});
     return rows;
 }

@@ -5,11 +5,15 @@
 #include <QList>
 #include <QString>
 
-class Database;
+#include <functional>
 
-// One opening record as the opening-records window lists it: a row of `openings` (the card read
-// last, with its record number) or of the history `AllOpenings` (no record number).
-struct OpeningListRow
+class Database;
+class ResultRow;
+
+// One opening record as the tables hold it and the opening-records window lists it: a row of
+// `openings` (the card read last, with its record number) or of the history `AllOpenings` (no record
+// number, `cardId` empty).
+struct OpeningRow
 {
     QString cardId; // the record's number on the card read last; empty in the history
     QString building;
@@ -39,8 +43,13 @@ struct OpeningsFilter
 // The history rows, ordered by building, room, card type, card number, user and time. A record read
 // from more than one card (the same six values) is listed once. A first day after the last gives no
 // row. Throws DatabaseError.
-QList<OpeningListRow> openingHistory(const Database& db, const OpeningsFilter& filter);
+QList<OpeningRow> openingHistory(const Database& db, const OpeningsFilter& filter);
+
+// The history for a caller that writes each row as it comes; nothing is kept. Columns: 0 building,
+// 1 room, 2 card type, 3 card number, 4 user name, 5 time.
+void forEachOpeningInHistory(const Database& db, const OpeningsFilter& filter,
+                             const std::function<void(const ResultRow&)>& each);
 
 // The rows of the card read last: by record number (its length first, so 9 before 10), then newest
 // first. Throws DatabaseError.
-QList<OpeningListRow> lastCardOpenings(const Database& db);
+QList<OpeningRow> lastCardOpenings(const Database& db);

@@ -313,14 +313,5 @@ QString RecordCollection::countLine(const CollectionOutcome& outcome) const
 
 QList<OpeningRow> RecordCollection::lastCardRows(const Database& db)
 {
-    QSqlQuery query =
-        db.exec(u"SELECT CardID,BuildingName,RoomNo,CardType,CardNo,UserName,OpeningsTm FROM openings "
-                u"ORDER BY length(CardID),CardID,OpeningsTm DESC"_s);
-    QList<OpeningRow> rows;
-    while (query.next())
-        rows.append(OpeningRow{query.value(0).toString(), query.value(1).toString(),
-                               query.value(2).toString(), query.value(3).toString(),
-                               query.value(4).toString(), query.value(5).toString(),
-                               Database::toTime(query.value(6))});
-    return rows;
+    return lastCardOpenings(db);
 }

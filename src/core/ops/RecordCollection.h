@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ops/OpeningHistory.h"
 #include "core/settings/TextKey.h"
 
 #include <QDateTime>
@@ -13,19 +14,6 @@
 class CardTransactions;
 class Database;
 class TDm;
-
-// One row of the opening records as the tables hold them; `cardId` is empty for rows of the history
-// (AllOpenings has no record number).
-struct OpeningRow
-{
-    QString cardId;
-    QString building;
-    QString room;
-    QString cardType;
-    QString cardNo;
-    QString userName;
-    QDateTime time;
-};
 
 // What a record card carries once a lock filled it, as read from the card.
 struct RecordCardContents

@@ -6,18 +6,22 @@ using namespace Qt::StringLiterals;
 
 RoomBoardRows loadRoomBoard(const Database& db, const QString& building, const QString& floor)
 {
-    QSqlQuery query =
-        floor.isEmpty()
-            ? db.exec(u"SELECT room_name, room_sta, floor_name, roomtype FROM room WHERE building_name=? "
-                      u"ORDER BY length(room_name), room_name"_s,
-                      {building})
-            : db.exec(u"SELECT room_name, room_sta, floor_name, roomtype FROM room WHERE building_name=? "
-                      u"AND floor_name=? ORDER BY length(room_name), room_name"_s,
-                      {building, floor});
+    const QString columns = u"SELECT room_name, room_sta, floor_name, roomtype, UserName, UserId, CheckIn, "
+                            u"CheckOut FROM room WHERE building_name=? "_s;
+    const QString order = u" ORDER BY length(room_name), room_name"_s;
+    QSqlQuery query = floor.isEmpty() ? db.exec(columns + order, {building})
+                                      : db.exec(columns + u"AND floor_name=?"_s + order, {building, floor});
     RoomBoardRows rows;
     while (query.next()) {
         RoomTile tile{query.value(0).toString(), query.value(3).toString(), query.value(2).toString(),
-                      query.value(1).toInt()};
+                      query.value(1).toInt(), std::nullopt};
+        if (tile.state != 1)
+            tile.guest = RoomGuest{tile.name,
+                                   tile.roomType,
+                                   query.value(4).toString(),
+                                   query.value(5).toString(),
+                                   Database::toTime(query.value(6)),
+                                   Database::toTime(query.value(7))};
         (tile.state == 1 ? rows.vacant : rows.occupied) += 1;
         rows.rooms.append(std::move(tile));
     }
@@ -41,8 +45,10 @@ void releaseExpiredStays(const Database& db, const QDateTime& now, const QString
 {
     const QVariant time = db.timeValue(now);
     Transaction transaction(db);
-    db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND (CheckOut<? OR CheckOut IS NULL)"_s,
-            {guestTypeName, time});
+    // Two searches on the index of type and check-out: joined by OR, the engine would read every row
+    // of the type instead.
+    db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut<?"_s, {guestTypeName, time});
+    db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut IS NULL"_s, {guestTypeName});
     if (showStates)
         db.exec(u"UPDATE room SET room_sta=1 WHERE CheckOut<? AND room_sta<>1"_s, {time});
     transaction.commit();

@@ -8,6 +8,13 @@
 
 class Database;
 
+// The guest of a room, for the room information popup.
+struct RoomGuest
+{
+    QString room, roomType, userName, userId;
+    QDateTime checkIn, checkOut;
+};
+
 // What the room board shows: the rooms of one building (or one of its floors) in natural order.
 struct RoomTile
 {
@@ -15,6 +22,9 @@ struct RoomTile
     QString roomType;
     QString floor;
     int state = 1; // 1 vacant; any other value counts as occupied
+    // An occupied room's guest, read in the board's one query; none for a vacant room, whatever its
+    // row still holds.
+    std::optional<RoomGuest> guest;
 };
 
 struct RoomBoardRows
@@ -27,12 +37,6 @@ struct RoomBoardRows
 // An empty floor means every floor of the building.
 RoomBoardRows loadRoomBoard(const Database& db, const QString& building, const QString& floor);
 
-// The guest of a room, for the room information popup.
-struct RoomGuest
-{
-    QString room, roomType, userName, userId;
-    QDateTime checkIn, checkOut;
-};
 std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, const QString& room);
 
 // How often the desk runs the release timer's work, in milliseconds.
