@@ -44,10 +44,10 @@ public:
     FrontDeskCli(std::FILE* out, std::FILE* err, Clock& clock, Random& random, Random& secrets);
     ~FrontDeskCli();
 
-    int run(const QStringList& arguments, const QString& executableFolder);
+    int run(const QStringList& arguments, const QString& defaultHome);
 
 private:
-    int execute(const QString& executableFolder);
+    int execute(const QString& defaultHome);
     int initHome();
     // Starts the data module, logs the operator in and checks the permission (none when empty).
     int start(TDm& dm, const QString& permission);
