@@ -58,9 +58,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Front desk developers <frontdesk@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "front desk of a hotel with contactless-card door locks")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Issues and reads the guest, staff and function cards of the hotel's door locks, keeps the rooms,
-operators and card-issue log, and prints the reports. With frontdesk-cli for scripts and cardsim,
-the virtual card encoder and door locks for use without an encoder.")
+    "Issues and reads the guest, staff and function cards of the hotel's door
+locks, keeps the rooms, operators and card-issue log, and prints the reports.
+With frontdesk-cli for scripts and cardsim, the virtual card encoder and door
+locks for use without an encoder.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
