@@ -50,7 +50,8 @@ QString appUsage()
     return uR"(Usage: frontdesk [--home DIR]
        frontdesk --init-home DIR [--demo] [--admin-password P]
 
---home DIR       the installation folder (default: the program's folder)
+--home DIR       the installation folder (default: the program's folder when run where it was
+                 built, else frontdesk in the user's data folder, made on the first start)
 --init-home DIR  makes a new installation folder; refuses to overwrite one. --demo adds a small
                  hotel, --admin-password sets operator 1's password (else one is generated)
 )"_s;

@@ -7,15 +7,21 @@
 
 #include <cstdio>
 
-int initHome(const AppArguments& arguments)
+InstallationReport makeHome(const QString& home, bool demo, const QString& adminPassword)
 {
     InstallationRequest request;
-    request.home = arguments.initHomeDir;
-    request.demo = arguments.demo;
-    request.adminPassword = arguments.adminPassword;
+    request.home = home;
+    request.demo = demo;
+    request.adminPassword = adminPassword;
     SystemClock clock;
     SeededRandom random(freshSeed());
-    const InstallationReport report = makeInstallation(request, clock, random);
+    return makeInstallation(request, clock, random);
+}
+
+int initHome(const AppArguments& arguments)
+{
+    const InstallationReport report =
+        makeHome(arguments.initHomeDir, arguments.demo, arguments.adminPassword);
     if (!report.ok) {
         std::fprintf(stderr, "frontdesk: %s\n", qUtf8Printable(report.error));
         return 1;

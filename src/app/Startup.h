@@ -4,6 +4,7 @@
 
 class FrontDeskApplication;
 
-// The program's start on the installation folder `home` (empty: the executable's folder):
+// The program's start on the installation folder `home` (empty: Installation::defaultFolder, made
+// there on an installed program's first start):
 // single-instance guard, data module, login, main window, message loop.
 int runFrontDesk(FrontDeskApplication& app, const QString& home);

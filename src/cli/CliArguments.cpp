@@ -184,8 +184,8 @@ QString cliUsage()
 {
     return uR"(Usage: frontdesk-cli [--home DIR] [--operator ID] [--json] COMMAND ...
 
-Works on the installation folder DIR (default: the program's folder) with its encoder settings,
-as the operator ID. The password is taken from FRONTDESK_PASSWORD or, on a terminal, asked for.
+Works on the installation folder DIR (default: the program's folder when run where it was built,
+else frontdesk in the user's data folder) with its encoder settings, as the operator ID. The password is taken from FRONTDESK_PASSWORD or, on a terminal, asked for.
 
 Commands:
   guest-card new|duplicate --building B --rooms R[,R...] --name N --id I

@@ -23,7 +23,7 @@ FrontDeskCli::FrontDeskCli(std::FILE* out, std::FILE* err, Clock& clock, Random&
 
 FrontDeskCli::~FrontDeskCli() = default;
 
-int FrontDeskCli::run(const QStringList& arguments, const QString& executableFolder)
+int FrontDeskCli::run(const QStringList& arguments, const QString& defaultHome)
 {
     // Known before the arguments are understood, so that even wrong usage answers in JSON.
     // A host takes the JSON document whatever the words say.
@@ -40,7 +40,7 @@ int FrontDeskCli::run(const QStringList& arguments, const QString& executableFol
     } else {
         m_args = *parsed;
         try {
-            code = execute(executableFolder);
+            code = execute(defaultHome);
         } catch (const std::exception& e) {
             // What escapes an operation would end the desk with its general report; here it ends
             // the command, with the reason.
@@ -51,15 +51,14 @@ int FrontDeskCli::run(const QStringList& arguments, const QString& executableFol
     return code;
 }
 
-int FrontDeskCli::execute(const QString& executableFolder)
+int FrontDeskCli::execute(const QString& defaultHome)
 {
     if (m_args.command == u"init-home"_s)
         return initHome();
     if (m_host)
         return runOn(*m_host->dm);
 
-    TDm dm(Installation(m_args.home.isEmpty() ? executableFolder : m_args.home), m_messages, m_clock,
-           m_random);
+    TDm dm(Installation(m_args.home.isEmpty() ? defaultHome : m_args.home), m_messages, m_clock, m_random);
     dm.useSecretRandom(m_secrets);
     return runOn(dm);
 }

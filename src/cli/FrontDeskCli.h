@@ -57,7 +57,7 @@ public:
     FrontDeskCli(std::FILE* out, std::FILE* err, Clock& clock, Random& random, Random& secrets);
     ~FrontDeskCli();
 
-    int run(const QStringList& arguments, const QString& executableFolder);
+    int run(const QStringList& arguments, const QString& defaultHome);
 
     // Runs the next commands on the host's data module and card layer, without login (the host has
     // checked who asks); the permission is checked as always.
@@ -67,7 +67,7 @@ public:
     QJsonObject document(int code) const;
 
 private:
-    int execute(const QString& executableFolder);
+    int execute(const QString& defaultHome);
     // The command on a started data module; database and report failures end it with their text.
     int runOn(TDm& dm);
     int initHome();

@@ -1,6 +1,7 @@
 #include "FrontDeskCli.h"
 #include "core/Clock.h"
 #include "core/Random.h"
+#include "core/settings/Installation.h"
 
 #include <QCoreApplication>
 
@@ -12,5 +13,6 @@ int main(int argc, char* argv[])
     SystemClock clock;
     SeededRandom random(freshSeed());
     FrontDeskCli cli(stdout, stderr, clock, random, systemRandom());
-    return cli.run(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath());
+    return cli.run(QCoreApplication::arguments().mid(1),
+                   Installation::defaultFolder(QCoreApplication::applicationDirPath()));
 }

@@ -26,7 +26,8 @@ const QString Usage = uR"(Usage: cardsim [--home DIR | --store DIR] COMMAND [ARG
 
 The virtual cards of an installation (--home DIR: its config.xml keys SimStore, MainKey, BackupKey)
 or of a bare folder (--store DIR). Without either: the folder FRONTDESK_SIM_STORE names, else the
-installation in cardsim's own folder.
+installation in cardsim's own folder when run where it was built, else frontdesk in the user's data
+folder.
 
 Commands:
   new [--kind 1k|4k|ul|ntag] [--factory] [--serial HEX]
@@ -129,7 +130,7 @@ class CardSim
 public:
     CardSim(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
 
-    int run(const QStringList& arguments, const QString& executableFolder)
+    int run(const QStringList& arguments, const QString& defaultHome)
     {
         QString error;
         const std::optional<Arguments> parsed = parse(arguments, &error);
@@ -166,7 +167,7 @@ public:
                 continue;
             if (!withOptions(command.options, command.least, command.most))
                 return WrongUsage;
-            if (const int status = openStore(executableFolder))
+            if (const int status = openStore(defaultHome))
                 return status;
             return (this->*command.run)();
         }
@@ -203,12 +204,12 @@ private:
         return true;
     }
 
-    int openStore(const QString& executableFolder)
+    int openStore(const QString& defaultHome)
     {
         std::unique_ptr<TMyXml> config;
         const QString envStore = qEnvironmentVariable("FRONTDESK_SIM_STORE");
         const bool useInstallation = !m_args.home.isEmpty() || (m_args.store.isEmpty() && envStore.isEmpty());
-        const Installation installation(m_args.home.isEmpty() ? executableFolder : m_args.home);
+        const Installation installation(m_args.home.isEmpty() ? defaultHome : m_args.home);
         if (useInstallation && QFileInfo::exists(installation.configFile())) {
             config = TMyXml::Create(installation.configFile(), false);
             if (!config)
@@ -500,8 +501,7 @@ private:
 };
 } // namespace
 
-int runCardSim(const QStringList& arguments, const QString& executableFolder, QTextStream& out,
-               QTextStream& err)
+int runCardSim(const QStringList& arguments, const QString& defaultHome, QTextStream& out, QTextStream& err)
 {
-    return CardSim(out, err).run(arguments, executableFolder);
+    return CardSim(out, err).run(arguments, defaultHome);
 }

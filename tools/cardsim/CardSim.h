@@ -5,5 +5,4 @@
 
 // The commands of cardsim, apart from the process around them: arguments in, exit code out
 // (0 success, 1 failure, 2 wrong usage), output and errors on the given streams.
-int runCardSim(const QStringList& arguments, const QString& executableFolder, QTextStream& out,
-               QTextStream& err);
+int runCardSim(const QStringList& arguments, const QString& defaultHome, QTextStream& out, QTextStream& err);

@@ -1,4 +1,5 @@
 #include "CardSim.h"
+#include "core/settings/Installation.h"
 
 #include <QCoreApplication>
 
@@ -9,5 +10,6 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return runCardSim(app.arguments().mid(1), QCoreApplication::applicationDirPath(), out, err);
+    return runCardSim(app.arguments().mid(1),
+                      Installation::defaultFolder(QCoreApplication::applicationDirPath()), out, err);
 }

@@ -1,10 +1,25 @@
 #include "Installation.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
 Installation::Installation(QString home) : m_home(QDir(home).absolutePath()) {}
+
+QString Installation::sharedFilesFolder(const QString& executableFolder)
+{
+    const QString folder = QDir::cleanPath(executableFolder + u"/../share/frontdesk"_s);
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+QString Installation::defaultFolder(const QString& executableFolder)
+{
+    if (sharedFilesFolder(executableFolder).isEmpty())
+        return executableFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/frontdesk"_s;
+}
 
 QString Installation::configFile() const
 {

@@ -10,6 +10,14 @@ class Installation
 public:
     explicit Installation(QString home);
 
+    // The folder used when none is given with --home. A program run from where it was built keeps its
+    // installation beside it; an installed one (its read-only files in ../share/frontdesk) never writes
+    // next to itself and uses the user's data folder, frontdesk under $XDG_DATA_HOME.
+    static QString defaultFolder(const QString& executableFolder);
+    // The read-only files an installed program ships (language files, report templates), or an empty
+    // string when the program runs from where it was built.
+    static QString sharedFilesFolder(const QString& executableFolder);
+
     const QString& home() const { return m_home; }
     QString configFile() const;
     QString langFolder() const;
