@@ -1,4 +1,4 @@
-// An installation on a filesystem of its own, 400 KiB small, filled up to every level of free space
+// An installation on a filesystem of its own, 600 KiB small, filled up to every level of free space
 // while the desk saves its settings, a language text and database rows. Mounting needs the right to
 // mount (root in the test machine); without it the test is skipped and says why.
 
@@ -47,8 +47,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
-                    "size=400k,mode=0700") != 0)
-            GTEST_SKIP() << "a 400 KiB filesystem of its own cannot be mounted here: "
+                    "size=600k,mode=0700") != 0)
+            GTEST_SKIP() << "a 600 KiB filesystem of its own cannot be mounted here: "
                          << std::strerror(errno);
         m_mounted = true;
         home = m_dir.path() + u"/home"_s;

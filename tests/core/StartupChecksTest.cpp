@@ -101,11 +101,50 @@ TEST_F(StartupChecksTest, ADatabaseOfANewerProgramIsRefusedAndKeptWhereItIs)
 
 TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
-    installation.db().exec(u"DROP TABLE login_failures"_s);
-    installation.db().exec(u"UPDATE schema_version SET version=1"_s);
+    // Back to the first version as an old program left it: every later step undone, newest first.
+    const QStringList undo = {
+        // 6: the long-history indexes, and the ones they replaced.
+        u"DROP INDEX building_addr"_s,
+        u"DROP INDEX room_building_room"_s,
+        u"DROP INDEX room_building_order"_s,
+        u"DROP INDEX room_floor_order"_s,
+        u"DROP INDEX room_occupied_checkout"_s,
+        u"DROP INDEX blacklist_cardno_time"_s,
+        u"DROP INDEX blacklist_type_time"_s,
+        u"DROP INDEX blacklist_type_room_time"_s,
+        u"DROP INDEX blacklist_room_checkin"_s,
+        u"DROP INDEX blacklist_type_room_lower"_s,
+        u"DROP INDEX blacklist_name_lower"_s,
+        u"DROP INDEX isscardrec_cardno_time"_s,
+        u"DROP INDEX isscardrec_type_time"_s,
+        u"DROP INDEX allopenings_time_all"_s,
+        u"CREATE INDEX room_building_floor ON room (building_name, floor_name)"_s,
+        u"CREATE INDEX blacklist_cardno ON blacklist (Black_CardNo)"_s,
+        u"CREATE INDEX isscardrec_cardno ON IssCardRec (CardNO)"_s,
+        u"CREATE INDEX allopenings_time ON AllOpenings (OpeningsTm)"_s,
+        // 5: what the alerts keep.
+        u"DROP INDEX allopenings_card_time"_s,
+        u"DROP INDEX allopenings_refused"_s,
+        u"ALTER TABLE AllOpenings DROP COLUMN TypeCode"_s,
+        u"ALTER TABLE AllOpenings DROP COLUMN Refused"_s,
+        u"DROP TABLE staff_periods"_s,
+        u"DROP TABLE card_replacements"_s,
+        // 4: the register's card contents and doors.
+        u"DROP INDEX blacklist_doors"_s,
+        u"ALTER TABLE blacklist DROP COLUMN card_image"_s,
+        u"ALTER TABLE blacklist DROP COLUMN door_building"_s,
+        u"ALTER TABLE blacklist DROP COLUMN door_floor"_s,
+        // 3 and 2: the key server's tokens, the refused logins.
+        u"DROP TABLE api_tokens"_s,
+        u"DROP TABLE login_failures"_s,
+        u"UPDATE schema_version SET version=1"_s,
+    };
+    for (const QString& statement : undo)
+        installation.db().exec(statement);
     ASSERT_TRUE(start()) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(schemaVersion(dm->db()), kSchemaVersion);
     EXPECT_EQ(dm->db().scalar(u"SELECT count(*) FROM login_failures"_s).toInt(), 0);
+    EXPECT_EQ(dm->db().scalar(u"SELECT count(*) FROM blacklist WHERE card_image IS NOT NULL"_s).toInt(), 0);
 }
 
 TEST_F(StartupChecksTest, ACopiedInstallationOpensItsOwnDatabase)

@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
@@ -447,6 +448,25 @@ TEST_F(GuestPageTest, ArrowsAndEnterTakeARoomFromTheBoard)
     QTest::keyClick(board, Qt::Key_Return);
     EXPECT_EQ(rooms(), u"201"_s);
     EXPECT_EQ(window->R_ChangeStaRoomNo(), u"201"_s);
+}
+
+// At 1366 x 768 every item of the main menu shows on the tool bar itself: none hides behind the
+// overflow button, where a clerk would not look for it.
+TEST_F(GuestPageTest, AtASmallScreensSizeTheWholeMenuFitsOnTheToolBar)
+{
+    window->resize(1366, 768);
+    QCoreApplication::processEvents();
+    auto* toolBar = control<QToolBar>("MainMenu1");
+    auto* overflow = toolBar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_FALSE(overflow->isVisible());
+    for (QAction* item : toolBar->actions()) {
+        if (!item->isVisible() || item->isSeparator())
+            continue;
+        const QWidget* button = toolBar->widgetForAction(item);
+        ASSERT_NE(button, nullptr) << item->objectName().toStdString();
+        EXPECT_TRUE(button->isVisible()) << item->objectName().toStdString();
+    }
 }
 
 TEST_F(GuestPageTest, AfterASwitchToChineseTheStatusBarAndQtsOwnButtonsAreChinese)
