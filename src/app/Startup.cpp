@@ -1,10 +1,9 @@
 #include "Startup.h"
-#include "InitHome.h"
+#include "FirstStart.h"
 
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "core/card/CardTransactions.h"
-#include "core/db/PasswordHash.h"
 #include "core/db/TDm.h"
 #include "core/ops/CardLayer.h"
 #include "gui/DialogMessages.h"
@@ -17,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -32,57 +30,6 @@ QString instanceLockPath()
     if (folder.isEmpty())
         folder = QDir::tempPath();
     return folder + u"/Tavrinel.lock"_s;
-}
-
-// Operator 1's password for a new installation, typed twice; empty when the operator gives up.
-QString askFirstPassword(const QString& folder, DialogMessages& messages)
-{
-    for (;;) {
-        QString typed[2];
-        for (int i = 0; i < 2; ++i) {
-            QInputDialog dialog;
-            dialog.setWindowTitle(u"New installation"_s);
-            dialog.setLabelText(
-                i == 0 ? u"A new installation is made in %1.\nOperator 1 (Administrator) "
-                         u"password, at least %2 characters:"_s.arg(QDir::toNativeSeparators(folder))
-                             .arg(kMinPasswordLength)
-                       : u"The same password again:"_s);
-            dialog.setTextEchoMode(QLineEdit::Password);
-            if (Modal::exec(dialog) != QDialog::Accepted)
-                return {};
-            typed[i] = dialog.textValue();
-        }
-        if (!passwordLongEnough(typed[0]))
-            messages.show(u"Error"_s, MessageIcon::Error,
-                          u"The password needs at least %1 characters."_s.arg(kMinPasswordLength));
-        else if (typed[0] != typed[1])
-            messages.show(u"Error"_s, MessageIcon::Error, u"The two passwords differ."_s);
-        else
-            return typed[0];
-    }
-}
-
-// An installed program's first start: its default folder does not exist yet and is made as
-// --init-home makes one, operator 1's password asked here rather than generated and printed where no
-// one reads it. A folder given with --home is never made: a mistyped folder is an error to see.
-enum class FirstStart
-{
-    Made,
-    GivenUp,
-    Failed
-};
-
-FirstStart makeFirstInstallation(const QString& home, DialogMessages& messages)
-{
-    const QString password = askFirstPassword(home, messages);
-    if (password.isEmpty())
-        return FirstStart::GivenUp;
-    const InstallationReport report = makeHome(home, false, password);
-    if (!report.ok) {
-        messages.show(u"Error"_s, MessageIcon::Error, report.error);
-        return FirstStart::Failed;
-    }
-    return FirstStart::Made;
 }
 } // namespace
 

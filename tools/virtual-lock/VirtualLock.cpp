@@ -1,4 +1,5 @@
 #include "VirtualLock.h"
+#include "core/card/CardBytes.h"
 
 #include "core/encoder/MifareAccess.h"
 #include "core/ops/DoorAccess.h"
@@ -18,15 +19,11 @@ using namespace Qt::StringLiterals;
 namespace {
 namespace Record = RecordCardLayout;
 using Kind = LockDecision::Kind;
+using namespace CardBytes;
 
 // The kind code a group door gives a record card; the collection names it by building and room
 // text like a room.
 constexpr int GroupDoorKind = 0x20;
-
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
 
 QString hexByte(int value)
 {
@@ -60,36 +57,9 @@ QByteArray mainCopy(const QByteArray& dump, CardKind kind, const HotelKeys& keys
     return dump.mid(52 * 16, 48);
 }
 
-int byteAt(const QByteArray& card, int position)
-{
-    return static_cast<std::uint8_t>(card.at(position));
-}
-
 QString number(const QByteArray& card, int first)
 {
     return hex(card.mid(first, 3));
-}
-
-int bcd(int byte)
-{
-    const int high = byte >> 4;
-    const int low = byte & 0x0F;
-    return high > 9 || low > 9 ? -1 : high * 10 + low;
-}
-
-QDate dateOf(int day, int month, int year)
-{
-    if (bcd(day) < 0 || bcd(month) < 0 || bcd(year) < 0)
-        return {};
-    return QDate(2000 + bcd(year), bcd(month), bcd(day));
-}
-
-// Minutes then hours (BCD); invalid when it is no time of day.
-QTime timeOfDay(const QByteArray& card, int first)
-{
-    const int minutes = bcd(byteAt(card, first));
-    const int hours = bcd(byteAt(card, first + 1));
-    return minutes < 0 || hours < 0 ? QTime() : QTime(hours, minutes);
 }
 
 LockDecision refused(const QString& reason)

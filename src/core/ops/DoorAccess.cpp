@@ -2,6 +2,7 @@
 
 #include "GuestCardLayout.h"
 #include "StaffCardLayout.h"
+#include "core/card/CardBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 namespace DoorAccess {
 namespace {
 namespace Partial = StaffCardLayout::Partial;
+using namespace CardBytes;
 
 // The loss counters the lock keeps, by 0C kind.
 constexpr int CounterMaster = 0;
@@ -18,23 +20,6 @@ constexpr int CounterEmergency = 1;
 constexpr int CounterCheckOut = 2;
 // Check-in and staff card starts are written 100 days early.
 constexpr int StartShiftDays = 100;
-
-int byteAt(const QByteArray& card, int position)
-{
-    return static_cast<std::uint8_t>(card.at(position));
-}
-
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex().toUpper());
-}
-
-int bcd(int byte)
-{
-    const int high = byte >> 4;
-    const int low = byte & 0x0F;
-    return high > 9 || low > 9 ? -1 : high * 10 + low;
-}
 
 // Seconds, minutes, hours, day, month, year (BCD) from `first`; invalid when it is no time.
 QDateTime dateTimeGroup(const QByteArray& card, int first)
@@ -47,21 +32,6 @@ QDateTime dateTimeGroup(const QByteArray& card, int first)
     if (v[5] < 0 || !date.isValid() || !time.isValid())
         return {};
     return QDateTime(date, time);
-}
-
-QDate dateOf(int day, int month, int year)
-{
-    if (bcd(day) < 0 || bcd(month) < 0 || bcd(year) < 0)
-        return {};
-    return QDate(2000 + bcd(year), bcd(month), bcd(day));
-}
-
-// Minutes then hours (BCD); invalid when it is no time of day.
-QTime timeOfDay(const QByteArray& card, int first)
-{
-    const int minutes = bcd(byteAt(card, first));
-    const int hours = bcd(byteAt(card, first + 1));
-    return minutes < 0 || hours < 0 ? QTime() : QTime(hours, minutes);
 }
 
 // From `from` to `to` within a day; a period whose end is before its start runs across midnight.
