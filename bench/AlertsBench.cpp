@@ -4,6 +4,7 @@
 // the records breaking a rule.
 
 #include "TestInstallation.h"
+#include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/ops/OpeningAlerts.h"
 
@@ -134,6 +135,22 @@ void Alerts31DaysMillionOpenings(benchmark::State& state)
 }
 BENCHMARK(Alerts31DaysMillionOpenings)->Unit(benchmark::kMillisecond);
 
+// One kind at a time, to tell which rule costs (the argument is the kind's place in AllAlertKinds).
+void Alerts31DaysOneKind(benchmark::State& state)
+{
+    Database& db = filled().db();
+    AlertsRequest request;
+    request.first = kFirst;
+    request.last = kLast;
+    request.kinds = {AllAlertKinds.at(std::size_t(state.range(0)))};
+    state.SetLabel(alertKindName(request.kinds.front()).toStdString());
+    qsizetype alerts = 0;
+    for (auto _ : state)
+        alerts = openingAlerts(db, request).size();
+    state.counters["alerts"] = double(alerts);
+}
+BENCHMARK(Alerts31DaysOneKind)->DenseRange(0, int(AllAlertKinds.size()) - 1)->Unit(benchmark::kMillisecond);
+
 void OpeningsPerHourOfOneLock(benchmark::State& state)
 {
     Database& db = filled().db();
@@ -150,4 +167,12 @@ void OpeningsPerHourOfOneLock(benchmark::State& state)
 BENCHMARK(OpeningsPerHourOfOneLock)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // As the programs run: the local time zone read once.
+    settleLocalTimeZone();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "FixedClock.h"
 #include "RecordingMessages.h"
 #include "TestInstallation.h"
+#include "core/Clock.h"
 #include "core/Random.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
@@ -157,6 +158,7 @@ BENCHMARK(Xlsx10000Rows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    settleLocalTimeZone();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

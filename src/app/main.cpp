@@ -1,6 +1,7 @@
 #include "AppArguments.h"
 #include "InitHome.h"
 #include "Startup.h"
+#include "core/Clock.h"
 #include "gui/FrontDeskApplication.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@ int usage(const QString& reason)
 
 int main(int argc, char* argv[])
 {
+    settleLocalTimeZone();
     for (int i = 1; i < argc; ++i) {
         // Making an installation needs no display, so no window system is loaded for it.
         if (std::strcmp(argv[i], "--init-home") == 0 || std::strncmp(argv[i], "--init-home=", 12) == 0) {

@@ -9,6 +9,7 @@
 
 int main(int argc, char* argv[])
 {
+    settleLocalTimeZone();
     const std::unique_ptr<QCoreApplication> app = makeCliApplication(argc, argv);
     SystemClock clock;
     SeededRandom random(freshSeed());

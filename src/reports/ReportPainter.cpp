@@ -90,10 +90,11 @@ private:
     bool m_bold = false;
 };
 
-QString cellText(const QVariant& value, const QString& datePattern)
+// The pattern is read once for the report, not once per time printed.
+QString cellText(const QVariant& value, const DatePattern::Stamper& stamp)
 {
     if (value.typeId() == QMetaType::QDateTime)
-        return DatePattern::stamp(value.toDateTime(), datePattern);
+        return stamp(value.toDateTime());
     return value.toString();
 }
 } // namespace
@@ -116,6 +117,7 @@ void paintReport(QPagedPaintDevice& device, const ReportLayout& layout, const Re
     QList<qsizetype> columns;
     for (const ReportText& object : layout.masterData.texts)
         columns.append(object.field.isEmpty() ? -1 : table.fields.indexOf(object.field));
+    const DatePattern::Stamper stamp(datePattern);
     const auto fixed = [](qsizetype, const ReportText& object) {
         return object.text;
     };
@@ -135,7 +137,7 @@ void paintReport(QPagedPaintDevice& device, const ReportLayout& layout, const Re
                 const qsizetype column = columns[i];
                 if (column < 0)
                     return object.text;
-                return column < values.size() ? cellText(values[column], datePattern) : QString();
+                return column < values.size() ? cellText(values[column], stamp) : QString();
             });
         }
         const QString pageText = QString::number(page);

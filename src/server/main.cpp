@@ -32,6 +32,7 @@ void writeLine(const QString& text)
 
 int main(int argc, char* argv[])
 {
+    settleLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(

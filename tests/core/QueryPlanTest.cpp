@@ -8,6 +8,7 @@
 #include "core/ops/BlackList.h"
 #include "core/ops/GuestCard.h"
 #include "core/ops/IssueLog.h"
+#include "core/ops/OpeningAlerts.h"
 #include "core/ops/OpeningHistory.h"
 #include "core/ops/ReadCard.h"
 #include "core/ops/RecordCollection.h"
@@ -146,6 +147,34 @@ TEST_F(QueryPlanTest, EveryStatementPerCardBoardAndListingUsesAnIndex)
         const QStringList found = faults(sql, values);
         EXPECT_TRUE(found.isEmpty()) << sql.toStdString() << "\n  " << found.join(u"\n  "_s).toStdString();
     }
+}
+
+// The alerts over a long history of records: each rule starts from the few cards or attempts it is
+// about and reaches their records by card number, never by reading every record of the range (a
+// scan, the range of the time index, or a skip over every number in it).
+TEST_F(QueryPlanTest, EveryAlertRuleReachesTheRecordsByCardOrByRefusedAttempt)
+{
+    AlertsRequest request;
+    request.first = clock.now().date().addDays(-30);
+    request.last = clock.now().date();
+    openingAlerts(db(), request);
+
+    QStringList refusedSearches;
+    ASSERT_GE(statements.size(), 6);
+    for (const auto& [sql, values] : std::as_const(statements)) {
+        QSqlQuery plan = db().exec(u"EXPLAIN QUERY PLAN "_s + sql, values);
+        while (plan.next()) {
+            const QString detail = plan.value(3).toString();
+            const bool everyRecord = detail.startsWith(u"SCAN a"_s) || detail.startsWith(u"SCAN o"_s) ||
+                                     detail.startsWith(u"SCAN AllOpenings"_s) ||
+                                     detail.contains(u"allopenings_time_all"_s) || detail.contains(u"ANY("_s);
+            EXPECT_FALSE(everyRecord) << sql.toStdString() << "\n  " << detail.toStdString();
+            if (detail.contains(u"allopenings_refused"_s))
+                refusedSearches.append(detail);
+        }
+    }
+    // The refused attempts of a range, found among the refused records only.
+    EXPECT_EQ(refusedSearches.size(), 1) << refusedSearches.join(u"\n"_s).toStdString();
 }
 
 // The check itself: the statements the index step replaced would fail it.

@@ -103,6 +103,8 @@ TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
     // Back to the first version as an old program left it: every later step undone, newest first.
     const QStringList undo = {
+        // 7: the refused records by time.
+        u"DROP INDEX allopenings_refused_time"_s,
         // 6: the long-history indexes, and the ones they replaced.
         u"DROP INDEX building_addr"_s,
         u"DROP INDEX room_building_room"_s,

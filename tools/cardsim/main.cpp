@@ -1,4 +1,5 @@
 #include "CardSim.h"
+#include "core/Clock.h"
 #include "core/settings/Installation.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    settleLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

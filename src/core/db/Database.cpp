@@ -89,6 +89,10 @@ std::unique_ptr<Database> Database::open(const QString& location, QString* error
         // commits with one sync instead of several.
         result->exec(u"PRAGMA journal_mode=WAL"_s);
         result->exec(u"PRAGMA synchronous=NORMAL"_s);
+        // Up to 64 MiB of pages kept between statements (the default keeps 2 MiB): the records and the
+        // log of a long history are read through indexes of many megabytes, and a page the cache has
+        // let go is fetched from the file again.
+        result->exec(u"PRAGMA cache_size=-65536"_s);
     } catch (const DatabaseError& e) {
         if (error)
             *error = QString::fromUtf8(e.what());

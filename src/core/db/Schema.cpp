@@ -189,10 +189,19 @@ void createVersion6(const Database& db)
         db.exec(statement);
 }
 
+// Version 7: the lock's refused attempts, few among the openings, by time. The index on whether a
+// record was refused and its time holds half the table under either value as far as the engine
+// knows, so that it rather read every record of a range to find the few refused ones; this one holds
+// the refused records alone.
+void createVersion7(const Database& db)
+{
+    db.exec(u"CREATE INDEX allopenings_refused_time ON AllOpenings (OpeningsTm) WHERE Refused=1"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3,
-                           &createVersion4, &createVersion5, &createVersion6};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4,
+                           &createVersion5, &createVersion6, &createVersion7};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

@@ -104,22 +104,32 @@ bool wanted(const AlertsRequest& request, std::initializer_list<AlertKind> kinds
 const QString kIssuedThen = u"NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=i.CardNO "
                             u"AND j.IssueCardTime>i.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm)"_s;
 
-// Guest cards against their stay, building and room staff cards against their dates: from the log's
-// rows whose card has a record in the range after its check-out or before its check-in (the newest
-// and the oldest record of the range are one index step each), to those records of the card issued
-// then, until the number was issued again.
+// Every number the records hold, once each (n.CardNo, with a last row of null): one index step per
+// number instead of a pass over every record of the range, which may be millions.
+const QString kRecordedNumbers =
+    u"WITH RECURSIVE n(CardNo) AS (SELECT min(CardNo) FROM AllOpenings UNION ALL "
+    u"SELECT (SELECT min(o.CardNo) FROM AllOpenings o WHERE o.CardNo>n.CardNo) FROM n "
+    u"WHERE n.CardNo IS NOT NULL) "_s;
+
+// Guest cards against their stay, building and room staff cards against their dates: from the
+// numbers the records hold to their log rows whose card has a record in the range after its
+// check-out or before its check-in (the newest and the oldest record of the range are one index step
+// each), to those records of the card issued then, until the number was issued again. (The log holds
+// many stays whose cards no lock ever recorded; the numbers recorded are fewer.)
 void stayRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
     QSqlQuery query = db.exec(
-        u"SELECT DISTINCT %1, a.TypeCode, i.CheckIn, i.CheckOut FROM IssCardRec i CROSS JOIN AllOpenings a "
-        u"WHERE i.CheckOut IS NOT NULL AND i.IssueCardTime<? "
-        u"AND ((SELECT max(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
-        u"AND o.OpeningsTm<?)>i.CheckOut "
-        u"OR (SELECT min(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
-        u"AND o.OpeningsTm<?)<i.CheckIn) "
-        u"AND a.CardNo=i.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.OpeningsTm>=i.IssueCardTime "
-        u"AND (a.OpeningsTm>i.CheckOut OR a.OpeningsTm<i.CheckIn) AND a.TypeCode IN ('0D','0E') AND %2"_s.arg(
-            kColumns, kIssuedThen),
+        kRecordedNumbers +
+            u"SELECT %1, a.TypeCode, i.CheckIn, i.CheckOut FROM n CROSS JOIN IssCardRec i CROSS JOIN "
+            u"AllOpenings a "
+            u"WHERE i.CardNO=n.CardNo AND i.CheckOut IS NOT NULL AND i.IssueCardTime<? "
+            u"AND ((SELECT max(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
+            u"AND o.OpeningsTm<?)>i.CheckOut "
+            u"OR (SELECT min(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
+            u"AND o.OpeningsTm<?)<i.CheckIn) "
+            u"AND a.CardNo=i.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.OpeningsTm>=i.IssueCardTime "
+            u"AND (a.OpeningsTm>i.CheckOut OR a.OpeningsTm<i.CheckIn) AND a.TypeCode IN ('0D','0E') AND %2"_s
+                .arg(kColumns, kIssuedThen),
         {range.at(1), range.at(0), range.at(1), range.at(0), range.at(1), range.at(0), range.at(1)});
     while (query.next()) {
         const bool guest = query.value(kFirstExtra).toString() == u"0D"_s;
@@ -140,12 +150,12 @@ void stayRule(const Database& db, const QVariantList& range, QList<OpeningAlert>
 // refused attempts of the range, which are few.
 void wrongRoomRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
-    QSqlQuery query = db.exec(
-        u"SELECT DISTINCT %1, i.CheckIn, i.CheckOut, i.CardName FROM AllOpenings a CROSS JOIN IssCardRec i "
-        u"WHERE a.Refused=1 AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0D' "
-        u"AND i.CardNO=a.CardNo AND i.IssueCardTime<=a.OpeningsTm AND i.CheckOut IS NOT NULL "
-        u"AND a.OpeningsTm<=i.CheckOut AND %2"_s.arg(kColumns, kIssuedThen),
-        {range.at(0), range.at(1)});
+    QSqlQuery query =
+        db.exec(u"SELECT %1, i.CheckIn, i.CheckOut, i.CardName FROM AllOpenings a CROSS JOIN IssCardRec i "
+                u"WHERE a.Refused=1 AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0D' "
+                u"AND i.CardNO=a.CardNo AND i.IssueCardTime<=a.OpeningsTm AND i.CheckOut IS NOT NULL "
+                u"AND a.OpeningsTm<=i.CheckOut AND %2"_s.arg(kColumns, kIssuedThen),
+                {range.at(0), range.at(1)});
     std::optional<RoomLocks> rooms;
     while (query.next()) {
         const QDateTime checkIn = Database::toTime(query.value(kFirstExtra));
@@ -166,7 +176,7 @@ void periodRule(const Database& db, const QVariantList& range, QList<OpeningAler
     // records within them cost one index entry each; the numbers are staff cards' by construction.
     const QString t = timeOfDay(u"a.OpeningsTm"_s);
     QSqlQuery query =
-        db.exec(u"SELECT DISTINCT %1 FROM staff_periods p CROSS JOIN AllOpenings a "
+        db.exec(u"SELECT %1 FROM staff_periods p CROSS JOIN AllOpenings a "
                 u"WHERE p.IssueCardTime<? AND a.CardNo=p.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
                 u"AND a.OpeningsTm>=p.IssueCardTime "
                 u"AND (a.OpeningsTm<p.StartTm OR a.OpeningsTm>=p.EndTm OR NOT (%2 OR %3)) "
@@ -204,7 +214,7 @@ void hotelwideRule(const Database& db, const AlertsRequest& request, const QVari
         values << masters.at(0) << masters.at(1) << from << to;
     }
     QSqlQuery query = db.exec(
-        u"SELECT DISTINCT %1, h.CardType FROM (SELECT DISTINCT CardNO, CardType FROM IssCardRec "
+        u"SELECT %1, h.CardType FROM (SELECT DISTINCT CardNO, CardType FROM IssCardRec "
         u"WHERE CardType IN (?,?,?,?)) h CROSS JOIN AllOpenings a "
         u"WHERE a.CardNo=h.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0C' AND (%2)"_s.arg(
             kColumns, conditions.join(u" OR "_s)),
@@ -223,7 +233,7 @@ void hotelwideRule(const Database& db, const AlertsRequest& request, const QVari
 void lostRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
     QSqlQuery query =
-        db.exec(u"SELECT DISTINCT %1 FROM card_replacements r CROSS JOIN AllOpenings a "
+        db.exec(u"SELECT %1 FROM card_replacements r CROSS JOIN AllOpenings a "
                 u"WHERE r.ReplacedAt<? AND a.CardNo=r.LostCardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
                 u"AND a.OpeningsTm>=r.ReplacedAt AND a.TypeCode IN ('0D','0E') "
                 u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=r.LostCardNO "
@@ -240,13 +250,12 @@ void lostRule(const Database& db, const QVariantList& range, QList<OpeningAlert>
 void unknownRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
     QSqlQuery query = db.exec(
-        u"SELECT DISTINCT %1 FROM (SELECT CardNo FROM AllOpenings WHERE OpeningsTm>=? AND OpeningsTm<? "
-        u"GROUP BY CardNo) u CROSS JOIN AllOpenings a "
-        u"WHERE u.CardNo<>'000000' "
-        u"AND NOT EXISTS (SELECT 1 FROM IssCardRec i WHERE i.CardNO=u.CardNo) "
-        u"AND NOT EXISTS (SELECT 1 FROM blacklist b WHERE b.Black_CardNo=u.CardNo) "
-        u"AND a.CardNo=u.CardNo AND a.OpeningsTm>=? AND a.OpeningsTm<?"_s.arg(kColumns),
-        {range.at(0), range.at(1), range.at(0), range.at(1)});
+        kRecordedNumbers + u"SELECT %1 FROM n CROSS JOIN AllOpenings a "
+                           u"WHERE n.CardNo IS NOT NULL AND n.CardNo<>'000000' "
+                           u"AND NOT EXISTS (SELECT 1 FROM IssCardRec i WHERE i.CardNO=n.CardNo) "
+                           u"AND NOT EXISTS (SELECT 1 FROM blacklist b WHERE b.Black_CardNo=n.CardNo) "
+                           u"AND a.CardNo=n.CardNo AND a.OpeningsTm>=? AND a.OpeningsTm<?"_s.arg(kColumns),
+        {range.at(0), range.at(1)});
     while (query.next())
         out.append(alertOf(query, AlertKind::UnknownCard));
 }
@@ -358,13 +367,14 @@ QList<OpeningAlert> openingAlerts(const Database& db, const AlertsRequest& reque
 
     if (!request.kinds.isEmpty())
         alerts.removeIf([&](const OpeningAlert& alert) { return !request.kinds.contains(alert.kind); });
+    // The holder and card type come last, so that alerts alike in every field lie side by side.
     const auto order = [](const OpeningAlert& a) {
-        return std::tuple(a.time, static_cast<int>(a.kind), a.building, a.room, a.cardNo, a.refused);
+        return std::tie(a.time, a.kind, a.building, a.room, a.cardNo, a.refused, a.cardType, a.holder);
     };
     std::sort(alerts.begin(), alerts.end(),
               [&](const OpeningAlert& x, const OpeningAlert& y) { return order(x) < order(y); });
-    // A staff card both outside its dates and its periods, or a record found by two rows of the
-    // log, is one alert.
+    // A staff card both outside its dates and its periods, or a record read from several record
+    // cards or found by two rows of the log, is one alert.
     alerts.erase(std::unique(alerts.begin(), alerts.end()), alerts.end());
     return alerts;
 }
