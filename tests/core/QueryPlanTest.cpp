@@ -167,7 +167,7 @@ TEST_F(QueryPlanTest, EveryAlertRuleReachesTheRecordsByCardOrByRefusedAttempt)
             const QString detail = plan.value(3).toString();
             const bool everyRecord = detail.startsWith(u"SCAN a"_s) || detail.startsWith(u"SCAN o"_s) ||
                                      detail.startsWith(u"SCAN AllOpenings"_s) ||
-                                     detail.contains(u"allopenings_time_all"_s) || detail.contains(u"ANY("_s);
+                                     detail.contains(u"allopenings_time_"_s) || detail.contains(u"ANY("_s);
             EXPECT_FALSE(everyRecord) << sql.toStdString() << "\n  " << detail.toStdString();
             if (detail.contains(u"allopenings_refused"_s))
                 refusedSearches.append(detail);

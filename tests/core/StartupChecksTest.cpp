@@ -103,8 +103,14 @@ TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
     // Back to the first version as an old program left it: every later step undone, newest first.
     const QStringList undo = {
-        // 7: the refused records by time.
+        // 7: the refused records by time, every column of a card's records by card.
         u"DROP INDEX allopenings_refused_time"_s,
+        u"DROP INDEX allopenings_card_all"_s,
+        u"CREATE INDEX allopenings_card_time ON AllOpenings (CardNo, OpeningsTm)"_s,
+        u"DROP INDEX allopenings_time_refused"_s,
+        u"CREATE INDEX allopenings_time_all ON AllOpenings (OpeningsTm, BuildingName, RoomNo, CardType, "
+        u"CardNo, "
+        u"UserName)"_s,
         // 6: the long-history indexes, and the ones they replaced.
         u"DROP INDEX building_addr"_s,
         u"DROP INDEX room_building_room"_s,

@@ -189,13 +189,24 @@ void createVersion6(const Database& db)
         db.exec(statement);
 }
 
-// Version 7: the lock's refused attempts, few among the openings, by time. The index on whether a
-// record was refused and its time holds half the table under either value as far as the engine
-// knows, so that it rather read every record of a range to find the few refused ones; this one holds
-// the refused records alone.
+// Version 7: what the alerts read of a long history. The lock's refused attempts are few among the
+// openings: the index on whether a record was refused and its time holds half the table under either
+// value as far as the engine knows, so that it rather read every record of a range to find them; this
+// one holds the refused records alone. The records of a card are read whole by every rule that starts
+// from cards: the index by card and time holds every column they read, so that a rule no longer
+// fetches each record from the table, where a card's records lie scattered among every other card's.
 void createVersion7(const Database& db)
 {
     db.exec(u"CREATE INDEX allopenings_refused_time ON AllOpenings (OpeningsTm) WHERE Refused=1"_s);
+    db.exec(u"CREATE INDEX allopenings_card_all ON AllOpenings (CardNo, OpeningsTm, TypeCode, Refused, "
+            u"BuildingName, RoomNo, CardType, UserName)"_s);
+    db.exec(u"DROP INDEX allopenings_card_time"_s);
+    // The history's index by time holds whether a record was refused too, so that the history (which
+    // leaves refused attempts out) reads every column from the index alone.
+    db.exec(
+        u"CREATE INDEX allopenings_time_refused ON AllOpenings (OpeningsTm, Refused, BuildingName, RoomNo, "
+        u"CardType, CardNo, UserName)"_s);
+    db.exec(u"DROP INDEX allopenings_time_all"_s);
 }
 
 using Step = void (*)(const Database&);
