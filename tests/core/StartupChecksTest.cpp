@@ -103,6 +103,10 @@ TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
     // Back to the first version as an old program left it: every later step undone, newest first.
     const QStringList undo = {
+        // 7: guest cards filed by room.
+        u"DROP INDEX blacklist_door_rooms"_s,
+        u"ALTER TABLE blacklist DROP COLUMN door_room"_s,
+        u"CREATE INDEX blacklist_doors ON blacklist (door_building, door_floor)"_s,
         // 6: the long-history indexes, and the ones they replaced.
         u"DROP INDEX building_addr"_s,
         u"DROP INDEX room_building_room"_s,

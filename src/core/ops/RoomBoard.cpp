@@ -46,10 +46,10 @@ void releaseExpiredStays(const Database& db, const QDateTime& now, const QString
     const QVariant time = db.timeValue(now);
     Transaction transaction(db);
     // Two searches on the index of type and check-out: joined by OR, the engine would read every row
-    // of the type instead.
-    db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut<?"_s, {guestTypeName, time});
-    db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut IS NULL"_s, {guestTypeName});
+    // of the type instead. Kept prepared: the timer runs them every few minutes.
+    db.run(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut<?"_s, {guestTypeName, time});
+    db.run(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut IS NULL"_s, {guestTypeName});
     if (showStates)
-        db.exec(u"UPDATE room SET room_sta=1 WHERE CheckOut<? AND room_sta<>1"_s, {time});
+        db.run(u"UPDATE room SET room_sta=1 WHERE CheckOut<? AND room_sta<>1"_s, {time});
     transaction.commit();
 }
