@@ -103,9 +103,6 @@ public:
     // a listing run many times with other values, and parsing them again would cost more than
     // running them.
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
-    // A statement run for what it changes, kept prepared as scalar keeps its statements: for the
-    // writes a timer repeats, whose parsing costs more than the little they find to change.
-    void run(const QString& sql, const QVariantList& values = {}) const { scalar(sql, values); }
 
     // How a timestamp is bound and read back, the same on both engines.
     QVariant timeValue(const QDateTime& time) const;
