@@ -16,6 +16,10 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,20 +32,56 @@ QString stateWord(const TDm& dm, int state)
     return word;
 }
 
-// A listing's line of tab-separated cells, built in one string.
-QString cells(std::initializer_list<QString> texts)
+// The columns of a register or log statement as a listing writes them, in the statement's order: each
+// with its JSON key and whether it holds a time. Plain, a row is its cells in that order (times
+// stamped); JSON, its members in the order of their keys, as QJsonObject writes them.
+class RowLayout
 {
-    QString line;
-    line.reserve(160);
-    bool first = true;
-    for (const QString& text : texts) {
-        if (!first)
-            line += u'\t';
-        first = false;
-        line += text;
+public:
+    struct Column
+    {
+        const char* key;
+        bool time;
+    };
+
+    RowLayout(std::initializer_list<Column> columns) : m_columns(columns)
+    {
+        for (int i = 0; i < static_cast<int>(m_columns.size()); ++i)
+            m_byKey.push_back(i);
+        std::sort(m_byKey.begin(), m_byKey.end(), [this](int a, int b) {
+            return std::strcmp(m_columns[std::size_t(a)].key, m_columns[std::size_t(b)].key) < 0;
+        });
     }
-    return line;
-}
+
+    QString plain(const ResultRow& row, const DatePattern::Stamper& stamp) const
+    {
+        QString line;
+        line.reserve(160);
+        for (int i = 0; i < static_cast<int>(m_columns.size()); ++i) {
+            if (i > 0)
+                line += u'\t';
+            line += m_columns[std::size_t(i)].time ? stamp(row.time(i).parts()) : row.text(i);
+        }
+        return line;
+    }
+
+    JsonText::Object json(const ResultRow& row) const
+    {
+        JsonText::Object item(2);
+        for (const int i : m_byKey) {
+            const Column& column = m_columns[std::size_t(i)];
+            if (column.time)
+                item.time(column.key, row.time(i));
+            else
+                item.text(column.key, row.text(i));
+        }
+        return item;
+    }
+
+private:
+    std::vector<Column> m_columns;
+    std::vector<int> m_byKey;
+};
 
 std::optional<QDate> dateOption(const CliArguments& args, const QString& option)
 {
@@ -152,25 +192,14 @@ int FrontDeskCli::blacklist(TDm& dm)
                      dm.text(TextKey{"label", "CheckOut"})}
              .join(u'\t'));
     beginList("cards");
+    const RowLayout layout{{"building", false},  {"room", false},     {"staffId", false},
+                           {"staffName", false}, {"cardType", false}, {"cardNumber", false},
+                           {"issueTime", true},  {"checkIn", true},   {"checkOut", true}};
     const auto write = [&](const ResultRow& row) {
-        const StoredTime issued = row.time(6);
-        const StoredTime checkIn = row.time(7);
-        const StoredTime checkOut = row.time(8);
-        if (!m_json) {
-            line(cells({row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
-                        stamp(issued.parts()), stamp(checkIn.parts()), stamp(checkOut.parts())}));
-            return;
-        }
-        listItem(JsonText::Object(2)
-                     .text("building", row.text(0))
-                     .text("cardNumber", row.text(5))
-                     .text("cardType", row.text(4))
-                     .time("checkIn", checkIn)
-                     .time("checkOut", checkOut)
-                     .time("issueTime", issued)
-                     .text("room", row.text(1))
-                     .text("staffId", row.text(2))
-                     .text("staffName", row.text(3)));
+        if (m_json)
+            listItem(layout.json(row));
+        else
+            line(layout.plain(row, stamp));
     };
     for (const BlackListScope& scope : listings)
         forEachBlackListRow(dm.db(), scope, write);
@@ -223,28 +252,18 @@ int FrontDeskCli::issueLog(TDm& dm)
     // Only a report holds the rows: it needs them all before its first page.
     const bool report = m_args.has(u"--pdf"_s) || m_args.has(u"--xlsx"_s);
     QList<IssueLogRow> rows;
+    const RowLayout layout{{"cardType", false}, {"cardName", false}, {"cardNumber", false},
+                           {"issueTime", true}, {"operator", false}, {"userName", false},
+                           {"userId", false},   {"checkIn", true},   {"checkOut", true}};
     forEachIssueLogRow(dm.db(), query, [&](const ResultRow& row) {
-        const StoredTime issued = row.time(3);
-        const StoredTime checkIn = row.time(7);
-        const StoredTime checkOut = row.time(8);
         if (report)
-            rows.append(IssueLogRow{row.text(0), row.text(1), row.text(2), issued.toDateTime(), row.text(4),
-                                    row.text(5), row.text(6), checkIn.toDateTime(), checkOut.toDateTime()});
-        if (!m_json) {
-            line(cells({row.text(0), row.text(1), row.text(2), stamp(issued.parts()), row.text(4),
-                        row.text(5), row.text(6), stamp(checkIn.parts()), stamp(checkOut.parts())}));
-            return;
-        }
-        listItem(JsonText::Object(2)
-                     .text("cardName", row.text(1))
-                     .text("cardNumber", row.text(2))
-                     .text("cardType", row.text(0))
-                     .time("checkIn", checkIn)
-                     .time("checkOut", checkOut)
-                     .time("issueTime", issued)
-                     .text("operator", row.text(4))
-                     .text("userId", row.text(6))
-                     .text("userName", row.text(5)));
+            rows.append(IssueLogRow{row.text(0), row.text(1), row.text(2), row.time(3).toDateTime(),
+                                    row.text(4), row.text(5), row.text(6), row.time(7).toDateTime(),
+                                    row.time(8).toDateTime()});
+        if (m_json)
+            listItem(layout.json(row));
+        else
+            line(layout.plain(row, stamp));
     });
     if (!report)
         return Success;

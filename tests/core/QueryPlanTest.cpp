@@ -13,6 +13,7 @@
 #include "core/ops/ReadCard.h"
 #include "core/ops/RecordCollection.h"
 #include "core/ops/RoomBoard.h"
+#include "core/ops/WhoCanOpen.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
@@ -141,6 +142,12 @@ TEST_F(QueryPlanTest, EveryStatementPerCardBoardAndListingUsesAnIndex)
     filter.room = u"305"_s;
     openingHistory(db(), filter);
     lastCardOpenings(db());
+
+    // Per door asked about: the parts of the register filed under a room, a floor and a building.
+    WhoCanOpen who(*dm, names);
+    who.answer(who.roomLock(u"Tower"_s, u"305"_s), clock.now());
+    who.answer(who.floorDoor(u"Tower"_s, u"3"_s), clock.now());
+    who.answer(who.buildingDoor(u"Tower"_s), clock.now());
 
     ASSERT_GT(statements.size(), 20);
     for (const auto& [sql, values] : std::as_const(statements)) {

@@ -103,6 +103,10 @@ TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
     // Back to the first version as an old program left it: every later step undone, newest first.
     const QStringList undo = {
+        // 8: guest cards filed by room.
+        u"DROP INDEX blacklist_door_rooms"_s,
+        u"ALTER TABLE blacklist DROP COLUMN door_room"_s,
+        u"CREATE INDEX blacklist_doors ON blacklist (door_building, door_floor)"_s,
         // 7: the refused records by time, every column of a card's records by card.
         u"DROP INDEX allopenings_refused_time"_s,
         u"DROP INDEX allopenings_card_all"_s,

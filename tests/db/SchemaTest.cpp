@@ -64,7 +64,7 @@ TEST_F(SchemaTest, EveryTableHasTheColumnsTheStatementsUse)
         {u"blacklist"_s,
          {u"Black_CardNo"_s, u"Staff_ID"_s, u"Staff_name"_s, u"Black_IssueTm"_s, u"Black_Type"_s,
           u"Black_RoomName"_s, u"CheckIn"_s, u"CheckOut"_s, u"building_name"_s, u"card_image"_s,
-          u"door_building"_s, u"door_floor"_s}},
+          u"door_building"_s, u"door_floor"_s, u"door_room"_s}},
         {u"IssCardRec"_s,
          {u"CardType"_s, u"CardName"_s, u"CardNO"_s, u"IssueCardTime"_s, u"Operator"_s, u"UserName"_s,
           u"UserID"_s, u"CheckIn"_s, u"CheckOut"_s}},

@@ -209,10 +209,22 @@ void createVersion7(const Database& db)
     db.exec(u"DROP INDEX allopenings_time_all"_s);
 }
 
+// Version 8: the register files a guest card that holds one room under that room too, so that the
+// question of who opens a room reads that room's guest cards instead of every guest card of its floor.
+// Cards filed before stay under their floor alone (door_room null), which is read with every room of
+// it, until they leave the register.
+void createVersion8(const Database& db)
+{
+    db.exec(u"ALTER TABLE blacklist ADD COLUMN door_room integer"_s);
+    db.exec(u"CREATE INDEX blacklist_door_rooms ON blacklist (door_building, door_floor, door_room)"_s);
+    // Its first two columns served the floor's look-up before; the new index serves it now.
+    db.exec(u"DROP INDEX blacklist_doors"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
 constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4,
-                           &createVersion5, &createVersion6, &createVersion7};
+                           &createVersion5, &createVersion6, &createVersion7, &createVersion8};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

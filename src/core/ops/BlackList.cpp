@@ -119,6 +119,13 @@ QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& sc
             return;
         }
         const QString condition = startsWith(db, u"Staff_name"_s, typed, &values);
+        // Where the typed prefix bounds a range of the name index, it narrows the rows, which are
+        // sorted anyway: one statement reads each holder's rows once, where the two ranges of
+        // eachOtherType would read them twice.
+        const bool prefixRange = values.size() > 1;
+        if (scope.currentTypeName == kAnyStaffCard && prefixRange)
+            return ::each(db, condition + u"Black_Type<>? ORDER BY Black_Type, Black_IssueTm DESC"_s,
+                          values + QVariantList{scope.guestTypeName}, each);
         if (scope.currentTypeName == kAnyStaffCard)
             return eachOtherType(db, condition, values, scope.guestTypeName, each);
         ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC"_s,

@@ -79,46 +79,53 @@ bool vipAllows(const LockPlace& lock, int vip)
     return lock.option >= 4 && lock.option <= 11 && bitSet(vip, lock.option - 4);
 }
 
-Verdict guestCard(const LockPlace& lock, const LockMemory& memory, const CardAccess& card,
-                  const QDateTime& now)
+// Whether a guest card's building, floor, rooms and VIP options reach this lock; the reason when not.
+QString guestPlaceRefusal(const LockPlace& lock, const CardAccess& card)
 {
-    if (memory.lostCards.contains(card.number))
-        return refused(u"a lost card, replaced"_s);
-    if (!card.arrival.isValid() || !card.checkOut.isValid())
-        return refused(u"its stay cannot be read"_s);
-    if (now > card.checkOut)
-        return refused(u"expired card"_s);
-    if (now.addSecs(StartGrace) < card.arrival)
-        return refused(u"not valid yet"_s);
-
     const bool hotelDoor = lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::HotelScope;
     const bool sameBuilding = card.building == lock.building;
     const bool sameFloor = sameBuilding && card.floor == lock.floor;
     switch (lock.target) {
     case LockPlace::Room:
         if (!sameFloor || !card.rooms.contains(lock.room))
-            return refused(u"another room's card"_s);
+            return u"another room's card"_s;
         if (lock.setting >= LockPlace::FirstSubRoom && lock.setting <= LockPlace::LastSubRoom &&
             !bitSet(card.subRooms, 1 + lock.setting - LockPlace::FirstSubRoom))
-            return refused(u"not for this part of the suite"_s);
+            return u"not for this part of the suite"_s;
+        return {};
+    case LockPlace::PublicDoor:
+        if (!hotelDoor && !(lock.setting == LockPlace::BuildingScope ? sameBuilding : sameFloor))
+            return u"not for this door"_s;
+        return {};
+    case LockPlace::VipAccess:
+        return vipAllows(lock, card.vip) ? QString() : u"no VIP access"_s;
+    default:
+        return u"not for this door"_s;
+    }
+}
+
+Verdict guestCard(const LockPlace& lock, const LockMemory& memory, const CardAccess& card,
+                  const LockTime& now)
+{
+    if (memory.lostCards.contains(card.number))
+        return refused(u"a lost card, replaced"_s);
+    if (!card.arrival.isValid() || !card.checkOut.isValid())
+        return refused(u"its stay cannot be read"_s);
+    if (now.at > card.checkOut)
+        return refused(u"expired card"_s);
+    if (now.graced < card.arrival)
+        return refused(u"not valid yet"_s);
+    if (const QString reason = guestPlaceRefusal(lock, card); !reason.isEmpty())
+        return refused(reason);
+    if (lock.target == LockPlace::Room) {
         if (memory.newestCheckIn.isValid() && card.arrival < memory.newestCheckIn)
             return refused(u"a later guest holds the room"_s);
         if (memory.checkedOutAt.isValid() && card.arrival < memory.checkedOutAt)
             return refused(u"checked out"_s);
-        break;
-    case LockPlace::PublicDoor:
-        if (!hotelDoor && !(lock.setting == LockPlace::BuildingScope ? sameBuilding : sameFloor))
-            return refused(u"not for this door"_s);
-        if (lock.blockFrom.isValid() && inPeriod(now.time(), lock.blockFrom, lock.blockTo))
-            return refused(u"the door's time block"_s);
-        break;
-    case LockPlace::VipAccess:
-        if (!vipAllows(lock, card.vip))
-            return refused(u"no VIP access"_s);
-        break;
-    default:
-        return refused(u"not for this door"_s);
     }
+    if (lock.target == LockPlace::PublicDoor && lock.blockFrom.isValid() &&
+        inPeriod(now.at.time(), lock.blockFrom, lock.blockTo))
+        return refused(u"the door's time block"_s);
     return opened(u"guest card"_s);
 }
 
@@ -190,38 +197,43 @@ bool partialReaches(const LockPlace& lock, const CardAccess& card)
     }
 }
 
+bool knownPartial(int subtype)
+{
+    return subtype == CardAccess::BuildingStaff || subtype == CardAccess::FloorStaff ||
+           subtype == CardAccess::GroupStaff || subtype == CardAccess::RoomStaff;
+}
+
 // The dates and daily periods of a 0E card; a reason when the lock's time is outside them.
-QString partialTimeRefusal(const CardAccess& card, const QDateTime& now)
+QString partialTimeRefusal(const CardAccess& card, const LockTime& lockTime)
 {
     if (!card.start.isValid() || !card.end.isValid())
         return u"its dates cannot be read"_s;
     if (card.subtype == CardAccess::BuildingStaff || card.subtype == CardAccess::RoomStaff) {
-        if (now > card.end)
+        if (lockTime.at > card.end)
             return u"expired card"_s;
-        if (now.addSecs(StartGrace) < card.start)
+        if (lockTime.graced < card.start)
             return u"not valid yet"_s;
         return {};
     }
-    if (now.date() > card.end.date())
+    if (lockTime.at.date() > card.end.date())
         return u"expired card"_s;
-    if (now.date() < card.start.date())
+    if (lockTime.at.date() < card.start.date())
         return u"not valid yet"_s;
     for (std::size_t first : {std::size_t{0}, std::size_t{2}}) {
         const QTime from = card.periods.at(first);
         const QTime to = card.periods.at(first + 1);
-        if (from.isValid() && to.isValid() && inPeriod(now.time(), from, to))
+        if (from.isValid() && to.isValid() && inPeriod(lockTime.at.time(), from, to))
             return {};
     }
     return u"outside its daily periods"_s;
 }
 
 Verdict partialCard(const LockPlace& lock, const LockMemory& memory, const CardAccess& card,
-                    const QDateTime& now)
+                    const LockTime& now)
 {
     if (memory.lostCards.contains(card.number))
         return refused(u"a lost card, replaced"_s);
-    if (card.subtype != CardAccess::BuildingStaff && card.subtype != CardAccess::FloorStaff &&
-        card.subtype != CardAccess::GroupStaff && card.subtype != CardAccess::RoomStaff)
+    if (!knownPartial(card.subtype))
         return refused(u"an unknown staff card"_s);
     if (const QString reason = partialTimeRefusal(card, now); !reason.isEmpty())
         return refused(reason);
@@ -241,6 +253,13 @@ void learnLost(LockMemory& memory, const QString& lost)
 } // namespace
 
 CardAccess CardAccess::fromMainCopy(const QByteArray& card)
+{
+    CardAccess out = withoutTimes(card);
+    out.readTimes(card);
+    return out;
+}
+
+CardAccess CardAccess::withoutTimes(const QByteArray& card)
 {
     CardAccess out;
     if (card.size() != 48)
@@ -267,9 +286,6 @@ CardAccess CardAccess::fromMainCopy(const QByteArray& card)
                 break;
             out.rooms.append(address);
         }
-        const QDateTime checkIn = dateTimeGroup(card, G::CheckIn);
-        out.arrival = checkIn.isValid() ? checkIn.addDays(StartShiftDays) : QDateTime();
-        out.checkOut = dateTimeGroup(card, G::CheckOut);
         break;
     }
     case Hotelwide: {
@@ -299,26 +315,37 @@ CardAccess CardAccess::fromMainCopy(const QByteArray& card)
         out.roomFloor = byteAt(card, Partial::RoomAddress[1]);
         out.firstRoom = byteAt(card, Partial::RoomAddress[2]);
         out.count = std::max(1, byteAt(card, Partial::Count));
-        if (out.subtype == BuildingStaff || out.subtype == RoomStaff) {
-            const QDateTime start = dateTimeGroup(card, Partial::StartGroup);
-            out.start = start.isValid() ? start.addDays(StartShiftDays) : QDateTime();
-            out.end = dateTimeGroup(card, Partial::EndGroup);
-        } else {
-            const QDate start = dateOf(byteAt(card, 24), byteAt(card, 25), byteAt(card, 26));
-            const QDate end = dateOf(byteAt(card, 27), byteAt(card, 30), byteAt(card, 31));
-            if (start.isValid() && end.isValid()) {
-                out.start = QDateTime(start.addDays(StartShiftDays), QTime(0, 0));
-                out.end = QDateTime(end, QTime(23, 59, 59));
-            }
-            for (std::size_t i = 0; i < Partial::Periods.size(); ++i)
-                out.periods.at(i) = timeOfDay(card, Partial::Periods.at(i));
-        }
         break;
     }
     default:
         break;
     }
     return out;
+}
+
+void CardAccess::readTimes(const QByteArray& card)
+{
+    if (card.size() != 48)
+        return;
+    if (type == Guest) {
+        namespace G = GuestCardLayout;
+        const QDateTime checkIn = dateTimeGroup(card, G::CheckIn);
+        arrival = checkIn.isValid() ? checkIn.addDays(StartShiftDays) : QDateTime();
+        checkOut = dateTimeGroup(card, G::CheckOut);
+    } else if (type == Partial && (subtype == BuildingStaff || subtype == RoomStaff)) {
+        const QDateTime from = dateTimeGroup(card, Partial::StartGroup);
+        start = from.isValid() ? from.addDays(StartShiftDays) : QDateTime();
+        end = dateTimeGroup(card, Partial::EndGroup);
+    } else if (type == Partial) {
+        const QDate from = dateOf(byteAt(card, 24), byteAt(card, 25), byteAt(card, 26));
+        const QDate to = dateOf(byteAt(card, 27), byteAt(card, 30), byteAt(card, 31));
+        if (from.isValid() && to.isValid()) {
+            start = QDateTime(from.addDays(StartShiftDays), QTime(0, 0));
+            end = QDateTime(to, QTime(23, 59, 59));
+        }
+        for (std::size_t i = 0; i < Partial::Periods.size(); ++i)
+            periods.at(i) = timeOfDay(card, Partial::Periods.at(i));
+    }
 }
 
 CardAccess CardAccess::fromHex(const QString& digits)
@@ -341,6 +368,11 @@ QDateTime CardAccess::validUntil() const
 }
 
 Verdict decide(const LockPlace& lock, const LockMemory& memory, const CardAccess& card, const QDateTime& now)
+{
+    return decide(lock, memory, card, LockTime(now));
+}
+
+Verdict decide(const LockPlace& lock, const LockMemory& memory, const CardAccess& card, const LockTime& now)
 {
     if (card.blank)
         return refused(u"blank card"_s);
@@ -387,16 +419,35 @@ void learn(LockMemory& memory, const LockPlace& lock, const CardAccess& card, co
     }
 }
 
+bool mayOpen(const LockPlace& lock, const CardAccess& card)
+{
+    if (card.blank || card.hotelCode != lock.hotelCode)
+        return false;
+    switch (card.type) {
+    case CardAccess::Guest:
+        return guestPlaceRefusal(lock, card).isEmpty();
+    case CardAccess::Hotelwide:
+        // What it opens aside, its loss counter teaches the lock.
+        return counterOf(card.subtype) >= 0;
+    case CardAccess::Partial:
+        return knownPartial(card.subtype) && partialReaches(lock, card);
+    default:
+        return false;
+    }
+}
+
 Filing filingOf(const CardAccess& card)
 {
     switch (card.type) {
     case CardAccess::Guest:
-        return {card.building, card.floor};
+        if (card.rooms.size() == 1)
+            return {card.building, card.floor, card.rooms.front()};
+        return {card.building, card.floor, std::nullopt};
     case CardAccess::Partial:
         if (card.subtype == CardAccess::FloorStaff || card.subtype == CardAccess::GroupStaff)
-            return {card.staffBuilding, std::nullopt};
+            return {card.staffBuilding, std::nullopt, std::nullopt};
         if (card.subtype == CardAccess::RoomStaff)
-            return {card.roomBuilding, card.roomFloor};
+            return {card.roomBuilding, card.roomFloor, std::nullopt};
         return {};
     default:
         return {};

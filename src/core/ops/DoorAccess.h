@@ -115,6 +115,10 @@ struct CardAccess
     static CardAccess fromMainCopy(const QByteArray& card);
     // The same from the 96 hexadecimal digits the desk keeps.
     static CardAccess fromHex(const QString& digits);
+    // Everything but its dates, times and periods (left invalid), which readTimes adds: reading them
+    // costs more than the rest, and most cards shown to the rules never get as far as their times.
+    static CardAccess withoutTimes(const QByteArray& card);
+    void readTimes(const QByteArray& card);
 
     // When the card's doors open and close, as the card says; invalid where it has no bound. For
     // floor and group cards `until` is the end of the end day.
@@ -135,21 +139,39 @@ struct Verdict
 // card is taken this many seconds before its start.
 inline constexpr int StartGrace = 5 * 60;
 
+// The lock's time, and the time a card's start is weighed against (StartGrace later), worked out once
+// for a caller that weighs many cards at one moment: each local time worked out costs a look-up of the
+// time zone.
+struct LockTime
+{
+    explicit LockTime(const QDateTime& now) : at(now), graced(now.addSecs(StartGrace)) {}
+    QDateTime at;
+    QDateTime graced;
+};
+
 // Whether the lock opens for the card at the lock's time `now`, and why. Function cards that set a
 // lock up (0A, 0B, 77, 0F) are the lock's own business and are refused here as opening nothing.
 Verdict decide(const LockPlace& lock, const LockMemory& memory, const CardAccess& card, const QDateTime& now);
+Verdict decide(const LockPlace& lock, const LockMemory& memory, const CardAccess& card, const LockTime& now);
 
 // What the lock learns from a card it was shown and the verdict it gave.
 void learn(LockMemory& memory, const LockPlace& lock, const CardAccess& card, const Verdict& verdict,
            const QDateTime& now);
 
+// Whether the card's hotel, kind and addresses reach the lock at all, its times and the lock's memory
+// aside. When not, `decide` refuses the card at any time and `learn` takes nothing from it, so a
+// caller that weighs many cards may pass such a card by before reading its times (withoutTimes).
+bool mayOpen(const LockPlace& lock, const CardAccess& card);
+
 // Which register rows can reach a lock at all: the building and floor a card is filed under
-// (`doorBuilding`, `doorFloor`; none for cards of the whole hotel or of several buildings), so that
-// the desk reads only those.
+// (`doorBuilding`, `doorFloor`; none for cards of the whole hotel or of several buildings), and the
+// room of a guest card that holds one room (none for any other card), so that the desk reads only
+// those.
 struct Filing
 {
     std::optional<int> building;
     std::optional<int> floor;
+    std::optional<int> room;
 };
 Filing filingOf(const CardAccess& card);
 

@@ -46,10 +46,11 @@ void releaseExpiredStays(const Database& db, const QDateTime& now, const QString
     const QVariant time = db.timeValue(now);
     Transaction transaction(db);
     // Two searches on the index of type and check-out: joined by OR, the engine would read every row
-    // of the type instead.
-    db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut<?"_s, {guestTypeName, time});
-    db.exec(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut IS NULL"_s, {guestTypeName});
+    // of the type instead. Run through scalar(), which keeps them prepared: the timer runs the same
+    // three every few minutes, and parsing them costs more than the little they find to change.
+    db.scalar(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut<?"_s, {guestTypeName, time});
+    db.scalar(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut IS NULL"_s, {guestTypeName});
     if (showStates)
-        db.exec(u"UPDATE room SET room_sta=1 WHERE CheckOut<? AND room_sta<>1"_s, {time});
+        db.scalar(u"UPDATE room SET room_sta=1 WHERE CheckOut<? AND room_sta<>1"_s, {time});
     transaction.commit();
 }

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -112,58 +113,80 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
     lock.hotelCode = m_dm.GetAuthCard_Code().toUpper();
 
     // Only the rows filed under the lock's building and floor, or under none, can reach a room or
-    // floor door; each part is one look-up of the register's door index.
-    const QString select = u"SELECT Black_CardNo, Staff_ID, Staff_name, Black_IssueTm, Black_Type, "
-                           u"Black_RoomName, building_name, card_image FROM blacklist WHERE "_s;
+    // floor door, and of a room's floor only the guest cards of that room or of several rooms; each
+    // part is one look-up of the register's door index. SQLite's statistics, once gathered, share
+    // the register's rows out evenly over the few buildings, the nulls among them, and would have the
+    // part filed nowhere read the whole register: the index is named there. PostgreSQL counts the
+    // nulls apart and needs no hint.
+    const QString columns = u"SELECT Black_CardNo, Staff_ID, Staff_name, Black_IssueTm, Black_Type, "
+                            u"Black_RoomName, building_name, card_image FROM blacklist "_s;
+    const QString select =
+        columns +
+        (db.dialect() == SqlDialect::Sqlite ? u"INDEXED BY blacklist_door_rooms WHERE "_s : u"WHERE "_s);
     QList<std::pair<QString, QVariantList>> parts;
     const bool oneFloor = lock.target == LockPlace::Room ||
                           (lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::FloorScope);
     const bool oneBuilding =
         lock.target == LockPlace::GroupDoor ||
         (lock.target == LockPlace::PublicDoor && lock.setting == LockPlace::BuildingScope);
-    if (oneFloor) {
+    if (lock.target == LockPlace::Room) {
+        parts.append(
+            {u"door_building=? AND door_floor=? AND door_room=?"_s, {lock.building, lock.floor, lock.room}});
+        parts.append(
+            {u"door_building=? AND door_floor=? AND door_room IS NULL"_s, {lock.building, lock.floor}});
+    } else if (oneFloor) {
         parts.append({u"door_building=? AND door_floor=?"_s, {lock.building, lock.floor}});
+    }
+    if (oneFloor) {
         parts.append({u"door_building=? AND door_floor IS NULL"_s, {lock.building}});
         parts.append({u"door_building IS NULL"_s, {}});
     } else if (oneBuilding) {
         parts.append({u"door_building=?"_s, {lock.building}});
         parts.append({u"door_building IS NULL"_s, {}});
-    } else {
-        parts.append({u"1=1"_s, {}});
     }
 
     DoorAnswer out;
     std::vector<Filed> filed;
-    for (const auto& [where, values] : parts) {
-        QSqlQuery query = db.exec(select + where, values);
+    const auto read = [&](QSqlQuery query) {
         while (query.next()) {
             const QString image = query.value(7).toString();
             if (image.isEmpty()) {
                 ++out.unknown;
                 continue;
             }
+            // A card that cannot reach this lock neither opens it nor teaches it anything, and a
+            // check-out card is never taken as shown: neither needs its times read.
+            const QByteArray bytes = QByteArray::fromHex(image.toLatin1());
+            CardAccess card = CardAccess::withoutTimes(bytes);
+            if (!DoorAccess::mayOpen(lock, card) || checkOutCard(card))
+                continue;
+            card.readTimes(bytes);
             filed.push_back(Filed{query.value(0).toString(), query.value(1).toString(),
                                   query.value(2).toString(), Database::toTime(query.value(3)),
                                   query.value(4).toString(), query.value(5).toString(),
-                                  query.value(6).toString(), CardAccess::fromHex(image)});
+                                  query.value(6).toString(), std::move(card)});
         }
-    }
+    };
+    if (parts.isEmpty())
+        read(db.exec(columns)); // doors of the whole hotel: every card may reach them
+    for (const auto& [where, values] : parts)
+        read(db.exec(select + where, values));
+
     std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
-        return std::pair(a.issued, a.number) < std::pair(b.issued, b.number);
+        return std::tie(a.issued, a.number) < std::tie(b.issued, b.number);
     });
 
     // What the lock has learnt once shown every card in circulation, oldest first.
     DoorAccess::LockMemory memory;
+    const DoorAccess::LockTime lockTime(at);
     for (const Filed& row : filed) {
-        if (checkOutCard(row.card))
-            continue;
-        const DoorAccess::Verdict verdict = DoorAccess::decide(lock, memory, row.card, at);
+        const DoorAccess::Verdict verdict = DoorAccess::decide(lock, memory, row.card, lockTime);
         DoorAccess::learn(memory, lock, row.card, verdict, at);
     }
     // The lock's own names, once for every reason given.
     const PlaceNames place = placeNames(lock);
     for (const Filed& row : filed) {
-        if (!DoorAccess::decide(lock, memory, row.card, at).opens)
+        if (!DoorAccess::decide(lock, memory, row.card, lockTime).opens)
             continue;
         out.keys.append(DoorKey{row.kindName, row.number, row.holder, row.holderId, row.issued,
                                 row.card.validFrom(), row.card.validUntil(),
@@ -173,7 +196,7 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
     std::sort(out.keys.begin(), out.keys.end(), [](const DoorKey& a, const DoorKey& b) {
         if (a.until.isValid() != b.until.isValid())
             return a.until.isValid();
-        return std::pair(a.until, a.number) < std::pair(b.until, b.number);
+        return std::tie(a.until, a.number) < std::tie(b.until, b.number);
     });
     return out;
 }
@@ -248,6 +271,7 @@ void WhoCanOpen::fileCard(const Database& db, const CardImage& image)
     const auto value = [](const std::optional<int>& address) {
         return address ? QVariant(*address) : QVariant(QMetaType(QMetaType::Int));
     };
-    db.exec(u"UPDATE blacklist SET card_image=?, door_building=?, door_floor=? WHERE Black_CardNo=?"_s,
-            {image.joined(), value(filing.building), value(filing.floor), card.number});
+    db.exec(
+        u"UPDATE blacklist SET card_image=?, door_building=?, door_floor=?, door_room=? WHERE Black_CardNo=?"_s,
+        {image.joined(), value(filing.building), value(filing.floor), value(filing.room), card.number});
 }
