@@ -124,7 +124,8 @@ protected:
 
 // Instantiated with FRONTDESK_ON_BOTH_BACKENDS, its TEST_P tests run on SQLite and on the test server.
 class CliFixture : public CliFixtureBase, public ::testing::WithParamInterface<Backend>
-{};
+{
+};
 
 // Every row of the tables a guest card writes to, one line per row, to compare two databases; with
 // `withCode` also the hotel's authorization code, which every card command generates when unset.

@@ -46,8 +46,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // The hotel's rooms in the demo's order: building Main then Garden, by name.
-        QSqlQuery rooms = db().exec(u"SELECT building_name, room_name FROM room ORDER BY building_name DESC, %1"_s.arg(
-            naturalOrder(u"room_name"_s)));
+        QSqlQuery rooms =
+            db().exec(u"SELECT building_name, room_name FROM room ORDER BY building_name DESC, %1"_s.arg(
+                naturalOrder(u"room_name"_s)));
         while (rooms.next())
             hotelRooms.append({rooms.value(0).toString(), rooms.value(1).toString()});
         ASSERT_EQ(hotelRooms.size(), kDesks * kRoomsPerDesk);
@@ -96,15 +97,17 @@ protected:
         env.insert(u"FRONTDESK_TEST_NOW"_s, u"2024-05-10T14:30:15"_s);
         // Every run its own draws, as every desk's program has: the same seed everywhere would make
         // each card try every number the desks before it took.
-        env.insert(u"FRONTDESK_TEST_SEED"_s, QString::number(1000000 * (d + 1) + desk.next * 10 + desk.retries));
+        env.insert(u"FRONTDESK_TEST_SEED"_s,
+                   QString::number(1000000 * (d + 1) + desk.next * 10 + desk.retries));
         env.insert(u"XDG_RUNTIME_DIR"_s, desk.runtime->path());
         desk.process = std::make_unique<QProcess>();
         desk.process->setProcessEnvironment(env);
         desk.process->setStandardInputFile(QProcess::nullDevice());
         desk.process->start(QStringLiteral(FRONTDESK_CLI_EXE),
                             {u"--home"_s, desk.home, u"--operator"_s, u"1"_s, u"guest-card"_s, u"new"_s,
-                             u"--building"_s, building, u"--rooms"_s, room, u"--name"_s, guestName(d, desk.next),
-                             u"--id"_s, u"ID%1-%2"_s.arg(d).arg(desk.next), u"--nights"_s, u"1"_s});
+                             u"--building"_s, building, u"--rooms"_s, room, u"--name"_s,
+                             guestName(d, desk.next), u"--id"_s, u"ID%1-%2"_s.arg(d).arg(desk.next),
+                             u"--nights"_s, u"1"_s});
     }
 
     static QString guestName(int desk, int card) { return u"Guest %1-%2"_s.arg(desk).arg(card); }
@@ -133,7 +136,8 @@ TEST_P(ConcurrencyTest, FourDesksWritingAtOnceLoseAndDoubleNothing)
             desk.process.reset();
             if (run.exitCode != 0) {
                 // Another desk held the database past the wait: refused whole, so the desk tries again.
-                ASSERT_TRUE(run.err.contains(busyText)) << "desk " << d << " card " << desk.next << ": " << run;
+                ASSERT_TRUE(run.err.contains(busyText))
+                    << "desk " << d << " card " << desk.next << ": " << run;
                 ++desk.retries;
                 ASSERT_LT(desk.retries, 50) << "desk " << d << " keeps finding the database busy";
             } else {
@@ -150,9 +154,10 @@ TEST_P(ConcurrencyTest, FourDesksWritingAtOnceLoseAndDoubleNothing)
     for (const Desk& desk : desks)
         retries += desk.retries;
     const int total = kDesks * perDesk;
-    std::printf("[ figures  ] %s: %d guest cards by %d desks in %.1f s, %.1f cards/s, %d busy refusals retried\n",
-                GetParam() == Backend::Postgres ? "postgres" : "sqlite", total, kDesks, seconds, total / seconds,
-                retries);
+    std::printf(
+        "[ figures  ] %s: %d guest cards by %d desks in %.1f s, %.1f cards/s, %d busy refusals retried\n",
+        GetParam() == Backend::Postgres ? "postgres" : "sqlite", total, kDesks, seconds, total / seconds,
+        retries);
     RecordProperty("cards_per_second", QString::number(total / seconds, 'f', 1).toStdString());
     RecordProperty("retried", retries);
 
@@ -169,8 +174,9 @@ TEST_P(ConcurrencyTest, FourDesksWritingAtOnceLoseAndDoubleNothing)
             const int last = r + (perDesk - 1 - r) / kRoomsPerDesk * kRoomsPerDesk;
             const auto [building, room] = roomOf(d, r);
             SCOPED_TRACE((building + u' ' + room).toStdString());
-            QSqlQuery row = db().exec(u"SELECT room_sta, UserName FROM room WHERE building_name=? AND room_name=?"_s,
-                                      {building, room});
+            QSqlQuery row =
+                db().exec(u"SELECT room_sta, UserName FROM room WHERE building_name=? AND room_name=?"_s,
+                          {building, room});
             ASSERT_TRUE(row.next());
             EXPECT_EQ(row.value(0).toInt(), 2);
             EXPECT_EQ(row.value(1).toString(), guestName(d, last));

@@ -20,8 +20,9 @@ protected:
         server = std::make_unique<ServerDatabase>();
         ASSERT_TRUE(server->ok()) << server->error().toStdString();
         for (const QString& room : {u"101"_s, u"205"_s}) {
-            const CliRun written = cli({u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, room,
-                                        u"--name"_s, u"Ada "_s + room, u"--id"_s, room, u"--nights"_s, u"2"_s});
+            const CliRun written =
+                cli({u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, room, u"--name"_s,
+                     u"Ada "_s + room, u"--id"_s, room, u"--nights"_s, u"2"_s});
             ASSERT_EQ(written.exitCode, 0) << written;
             VirtualCardStore cards(installation.path(u"cards"_s));
             const QString serial = cards.newCard(CardKind::Classic1K, false);
@@ -66,8 +67,8 @@ TEST_F(MigrateTest, TheMovedHotelListsTheSameAndTheDeskWorksOnTheServer)
     EXPECT_EQ(listings(), before);
 
     // The desk carries on there: a new card lands on the server, the file is left as it was.
-    const CliRun next = cli({u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"102"_s, u"--name"_s,
-                             u"Grace"_s, u"--id"_s, u"9"_s, u"--nights"_s, u"1"_s});
+    const CliRun next = cli({u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"102"_s,
+                             u"--name"_s, u"Grace"_s, u"--id"_s, u"9"_s, u"--nights"_s, u"1"_s});
     ASSERT_EQ(next.exitCode, 0) << next;
     EXPECT_EQ(onServer->scalar(u"SELECT count(*) FROM IssCardRec"_s).toInt(), 3);
     std::unique_ptr<Database> file = Database::open(installation.databasePath());

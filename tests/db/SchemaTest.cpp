@@ -113,7 +113,10 @@ TEST_P(SchemaTest, EveryTableHasTheColumnsTheStatementsUse)
         // Selecting every column by name, as the statements do, proves each one is there.
         const QString quoted = table.table == u"Group"_s ? u"\"Group\""_s : table.table;
         EXPECT_NO_THROW(db->exec(u"SELECT %1 FROM %2"_s.arg(table.columns.join(u','), quoted)));
-        EXPECT_EQ(db->connection().record(table.table).count(), table.columns.size());
+        // The driver looks a name up as written: the server folded the unquoted ones to lower case.
+        EXPECT_EQ(
+            db->connection().record(table.table == u"Group"_s ? table.table : table.table.toLower()).count(),
+            table.columns.size());
     }
     EXPECT_EQ(schemaVersion(*db), kSchemaVersion);
 }

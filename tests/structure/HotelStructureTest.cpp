@@ -240,7 +240,8 @@ TEST_P(HotelStructureTest, AFloorOrABuildingIsDeletedWhole)
 
 TEST_P(HotelStructureTest, ASaveOrADeleteThatFailsPartWayWritesNothing)
 {
-    refuseChanges(db(), u"no_103"_s, u"INSERT"_s, u"room"_s, u"refused by the test"_s, u"NEW.room_name='103'"_s);
+    refuseChanges(db(), u"no_103"_s, u"INSERT"_s, u"room"_s, u"refused by the test"_s,
+                  u"NEW.room_name='103'"_s);
     EXPECT_THROW(add(u"A"_s, u"101"_s, u"105"_s), DatabaseError);
     EXPECT_EQ(count(u"room"_s) + count(u"floor"_s) + count(u"building"_s), 0);
 

@@ -58,6 +58,6 @@ void allowChanges(const Database& db, const QString& name, const QString& table)
     INSTANTIATE_TEST_SUITE_P(Db, Fixture, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName)
 
 // Ends a test on the server half when no server is named (in SetUp or a test body).
-#define FRONTDESK_SKIP_WITHOUT_SERVER()                                                                     \
-    if (currentBackend() == Backend::Postgres && testServer().isEmpty())                                    \
+#define FRONTDESK_SKIP_WITHOUT_SERVER()                                                                      \
+    if (currentBackend() == Backend::Postgres && testServer().isEmpty())                                     \
     GTEST_SKIP() << "no PostgreSQL server named in " << kTestServerVariable

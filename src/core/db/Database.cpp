@@ -142,9 +142,6 @@ std::unique_ptr<Database> Database::open(const QString& location, QString* error
 
 void Database::prepareServerSession() const
 {
-    // The driver sends timestamps as UTC instants and reads the server's back as UTC: the session
-    // must store them in UTC too, or every time would move by the server's offset on the way.
-    exec(u"SET TIME ZONE 'UTC'"_s);
     // A desk waits for another's lock as long as SQLite's busy timeout, then reports it as busy.
     exec(u"SET lock_timeout = '5s'"_s);
 }
@@ -266,10 +263,10 @@ QVariant Database::timeValue(const QDateTime& time) const
 {
     if (!time.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    // SQLite compares timestamps as text, so they are stored in one sortable pattern.
-    if (m_dialect == SqlDialect::Sqlite)
-        return time.toString(QString::fromLatin1(kTimestampPattern));
-    return time;
+    // SQLite compares timestamps as text, so they are stored in one sortable pattern. The server
+    // takes the same text as the desk's wall-clock time for its "timestamp" (without a zone): a
+    // QDateTime would go through the driver's own conversion to UTC on the way in but not out.
+    return time.toString(QString::fromLatin1(kTimestampPattern));
 }
 
 namespace {
@@ -317,7 +314,10 @@ StoredTime StoredTime::read(const QVariant& value)
     if (value.isNull())
         return result;
     if (value.metaType() == QMetaType::fromType<QDateTime>()) {
-        result.m_other = value.toDateTime();
+        // A server's "timestamp" holds the wall-clock time the desk wrote; the driver hands it over
+        // as a time in UTC, whose fields are that wall-clock time.
+        const QDateTime stored = value.toDateTime();
+        result.m_other = QDateTime(stored.date(), stored.time());
         return result;
     }
     const QString text = value.toString();

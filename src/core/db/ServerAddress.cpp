@@ -139,8 +139,8 @@ QString ServerAddress::display(const QString& location)
 
 QString ServerAddress::passwordFileLine() const
 {
-    return QStringList{passFileField(host), port > 0 ? QString::number(port) : u"*"_s, passFileField(database),
-                       passFileField(user), passFileField(password)}
+    return QStringList{passFileField(host), port > 0 ? QString::number(port) : u"*"_s,
+                       passFileField(database), passFileField(user), passFileField(password)}
         .join(u':');
 }
 

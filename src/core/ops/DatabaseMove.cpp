@@ -37,7 +37,8 @@ QVariant converted(const Database& target, const QSqlField& column, const QVaria
         return QVariant(column.metaType());
     if (column.metaType() == QMetaType::fromType<QDateTime>())
         return target.timeValue(Database::toTime(value));
-    if (column.metaType() == QMetaType::fromType<int>() || column.metaType() == QMetaType::fromType<qlonglong>())
+    if (column.metaType() == QMetaType::fromType<int>() ||
+        column.metaType() == QMetaType::fromType<qlonglong>())
         return value.toLongLong();
     return value.toString();
 }
@@ -49,7 +50,9 @@ qint64 rowCount(const Database& db, const QString& table)
 
 void copyTable(const Database& source, const Database& target, const QString& table)
 {
-    const QSqlRecord columns = target.connection().record(table.toLower());
+    // The driver looks a name up as written; the unquoted names were folded to lower case on a server.
+    const QSqlRecord columns =
+        target.connection().record(tableInSql(table) == table ? table.toLower() : table);
     if (columns.isEmpty())
         throw DatabaseError(u"the table %1 is missing in the target"_s.arg(table).toStdString());
     QStringList names;
@@ -58,8 +61,8 @@ void copyTable(const Database& source, const Database& target, const QString& ta
         names.append(columns.fieldName(c));
         marks.append(u"?"_s);
     }
-    PreparedStatement insert(target, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(tableInSql(table), names.join(u", "_s),
-                                                                                marks.join(u", "_s)));
+    PreparedStatement insert(target, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                                         tableInSql(table), names.join(u", "_s), marks.join(u", "_s)));
     QSqlQuery rows = source.exec(u"SELECT %1 FROM %2"_s.arg(names.join(u", "_s), tableInSql(table)));
     while (rows.next()) {
         QVariantList values;
@@ -87,7 +90,8 @@ DatabaseMoveReport copyHotel(const Database& source, const Database& target)
         Transaction transaction(target, Transaction::Lock::Now);
         target.lockSchema();
         if (schemaVersion(target) != 0)
-            throw DatabaseError("the target database already holds a hotel; a hotel is only moved into an empty one");
+            throw DatabaseError(
+                "the target database already holds a hotel; a hotel is only moved into an empty one");
         createSchema(target);
 
         const QStringList tables = hotelTables(source);
@@ -97,7 +101,8 @@ DatabaseMoveReport copyHotel(const Database& source, const Database& target)
             const qint64 expected = rowCount(source, table);
             const qint64 copied = rowCount(target, table);
             if (copied != expected)
-                throw DatabaseError(u"%1: %2 rows copied of %3"_s.arg(table).arg(copied).arg(expected).toStdString());
+                throw DatabaseError(
+                    u"%1: %2 rows copied of %3"_s.arg(table).arg(copied).arg(expected).toStdString());
             report.tables.append({table, copied});
         }
         transaction.commit();

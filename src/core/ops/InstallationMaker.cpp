@@ -273,7 +273,8 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
     if (!request.database.trimmed().isEmpty()) {
         server = ServerAddress::parse(request.database.trimmed());
         if (!server) {
-            report.error = u"not a database server address: %1"_s.arg(ServerAddress::display(request.database));
+            report.error =
+                u"not a database server address: %1"_s.arg(ServerAddress::display(request.database));
             return report;
         }
     }
@@ -338,8 +339,8 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
             if (server) {
                 db = Database::open(request.database.trimmed(), &error);
                 if (!db)
-                    throw MakeError(
-                        u"cannot reach the database %1: %2"_s.arg(ServerAddress::display(request.database), error));
+                    throw MakeError(u"cannot reach the database %1: %2"_s.arg(
+                        ServerAddress::display(request.database), error));
                 if (!server->password.isEmpty())
                     writePrivateFile(created, databasePath, (server->passwordFileLine() + u'\n').toUtf8());
             } else {
@@ -360,8 +361,9 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
             joined = server && schemaVersion(*db) != 0;
             if (joined) {
                 if (request.demo)
-                    throw MakeError(u"the database %1 already holds a hotel; no demo hotel is added to it"_s.arg(
-                        server->stored()));
+                    throw MakeError(
+                        u"the database %1 already holds a hotel; no demo hotel is added to it"_s.arg(
+                            server->stored()));
                 upgradeSchema(*db);
             } else {
                 createSchema(*db);
@@ -397,7 +399,8 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
         if (server)
             report.lines.append(u"Database: %1"_s.arg(server->stored()));
         if (joined)
-            report.lines.append(u"The server already held the hotel: this desk joined it, and its operators log in here."_s);
+            report.lines.append(
+                u"The server already held the hotel: this desk joined it, and its operators log in here."_s);
         else if (givenPassword.isEmpty())
             report.lines.append(
                 u"Operator 1 (Administrator), every permission: password %1"_s.arg(adminPassword));
