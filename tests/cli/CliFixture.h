@@ -32,6 +32,13 @@ inline void PrintTo(const CliRun& run, std::ostream* os)
         << run.err.toStdString();
 }
 
+// A run streamed into an assertion's message.
+inline std::ostream& operator<<(std::ostream& os, const CliRun& run)
+{
+    PrintTo(run, &os);
+    return os;
+}
+
 // The demo hotel (building Main: floors 1 to 4, rooms 101 to 410, suites 309, 310, 409, 410) with a
 // hotel-ready card on the virtual encoder, and the command line run on it as a separate process.
 class CliFixtureBase : public ::testing::Test

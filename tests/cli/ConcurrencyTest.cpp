@@ -1,6 +1,8 @@
 // Several desks on one hotel database at once, each a separate frontdesk-cli process on its own
 // virtual encoder, checked against the database afterwards.
 #include "CliFixture.h"
+#include "FixedClock.h"
+#include "core/Random.h"
 #include "core/db/Schema.h"
 #include "core/ops/InstallationMaker.h"
 #include "core/ops/RoomBoard.h"

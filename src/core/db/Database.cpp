@@ -383,7 +383,13 @@ void Database::beginWrite() const
         // The server lets writers run side by side and would only find two desks' same card number
         // or room at commit; one hotel-wide lock, held to the end of the transaction, makes desks
         // write one after the other as SQLite's write lock does (waiting up to lock_timeout).
-        exec(u"SELECT pg_advisory_xact_lock(?)"_s, {kWriteLockKey});
+        try {
+            exec(u"SELECT pg_advisory_xact_lock(?)"_s, {kWriteLockKey});
+        } catch (const DatabaseError&) {
+            // No Transaction owns it yet to roll it back: a busy desk would stay in a failed one.
+            rollback();
+            throw;
+        }
         return;
     }
     QSqlQuery query(connection());
