@@ -132,9 +132,13 @@ TEST_P(ConcurrencyTest, FourDesksWritingAtOnceLoseAndDoubleNothing)
     while (running > 0) {
         for (int d = 0; d < kDesks; ++d) {
             Desk& desk = desks[static_cast<std::size_t>(d)];
-            if (!desk.process || !desk.process->waitForFinished(20))
+            if (!desk.process ||
+                (desk.process->state() != QProcess::NotRunning && !desk.process->waitForFinished(20)))
                 continue;
-            const CliRun run = finish(*desk.process);
+            CliRun run;
+            run.exitCode = desk.process->exitStatus() == QProcess::NormalExit ? desk.process->exitCode() : -1;
+            run.out = QString::fromUtf8(desk.process->readAllStandardOutput());
+            run.err = QString::fromUtf8(desk.process->readAllStandardError());
             desk.process.reset();
             if (run.exitCode != 0) {
                 // Another desk held the database past the wait: refused whole, so the desk tries again.
