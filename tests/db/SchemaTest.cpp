@@ -277,8 +277,8 @@ TEST_P(SchemaTest, BoundTimestampsCompareAndSortInTimeOrder)
 TEST_P(SchemaTest, KeptLookUpsSeeTheirOwnValuesAndOtherDesksWrites)
 {
     const QString sql = u"SELECT count(*) FROM building WHERE building_name=?"_s;
-    std::unique_ptr<Database> otherDesk = Database::open(
-        GetParam() == Backend::Postgres ? server->url() : dir.path() + u"/dabase.db"_s);
+    std::unique_ptr<Database> otherDesk =
+        Database::open(GetParam() == Backend::Postgres ? server->url() : dir.path() + u"/dabase.db"_s);
     ASSERT_TRUE(otherDesk);
     EXPECT_EQ(db->scalar(sql, {u"East"_s}).toInt(), 0);
     otherDesk->exec(u"INSERT INTO building (building_name, building_addr) VALUES ('East', '7')"_s);

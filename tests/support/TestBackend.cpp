@@ -101,3 +101,9 @@ void allowChanges(const Database& db, const QString& name, const QString& table)
     }
     db.exec(u"DROP TRIGGER %1"_s.arg(name));
 }
+
+void skipDurability(const Database& db)
+{
+    db.exec(db.dialect() == SqlDialect::Postgres ? u"SET synchronous_commit=off"_s
+                                                 : u"PRAGMA synchronous=OFF"_s);
+}

@@ -53,6 +53,10 @@ void refuseChanges(const Database& db, const QString& name, const QString& event
                    const QString& message, const QString& when = {});
 void allowChanges(const Database& db, const QString& name, const QString& table);
 
+// Commits without waiting for the disk on either engine, for tests that enter many rows one after
+// another and need none of them to survive a crash.
+void skipDurability(const Database& db);
+
 // Runs a fixture's tests on both databases: Name/sqlite and Name/postgres.
 #define FRONTDESK_ON_BOTH_BACKENDS(Fixture)                                                                  \
     INSTANTIATE_TEST_SUITE_P(Db, Fixture, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName)
