@@ -13,6 +13,15 @@ protected:
     static constexpr int kRefused = 3;
     static constexpr int kUsage = 2;
     QString stored(const QString& sql) { return scalar(sql).toString(); }
+    // Every operator's ID and stored password, in ID order.
+    QString passwords()
+    {
+        QStringList rows;
+        QSqlQuery query = db().exec(u"SELECT staff_ID, staff_passwrd FROM staff ORDER BY staff_ID"_s);
+        while (query.next())
+            rows.append(query.value(0).toString() + query.value(1).toString());
+        return rows.join(u',');
+    }
 };
 } // namespace
 
@@ -85,7 +94,7 @@ TEST_P(SetupCliTest, APasswordChangedOnTheCommandLineIsTheOnlyOneThatLogsIn)
 
 TEST_P(SetupCliTest, RefusedChangesEndWithTheWindowsTextAndWriteNothing)
 {
-    const QString before = stored(u"SELECT group_concat(staff_ID || staff_passwrd, ',') FROM staff"_s);
+    const QString before = passwords();
     struct Case
     {
         const char* name;
@@ -160,7 +169,7 @@ TEST_P(SetupCliTest, RefusedChangesEndWithTheWindowsTextAndWriteNothing)
             EXPECT_EQ(run.errLines(), QStringList{c.message});
         }
     }
-    EXPECT_EQ(stored(u"SELECT group_concat(staff_ID || staff_passwrd, ',') FROM staff"_s), before);
+    EXPECT_EQ(passwords(), before);
     EXPECT_EQ(stored(u"SELECT F1 + F7 FROM permission WHERE staff_ID='1'"_s).toInt(), 2);
 }
 

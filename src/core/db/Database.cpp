@@ -29,9 +29,16 @@ QString libpqQuoted(QString value)
     return u'\'' + value + u'\'';
 }
 
+// One line, as a message box or the command line shows it: a server's report goes on with lines of
+// CONTEXT, DETAIL and HINT (the trigger or function it came from) that tell the operator nothing.
 QString driverError(const QSqlError& error)
 {
-    return error.text().trimmed();
+    QString database = error.databaseText().trimmed();
+    const qsizetype end = database.indexOf(u'\n');
+    if (end >= 0)
+        database = database.left(end).trimmed();
+    const QString driver = error.driverText().trimmed();
+    return database.isEmpty() || driver.isEmpty() ? database + driver : database + u' ' + driver;
 }
 } // namespace
 
