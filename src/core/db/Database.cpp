@@ -38,7 +38,9 @@ QString driverError(const QSqlError& error)
     if (end >= 0)
         database = database.left(end).trimmed();
     const QString driver = error.driverText().trimmed();
-    return database.isEmpty() || driver.isEmpty() ? database + driver : database + u' ' + driver;
+    if (database.isEmpty() || driver.isEmpty())
+        return database + driver;
+    return database + u' ' + driver;
 }
 } // namespace
 
