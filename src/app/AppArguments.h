@@ -7,7 +7,7 @@
 
 // The desktop program's command line, after Qt has taken its own options:
 //   frontdesk [--home DIR]
-//   frontdesk --init-home DIR [--demo] [--admin-password P]
+//   frontdesk --init-home DIR [--demo] [--admin-password P] [--db URL]
 struct AppArguments
 {
     bool help = false;
@@ -16,6 +16,7 @@ struct AppArguments
     QString initHomeDir;
     bool demo = false;
     QString adminPassword;
+    QString database;
 };
 
 // Nothing, and the reason in `error`, for an unknown option, a missing value, a word that is no

@@ -7,12 +7,14 @@
 
 #include <cstdio>
 
-InstallationReport makeHome(const QString& home, bool demo, const QString& adminPassword)
+InstallationReport makeHome(const QString& home, bool demo, const QString& adminPassword,
+                            const QString& database)
 {
     InstallationRequest request;
     request.home = home;
     request.demo = demo;
     request.adminPassword = adminPassword;
+    request.database = database;
     SystemClock clock;
     SeededRandom random(freshSeed());
     return makeInstallation(request, clock, random);
@@ -21,7 +23,7 @@ InstallationReport makeHome(const QString& home, bool demo, const QString& admin
 int initHome(const AppArguments& arguments)
 {
     const InstallationReport report =
-        makeHome(arguments.initHomeDir, arguments.demo, arguments.adminPassword);
+        makeHome(arguments.initHomeDir, arguments.demo, arguments.adminPassword, arguments.database);
     if (!report.ok) {
         std::fprintf(stderr, "frontdesk: %s\n", qUtf8Printable(report.error));
         return 1;

@@ -5,7 +5,10 @@
 struct AppArguments;
 
 // The one way the program makes an installation folder, from the command line or on its first start.
-InstallationReport makeHome(const QString& home, bool demo, const QString& adminPassword);
+// An empty database makes the hotel's SQLite file in the folder; a postgresql:// address puts it on
+// that server.
+InstallationReport makeHome(const QString& home, bool demo, const QString& adminPassword,
+                            const QString& database = {});
 
 // frontdesk --init-home DIR [--demo] [--admin-password P]: makes a complete installation folder.
 int initHome(const AppArguments& arguments);

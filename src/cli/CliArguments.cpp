@@ -71,13 +71,14 @@ const QList<CommandShape>& commandShapes()
          {u"last-card"_s},
          0},
         {u"alerts"_s, {u"from"_s, u"to"_s, u"kind"_s, u"pdf"_s, u"xlsx"_s}, {}, 0},
-        {u"init-home"_s, {u"admin-password"_s}, {u"demo"_s}, 0},
+        {u"init-home"_s, {u"admin-password"_s, u"db"_s}, {u"demo"_s}, 0},
         {u"operators"_s, {u"name"_s, u"code"_s}, {u"new-password"_s}, 1, 2},
         {u"permissions"_s, {}, {}, 1, 3},
         {u"settings"_s, {}, {}, 1, 3},
         {u"vip-names"_s, {}, {}, 1, 3},
         {u"api-tokens"_s, {u"for"_s}, {}, 1, 2},
         {u"who-can-open"_s, {u"building"_s, u"room"_s, u"at"_s}, {}, 0},
+        {u"migrate"_s, {u"to"_s}, {}, 0},
     };
     return shapes;
 }
@@ -260,8 +261,9 @@ Commands:
                                  before-checkin, wrong-room, staff-hours, emergency, master-night,
                                  lost-card or unknown-card (default: every kind, the last 31 days
                                  and today); exit code 0 with or without alerts
-  init-home [--demo] [--admin-password P]
-                                 makes a new installation in DIR; no operator needed
+  init-home [--demo] [--admin-password P] [--db postgresql://...]
+                                 makes a new installation in DIR; no operator needed; with --db
+                                 the hotel's tables are on that server (joined when it holds them)
   operators list
   operators add ID --name NAME [--code CODE]
   operators edit ID [--name NAME] [--code CODE] [--new-password]
@@ -282,6 +284,8 @@ Commands:
                                  the key server's bearer tokens (F1): add prints the new token once
                                  (only its hash is kept); its requests act as operator ID, with that
                                  operator's permissions; a revoked token is refused at once
+  migrate --to postgresql://...  copies every table to the server's empty database, compares the
+                                 row counts, and only then points DbasePth at the server (F1)
 
 Output: plain lines in the installation's language, or one JSON document with --json.
 Exit codes: 0 success, 2 wrong usage, 3 refused (login, permission, a check), 4 card or encoder

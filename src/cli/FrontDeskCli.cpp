@@ -112,6 +112,8 @@ int FrontDeskCli::dispatch(TDm& dm)
         return permissions(dm);
     if (command == u"settings"_s)
         return settings(dm);
+    if (command == u"migrate"_s)
+        return migrate(dm);
     if (command == u"vip-names"_s)
         return vipNames(dm);
     if (command == u"openings"_s)
@@ -135,6 +137,7 @@ int FrontDeskCli::initHome()
     request.home = m_args.home;
     request.demo = m_args.flags.contains(u"--demo"_s);
     request.adminPassword = m_args.value(u"--admin-password"_s);
+    request.database = m_args.value(u"--db"_s);
     const InstallationReport report = makeInstallation(request, m_clock, m_random);
     if (!report.ok)
         return fail(DatabaseFailure, report.error);

@@ -106,6 +106,8 @@ private:
     int permissions(TDm& dm);
     int settings(TDm& dm);
     int vipNames(TDm& dm);
+    // Moves the hotel's SQLite database to a server (MigrateCommand.cpp).
+    int migrate(TDm& dm);
     int openings(TDm& dm);
     // The key server's tokens (ApiTokenCommands.cpp).
     int apiTokens(TDm& dm);

@@ -155,7 +155,7 @@ int FrontDeskCli::settings(TDm& dm)
     for (const QString& name : HotelSettings::keys()) {
         if (!key.isEmpty() && name != key)
             continue;
-        const QString value = dm.config(name);
+        const QString value = HotelSettings::shownSetting(dm.stores(), name);
         line(name + u'\t' + value);
         values.insert(name, value);
     }

@@ -40,7 +40,7 @@ void SettingsTab::load()
     for (int i = 0; i < m_fields.size(); ++i) {
         // Filling the fields writes nothing: the values are the file's own.
         const QSignalBlocker quiet(m_fields.at(i));
-        m_fields.at(i)->setText(m_dm.config(keys.at(i)));
+        m_fields.at(i)->setText(HotelSettings::shownSetting(m_dm.stores(), keys.at(i)));
     }
 }
 

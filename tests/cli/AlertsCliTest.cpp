@@ -89,7 +89,7 @@ protected:
     }
 };
 
-TEST_F(AlertsCliTest, EachRuleFindsItsCardAndTheNormalUsesBesideThemStayQuiet)
+TEST_P(AlertsCliTest, EachRuleFindsItsCardAndTheNormalUsesBesideThemStayQuiet)
 {
     setUpLock(u"door101"_s, u"101"_s);
     setUpLock(u"door102"_s, u"102"_s);
@@ -176,7 +176,7 @@ TEST_F(AlertsCliTest, EachRuleFindsItsCardAndTheNormalUsesBesideThemStayQuiet)
     EXPECT_TRUE(alerts({u"--kind"_s, u"master-night"_s}).empty());
 }
 
-TEST_F(AlertsCliTest, PlainOutputNoAlertsAndWrongUsage)
+TEST_P(AlertsCliTest, PlainOutputNoAlertsAndWrongUsage)
 {
     const CliRun none = cli({u"alerts"_s, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-10"_s});
     EXPECT_EQ(none.exitCode, 0) << testing::PrintToString(none);
@@ -191,3 +191,5 @@ TEST_F(AlertsCliTest, PlainOutputNoAlertsAndWrongUsage)
     EXPECT_EQ(cli({u"alerts"_s}).exitCode, 3);
 }
 } // namespace
+
+FRONTDESK_ON_BOTH_BACKENDS(AlertsCliTest);

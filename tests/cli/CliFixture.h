@@ -32,15 +32,23 @@ inline void PrintTo(const CliRun& run, std::ostream* os)
         << run.err.toStdString();
 }
 
+// A run streamed into an assertion's message.
+inline std::ostream& operator<<(std::ostream& os, const CliRun& run)
+{
+    PrintTo(run, &os);
+    return os;
+}
+
 // The demo hotel (building Main: floors 1 to 4, rooms 101 to 410, suites 309, 310, 409, 410) with a
 // hotel-ready card on the virtual encoder, and the command line run on it as a separate process.
-class CliFixture : public ::testing::Test
+class CliFixtureBase : public ::testing::Test
 {
 protected:
     static constexpr const char* kSerial = "A1B2C3D4";
 
     void SetUp() override
     {
+        FRONTDESK_SKIP_WITHOUT_SERVER();
         ASSERT_TRUE(installation.ok()) << installation.error().toStdString();
         ASSERT_EQ(store.newCard(CardKind::Classic1K, false, {}, QString::fromLatin1(kSerial)),
                   QString::fromLatin1(kSerial));
@@ -119,6 +127,11 @@ protected:
     VirtualCardStore store{installation.path(QStringLiteral("cards"))};
     QTemporaryDir runtime;
     std::unique_ptr<TMyXml> language;
+};
+
+// Instantiated with FRONTDESK_ON_BOTH_BACKENDS, its TEST_P tests run on SQLite and on the test server.
+class CliFixture : public CliFixtureBase, public ::testing::WithParamInterface<Backend>
+{
 };
 
 // Every row of the tables a guest card writes to, one line per row, to compare two databases; with

@@ -34,7 +34,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CliTest, AGuestCardIsIssuedReadListedAndClearedWhileTheDeskIsOpen)
+TEST_P(CliTest, AGuestCardIsIssuedReadListedAndClearedWhileTheDeskIsOpen)
 {
     // The desk holds its single-instance lock; the command line does not ask for it.
     QLockFile desk(runtime.path() + u"/Tavrinel.lock"_s);
@@ -95,7 +95,7 @@ TEST_F(CliTest, AGuestCardIsIssuedReadListedAndClearedWhileTheDeskIsOpen)
               u"2024-05-10 14:30:15\t2024-05-12 12:00:00"_s.arg(number));
 }
 
-TEST_F(CliTest, EveryCommandAnswersWithOneJsonDocument)
+TEST_P(CliTest, EveryCommandAnswersWithOneJsonDocument)
 {
     struct Case
     {
@@ -134,7 +134,7 @@ TEST_F(CliTest, EveryCommandAnswersWithOneJsonDocument)
     EXPECT_EQ(records[0].toObject().value(u"userId"_s).toString(), u"P-100%"_s);
 }
 
-TEST_F(CliTest, WrongUsageEndsWithCode2AndTouchesNothing)
+TEST_P(CliTest, WrongUsageEndsWithCode2AndTouchesNothing)
 {
     const QString before = state();
     struct Case
@@ -191,7 +191,7 @@ TEST_F(CliTest, WrongUsageEndsWithCode2AndTouchesNothing)
     EXPECT_EQ(state(), before);
 }
 
-TEST_F(CliTest, RefusalsEndWithCode3AndTheTextTheWindowShows)
+TEST_P(CliTest, RefusalsEndWithCode3AndTheTextTheWindowShows)
 {
     installation.addOperator(u"7"_s, u"Night audit"_s, u"audit-pass"_s, {});
     installation.addOperator(u"8"_s, u"Porter"_s, u"porter-pass"_s, {u"F2"_s, u"F5"_s});
@@ -263,7 +263,7 @@ TEST_F(CliTest, RefusalsEndWithCode3AndTheTextTheWindowShows)
     EXPECT_EQ(cli({u"issue-log"_s}, u"7"_s, u"audit-pass"_s).exitCode, 0);
 }
 
-TEST_F(CliTest, CardAndEncoderFailuresEndWithCode4)
+TEST_P(CliTest, CardAndEncoderFailuresEndWithCode4)
 {
     const QStringList guest{u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s,  u"101"_s,
                             u"--name"_s,     u"A"_s,   u"--id"_s,       u"1"_s,    u"--nights"_s, u"1"_s};
@@ -300,7 +300,7 @@ TEST_F(CliTest, CardAndEncoderFailuresEndWithCode4)
     EXPECT_EQ(closed.errLines(), QStringList{text(TextKey{"Message", "Msg3"})});
 }
 
-TEST_F(CliTest, ADatabaseFailureLeavesNoHalfDoneChange)
+TEST_P(CliTest, ADatabaseFailureLeavesNoHalfDoneChange)
 {
     ASSERT_EQ(cli({u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"101,102"_s,
                    u"--name"_s, u"A"_s, u"--id"_s, u"1"_s, u"--nights"_s, u"1"_s})
@@ -309,19 +309,17 @@ TEST_F(CliTest, ADatabaseFailureLeavesNoHalfDoneChange)
     const QString rows = guestRows(db());
 
     // Clearing: the register row goes first, then the rooms' state fails; both stay as they were.
-    db().exec(u"CREATE TRIGGER no_vacancy BEFORE UPDATE OF room_sta ON room BEGIN SELECT RAISE(ABORT, "
-              u"'rooms are read-only'); END"_s);
+    refuseChanges(db(), u"no_vacancy"_s, u"UPDATE OF room_sta"_s, u"room"_s, u"rooms are read-only"_s);
     const CliRun cleared = cli({u"clear-card"_s});
     EXPECT_EQ(cleared.exitCode, 5) << ::testing::PrintToString(cleared);
     EXPECT_EQ(cleared.errLines().size(), 1);
     EXPECT_TRUE(cleared.err.contains(u"rooms are read-only"_s)) << cleared.err.toStdString();
     EXPECT_EQ(guestRows(db()), rows);
-    db().exec(u"DROP TRIGGER no_vacancy"_s);
+    allowChanges(db(), u"no_vacancy"_s, u"room"_s);
 
     // Issuing: the log refuses its row, which is made before the card is touched; the card, the
     // rooms, the register and the log stay as they were.
-    db().exec(
-        u"CREATE TRIGGER no_log BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'log is full'); END"_s);
+    refuseChanges(db(), u"no_log"_s, u"INSERT"_s, u"IssCardRec"_s, u"log is full"_s);
     const QByteArray before = card();
     const CliRun issued = cli({u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s, u"--rooms"_s, u"103"_s,
                                u"--name"_s, u"B"_s, u"--id"_s, u"2"_s, u"--nights"_s, u"1"_s});
@@ -334,7 +332,7 @@ TEST_F(CliTest, ADatabaseFailureLeavesNoHalfDoneChange)
 // Two programs write a guest card on one encoder at the same moment. The virtual encoder's latency
 // keeps the first one on the card longer than the second waits for the encoder: one card, one
 // register row, and one refusal that says why.
-TEST_F(CliTest, TwoProgramsOnOneEncoderWriteOneCardAndTheSecondIsRefused)
+TEST_P(CliTest, TwoProgramsOnOneEncoderWriteOneCardAndTheSecondIsRefused)
 {
     {
         std::unique_ptr<TMyXml> config = TMyXml::Create(installation.path(u"config.xml"_s), false);
@@ -372,7 +370,7 @@ TEST_F(CliTest, TwoProgramsOnOneEncoderWriteOneCardAndTheSecondIsRefused)
               QByteArray::fromHex(scalar(u"SELECT auth_code FROM syspar"_s).toString().toLatin1()));
 }
 
-TEST_F(CliTest, OnATerminalThePasswordIsAskedForAndNotShown)
+TEST_P(CliTest, OnATerminalThePasswordIsAskedForAndNotShown)
 {
     // Everything the child needs is made before the fork: after it, only exec.
     const std::string exe = FRONTDESK_CLI_EXE;
@@ -421,7 +419,7 @@ TEST_F(CliTest, OnATerminalThePasswordIsAskedForAndNotShown)
     EXPECT_EQ(shown.find(TestInstallation::kAdminPassword), std::string::npos) << shown;
 }
 
-TEST_F(CliTest, AnInstallationThatCannotBeOpenedEndsWithCode5)
+TEST_P(CliTest, AnInstallationThatCannotBeOpenedEndsWithCode5)
 {
     installation.setConfig(ConfigKeys::DbasePth, installation.path(u"elsewhere/none.db"_s));
     const CliRun missing = cli({u"rooms"_s});
@@ -440,7 +438,7 @@ TEST_F(CliTest, AnInstallationThatCannotBeOpenedEndsWithCode5)
     EXPECT_EQ(damaged.json().value(u"messages"_s).toArray(), QJsonArray{u"Load xml file error!"_s});
 }
 
-TEST_F(CliTest, TheShippedCommandLineKeepsTheSystemClock)
+TEST_P(CliTest, TheShippedCommandLineKeepsTheSystemClock)
 {
     // The switches of the tests' build mean nothing to the shipped program: a card it writes is
     // recorded at the real time, whatever the environment says.
@@ -452,3 +450,5 @@ TEST_F(CliTest, TheShippedCommandLineKeepsTheSystemClock)
     EXPECT_GE(recorded, before);
     EXPECT_LE(recorded, QDateTime::currentDateTime().addSecs(1));
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(CliTest);

@@ -70,12 +70,14 @@ void PrintTo(const Scenario& scenario, std::ostream* os)
     *os << scenario.name;
 }
 
-class FunctionCardBothWaysTest : public CliFixture, public ::testing::WithParamInterface<Scenario>
+class FunctionCardBothWaysTest : public CliFixtureBase, public ::testing::WithParamInterface<Scenario>
 {
 protected:
     void SetUp() override
     {
-        CliFixture::SetUp();
+        CliFixtureBase::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(desk.ok()) << desk.error().toStdString();
         serial = QString::fromLatin1(GetParam().fortySectors ? kLargeSerial : kSerial);
         for (VirtualCardStore* each : {&store, &deskStore}) {

@@ -9,7 +9,7 @@ class FunctionCardCliTest : public CliFixture
 };
 } // namespace
 
-TEST_F(FunctionCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
+TEST_P(FunctionCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
 {
     struct Case
     {
@@ -101,3 +101,5 @@ TEST_F(FunctionCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
     EXPECT_EQ(noCard.exitCode, 4) << ::testing::PrintToString(noCard);
     EXPECT_EQ(scalar(u"SELECT count(*) FROM IssCardRec"_s).toInt(), 0);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(FunctionCardCliTest);

@@ -95,12 +95,14 @@ const QString kPorterPassword = u"porter-pass"_s;
 // and on the other through frontdesk-cli, a fresh process, both with the clock at the step's time and
 // the random source seeded with 7. Then the two cards must be equal byte for byte, and the room,
 // register, issue log and authorization rows row for row.
-class GuestCardBothWaysTest : public CliFixture, public ::testing::WithParamInterface<Scenario>
+class GuestCardBothWaysTest : public CliFixtureBase, public ::testing::WithParamInterface<Scenario>
 {
 protected:
     void SetUp() override
     {
-        CliFixture::SetUp();
+        CliFixtureBase::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(desk.ok()) << desk.error().toStdString();
         ASSERT_EQ(deskStore.newCard(CardKind::Classic1K, false, {}, QString::fromLatin1(kSerial)),
                   QString::fromLatin1(kSerial));

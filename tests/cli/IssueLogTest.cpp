@@ -14,9 +14,15 @@ QStringList numbers(const QList<IssueLogRow>& rows)
         list.append(row.cardNo);
     return list;
 }
+
+class IssueLogTest : public ::testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override { FRONTDESK_SKIP_WITHOUT_SERVER(); }
+};
 } // namespace
 
-TEST(IssueLogTest, TheRangeCoversWholeDaysAndTheTypeMatchesExactly)
+TEST_P(IssueLogTest, TheRangeCoversWholeDaysAndTheTypeMatchesExactly)
 {
     TestInstallation installation;
     ASSERT_TRUE(installation.ok()) << installation.error().toStdString();
@@ -71,3 +77,5 @@ TEST(IssueLogTest, TheRangeCoversWholeDaysAndTheTypeMatchesExactly)
     EXPECT_EQ(rows[0].operatorName, u"Desk"_s);
     EXPECT_FALSE(rows[0].checkOut.isValid());
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(IssueLogTest);

@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(LockStoryTest, CardsOpenOrAreRefusedAndTheOpeningsAreCollected)
+TEST_P(LockStoryTest, CardsOpenOrAreRefusedAndTheOpeningsAreCollected)
 {
     // A card written a week earlier, whose stay has ended.
     newCard(u"0E0E0E01"_s);
@@ -133,7 +133,7 @@ TEST_F(LockStoryTest, CardsOpenOrAreRefusedAndTheOpeningsAreCollected)
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM AllOpenings WHERE Refused=0"_s).toInt(), 4);
 }
 
-TEST_F(LockStoryTest, ARecordCardStraightFromTheDeskIsRefused)
+TEST_P(LockStoryTest, ARecordCardStraightFromTheDeskIsRefused)
 {
     newCard(u"0F0F0F02"_s, CardKind::Classic4K);
     ASSERT_EQ(cli({u"function-card"_s, u"record"_s}).exitCode, 0);
@@ -148,7 +148,7 @@ TEST_F(LockStoryTest, ARecordCardStraightFromTheDeskIsRefused)
 } // namespace
 
 namespace {
-TEST_F(LockStoryTest, TheLockCommandsRefuseWhatTheyCannotDo)
+TEST_P(LockStoryTest, TheLockCommandsRefuseWhatTheyCannotDo)
 {
     struct Case
     {
@@ -171,3 +171,5 @@ TEST_F(LockStoryTest, TheLockCommandsRefuseWhatTheyCannotDo)
     EXPECT_FALSE(QFile::exists(installation.path(u"cards/lock-door.json"_s)));
 }
 } // namespace
+
+FRONTDESK_ON_BOTH_BACKENDS(LockStoryTest);

@@ -12,6 +12,8 @@ protected:
     void SetUp() override
     {
         CliFixture::SetUp();
+        if (IsSkipped())
+            return;
         const struct
         {
             const char* building;
@@ -53,7 +55,7 @@ protected:
 };
 } // namespace
 
-TEST_F(OpeningsCliTest, TheHistoryAndTheLastCardAreListedAsTheWindowListsThem)
+TEST_P(OpeningsCliTest, TheHistoryAndTheLastCardAreListedAsTheWindowListsThem)
 {
     const CliRun plain = cli({u"openings"_s});
     ASSERT_EQ(plain.exitCode, 0) << ::testing::PrintToString(plain);
@@ -92,7 +94,7 @@ TEST_F(OpeningsCliTest, TheHistoryAndTheLastCardAreListedAsTheWindowListsThem)
     EXPECT_EQ(last.json()[u"records"_s].toArray()[0][u"recordNumber"_s].toString(), u"1"_s);
 }
 
-TEST_F(OpeningsCliTest, PdfAndSpreadsheetHoldEveryRowOfTheListing)
+TEST_P(OpeningsCliTest, PdfAndSpreadsheetHoldEveryRowOfTheListing)
 {
     const QString pdf = installation.path(u"openings.pdf"_s);
     const QString xlsx = installation.path(u"openings.xlsx"_s);
@@ -127,7 +129,7 @@ TEST_F(OpeningsCliTest, PdfAndSpreadsheetHoldEveryRowOfTheListing)
     EXPECT_EQ(book[u"rows"_s].toArray()[1].toArray()[2].toString(), u"424242"_s);
 }
 
-TEST_F(OpeningsCliTest, RefusalsAndWrongUsage)
+TEST_P(OpeningsCliTest, RefusalsAndWrongUsage)
 {
     installation.addOperator(u"7"_s, u"Night"_s, u"night-password"_s, {u"F2"_s});
     const CliRun noRight = cli({u"openings"_s}, u"7"_s, u"night-password"_s);
@@ -155,3 +157,5 @@ TEST_F(OpeningsCliTest, RefusalsAndWrongUsage)
     EXPECT_TRUE(refused.err.contains(u"MCardNO"_s)) << ::testing::PrintToString(refused);
     EXPECT_FALSE(QFile::exists(pdf));
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(OpeningsCliTest);

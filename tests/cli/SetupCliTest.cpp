@@ -13,12 +13,21 @@ protected:
     static constexpr int kRefused = 3;
     static constexpr int kUsage = 2;
     QString stored(const QString& sql) { return scalar(sql).toString(); }
+    // Every operator's ID and stored password, in ID order.
+    QString passwords()
+    {
+        QStringList rows;
+        QSqlQuery query = db().exec(u"SELECT staff_ID, staff_passwrd FROM staff ORDER BY staff_ID"_s);
+        while (query.next())
+            rows.append(query.value(0).toString() + query.value(1).toString());
+        return rows.join(u',');
+    }
 };
 } // namespace
 
 // The administrator adds a receptionist with F2 and F5 only, who logs in, writes a guest card and is
 // refused the settings; the administrator renames VIP access 3 and the guest card's names follow.
-TEST_F(SetupCliTest, AReceptionistAddedOnTheCommandLineWritesAGuestCardButIsRefusedTheSettings)
+TEST_P(SetupCliTest, AReceptionistAddedOnTheCommandLineWritesAGuestCardButIsRefusedTheSettings)
 {
     newPassword = u"rita-password"_s;
     const CliRun added =
@@ -60,7 +69,7 @@ TEST_F(SetupCliTest, AReceptionistAddedOnTheCommandLineWritesAGuestCardButIsRefu
     EXPECT_EQ(text(TextKey{"CheckBox", "CheckBox3"}), u"Gym"_s);
 }
 
-TEST_F(SetupCliTest, APasswordChangedOnTheCommandLineIsTheOnlyOneThatLogsIn)
+TEST_P(SetupCliTest, APasswordChangedOnTheCommandLineIsTheOnlyOneThatLogsIn)
 {
     newPassword = u"first-password"_s;
     ASSERT_EQ(cli({u"operators"_s, u"add"_s, u"30"_s, u"--name"_s, u"Rita"_s}).exitCode, 0);
@@ -83,9 +92,9 @@ TEST_F(SetupCliTest, APasswordChangedOnTheCommandLineIsTheOnlyOneThatLogsIn)
     EXPECT_EQ(cli(rooms, u"30"_s, u"second-password"_s).exitCode, 0);
 }
 
-TEST_F(SetupCliTest, RefusedChangesEndWithTheWindowsTextAndWriteNothing)
+TEST_P(SetupCliTest, RefusedChangesEndWithTheWindowsTextAndWriteNothing)
 {
-    const QString before = stored(u"SELECT group_concat(staff_ID || staff_passwrd, ',') FROM staff"_s);
+    const QString before = passwords();
     struct Case
     {
         const char* name;
@@ -160,11 +169,11 @@ TEST_F(SetupCliTest, RefusedChangesEndWithTheWindowsTextAndWriteNothing)
             EXPECT_EQ(run.errLines(), QStringList{c.message});
         }
     }
-    EXPECT_EQ(stored(u"SELECT group_concat(staff_ID || staff_passwrd, ',') FROM staff"_s), before);
+    EXPECT_EQ(passwords(), before);
     EXPECT_EQ(stored(u"SELECT F1 + F7 FROM permission WHERE staff_ID='1'"_s).toInt(), 2);
 }
 
-TEST_F(SetupCliTest, SettingsAreReadAndWrittenByKeyAndListsNeverShowAPassword)
+TEST_P(SetupCliTest, SettingsAreReadAndWrittenByKeyAndListsNeverShowAPassword)
 {
     const CliRun set = cli({u"settings"_s, u"set"_s, u"HotelNm"_s, u" Sea & Sun "_s});
     ASSERT_EQ(set.exitCode, 0) << ::testing::PrintToString(set);
@@ -183,3 +192,5 @@ TEST_F(SetupCliTest, SettingsAreReadAndWrittenByKeyAndListsNeverShowAPassword)
     EXPECT_EQ(listed.json()[u"operators"_s].toArray().at(0).toObject().keys(),
               (QStringList{u"code"_s, u"id"_s, u"name"_s}));
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(SetupCliTest);

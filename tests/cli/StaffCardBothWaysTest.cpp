@@ -100,12 +100,14 @@ QString staffRows(Database& db)
 // staff card on the one through the staff card window of a freshly started desk and on the other
 // through frontdesk-cli, both at the same time with the random source seeded with 7; then the cards
 // must be equal byte for byte and the register, issue log and loss counters row for row.
-class StaffCardBothWaysTest : public CliFixture, public ::testing::WithParamInterface<Scenario>
+class StaffCardBothWaysTest : public CliFixtureBase, public ::testing::WithParamInterface<Scenario>
 {
 protected:
     void SetUp() override
     {
-        CliFixture::SetUp();
+        CliFixtureBase::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(desk.ok()) << desk.error().toStdString();
         ASSERT_EQ(deskStore.newCard(CardKind::Classic1K, false, {}, QString::fromLatin1(kSerial)),
                   QString::fromLatin1(kSerial));

@@ -9,7 +9,7 @@ class StaffCardCliTest : public CliFixture
 };
 } // namespace
 
-TEST_F(StaffCardCliTest, AMasterCardInSuspendModeRaisesTheCounterAndReadsBack)
+TEST_P(StaffCardCliTest, AMasterCardInSuspendModeRaisesTheCounterAndReadsBack)
 {
     db().exec(u"UPDATE LossTab SET MasterLoss=9"_s);
     const CliRun run =
@@ -29,7 +29,7 @@ TEST_F(StaffCardCliTest, AMasterCardInSuspendModeRaisesTheCounterAndReadsBack)
     EXPECT_TRUE(read.out.contains(text(TextKey{"RadioButton", "RadioButton4"})));
 }
 
-TEST_F(StaffCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
+TEST_P(StaffCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
 {
     struct Case
     {
@@ -108,3 +108,5 @@ TEST_F(StaffCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
     EXPECT_EQ(noCard.exitCode, 4) << ::testing::PrintToString(noCard);
     EXPECT_EQ(scalar(u"SELECT Enclose FROM LossTab"_s).toInt(), 0);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(StaffCardCliTest);

@@ -20,7 +20,7 @@ QJsonValue isoTime(const QDateTime& time)
 }
 } // namespace
 
-TEST_F(StreamedListingTest, TheJsonListingHoldsEveryRowAsItsFieldsAre)
+TEST_P(StreamedListingTest, TheJsonListingHoldsEveryRowAsItsFieldsAre)
 {
     const QDateTime issued(QDate(2024, 5, 9), QTime(8, 0, 5));
     const QString names[] = {u"Quote \" and back\\slash"_s, u"Tab\there, newline\nthere"_s, u"新客人"_s,
@@ -73,7 +73,7 @@ TEST_F(StreamedListingTest, TheJsonListingHoldsEveryRowAsItsFieldsAre)
         << plain.out.toStdString();
 }
 
-TEST_F(StreamedListingTest, AnEmptyListingAndTheFieldsAfterItStillMakeOneDocument)
+TEST_P(StreamedListingTest, AnEmptyListingAndTheFieldsAfterItStillMakeOneDocument)
 {
     const QJsonObject log =
         cli({u"--json"_s, u"issue-log"_s, u"--from"_s, u"2020-01-01"_s, u"--to"_s, u"2020-01-02"_s}).json();
@@ -88,3 +88,5 @@ TEST_F(StreamedListingTest, AnEmptyListingAndTheFieldsAfterItStillMakeOneDocumen
     EXPECT_EQ(rooms.value(u"rooms"_s).toArray().size(), rooms.value(u"total"_s).toInt(-1));
     EXPECT_EQ(rooms.value(u"vacant"_s).toInt(), 10);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(StreamedListingTest);

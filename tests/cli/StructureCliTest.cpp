@@ -25,7 +25,7 @@ protected:
 };
 } // namespace
 
-TEST_F(StructureCliTest, WrongUsageAndRefusalsWriteNothing)
+TEST_P(StructureCliTest, WrongUsageAndRefusalsWriteNothing)
 {
     installation.addOperator(u"8"_s, u"Porter"_s, u"porter-pass"_s, {u"F2"_s, u"F5"_s});
     const QString before = structure();
@@ -92,7 +92,7 @@ TEST_F(StructureCliTest, WrongUsageAndRefusalsWriteNothing)
     EXPECT_EQ(structure(), before);
 }
 
-TEST_F(StructureCliTest, AScriptAddsRoomsAndGroupsThatTheListingsShow)
+TEST_P(StructureCliTest, AScriptAddsRoomsAndGroupsThatTheListingsShow)
 {
     CliRun run = cli({u"--json"_s, u"rooms"_s, u"add"_s, u"--building"_s, u"Annex"_s, u"--from"_s, u"101"_s,
                       u"--to"_s, u"103"_s, u"--type"_s, u"Standard"_s});
@@ -134,3 +134,5 @@ TEST_F(StructureCliTest, AScriptAddsRoomsAndGroupsThatTheListingsShow)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(scalar(u"SELECT count(*) FROM groups WHERE building_name='Annex'"_s).toInt(), 0);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(StructureCliTest);

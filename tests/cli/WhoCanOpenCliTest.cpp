@@ -23,7 +23,7 @@ protected:
 };
 } // namespace
 
-TEST_F(WhoCanOpenCliTest, TheGuestsTwoCardsTheHousekeepersFloorCardAndTheMasterCardOpenRoom101)
+TEST_P(WhoCanOpenCliTest, TheGuestsTwoCardsTheHousekeepersFloorCardAndTheMasterCardOpenRoom101)
 {
     const QStringList guest{u"--building"_s, u"Main"_s, u"--rooms"_s, u"101"_s,      u"--name"_s,
                             u"Ann Lee"_s,    u"--id"_s, u"P-1"_s,     u"--nights"_s, u"2"_s};
@@ -105,3 +105,5 @@ TEST_F(WhoCanOpenCliTest, TheGuestsTwoCardsTheHousekeepersFloorCardAndTheMasterC
         cli({u"who-can-open"_s, u"--building"_s, u"Main"_s, u"--room"_s, u"101"_s, u"--at"_s, u"tomorrow"_s});
     EXPECT_EQ(wrong.exitCode, 2) << ::testing::PrintToString(wrong);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(WhoCanOpenCliTest);

@@ -53,6 +53,13 @@ bool prefixSearchOrder(const QString& sql, const QString& detail)
     return sql.contains(u"lower("_s) && detail.startsWith(u"USE TEMP B-TREE FOR ORDER BY"_s);
 }
 
+// The listings put cards of the same second in number order: the index hands the rows over by time,
+// and only the few that share a second are sorted.
+bool sameSecondOrder(const QString& detail)
+{
+    return detail == u"USE TEMP B-TREE FOR RIGHT PART OF ORDER BY"_s;
+}
+
 class QueryPlanTest : public DeskFixture
 {
 public:
@@ -88,7 +95,7 @@ public:
             const bool scan = detail.startsWith(u"SCAN "_s) && !detail.contains(u"COVERING INDEX"_s);
             const bool sort = detail.startsWith(u"USE TEMP B-TREE"_s);
             if ((!scan && !sort) || kAllowed.contains(detail) || historyGrouping(sql, detail) ||
-                prefixSearchOrder(sql, detail) || lastCardOrder(sql, detail))
+                prefixSearchOrder(sql, detail) || lastCardOrder(sql, detail) || sameSecondOrder(detail))
                 continue;
             found.append(detail);
         }

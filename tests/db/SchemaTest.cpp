@@ -1,4 +1,5 @@
 #include "core/db/Schema.h"
+#include "TestBackend.h"
 #include "core/db/Database.h"
 #include "core/db/YesNo.h"
 
@@ -18,27 +19,55 @@ QStringList column(const Database& db, const QString& sql, const QVariantList& v
     return result;
 }
 
-class SchemaTest : public ::testing::Test
+// The hotel's tables on a new SQLite file or a new database of the test server.
+class SchemaTest : public ::testing::TestWithParam<Backend>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QString error;
-        db = Database::createSqlite(dir.path() + u"/dabase.db"_s, &error);
-        ASSERT_TRUE(db) << error.toStdString();
+        FRONTDESK_SKIP_WITHOUT_SERVER();
+        ASSERT_TRUE(openEmpty());
         Transaction transaction(*db);
         createSchema(*db);
         insertBaseRows(*db);
         transaction.commit();
     }
 
+    bool openEmpty()
+    {
+        QString error;
+        if (GetParam() == Backend::Postgres) {
+            server = std::make_unique<ServerDatabase>();
+            if (!server->ok()) {
+                ADD_FAILURE() << server->error().toStdString();
+                return false;
+            }
+            db = Database::open(server->url(), &error);
+        } else {
+            db = Database::createSqlite(dir.path() + u"/dabase.db"_s, &error);
+        }
+        if (!db)
+            ADD_FAILURE() << error.toStdString();
+        return db != nullptr;
+    }
+
+    std::unique_ptr<ServerDatabase> server;
     QTemporaryDir dir;
     std::unique_ptr<Database> db;
 };
+
+class EmptyDatabaseTest : public SchemaTest
+{
+protected:
+    void SetUp() override
+    {
+        FRONTDESK_SKIP_WITHOUT_SERVER();
+        ASSERT_TRUE(openEmpty());
+    }
+};
 } // namespace
 
-TEST_F(SchemaTest, EveryTableHasTheColumnsTheStatementsUse)
+TEST_P(SchemaTest, EveryTableHasTheColumnsTheStatementsUse)
 {
     const struct
     {
@@ -84,12 +113,15 @@ TEST_F(SchemaTest, EveryTableHasTheColumnsTheStatementsUse)
         // Selecting every column by name, as the statements do, proves each one is there.
         const QString quoted = table.table == u"Group"_s ? u"\"Group\""_s : table.table;
         EXPECT_NO_THROW(db->exec(u"SELECT %1 FROM %2"_s.arg(table.columns.join(u','), quoted)));
-        EXPECT_EQ(db->connection().record(table.table).count(), table.columns.size());
+        // The driver looks a name up as written: the server folded the unquoted ones to lower case.
+        EXPECT_EQ(
+            db->connection().record(table.table == u"Group"_s ? table.table : table.table.toLower()).count(),
+            table.columns.size());
     }
     EXPECT_EQ(schemaVersion(*db), kSchemaVersion);
 }
 
-TEST_F(SchemaTest, BaseRowsAreThere)
+TEST_P(SchemaTest, BaseRowsAreThere)
 {
     QStringList oneToSixteen;
     for (int a = 1; a <= 16; ++a)
@@ -109,7 +141,7 @@ TEST_F(SchemaTest, BaseRowsAreThere)
     EXPECT_FALSE(loss.next());
 }
 
-TEST_F(SchemaTest, ASchemaIsMadeOnceAndANewerOneIsRefused)
+TEST_P(SchemaTest, ASchemaIsMadeOnceAndANewerOneIsRefused)
 {
     Transaction again(*db);
     EXPECT_THROW(createSchema(*db), DatabaseError);
@@ -118,11 +150,8 @@ TEST_F(SchemaTest, ASchemaIsMadeOnceAndANewerOneIsRefused)
     EXPECT_THROW(upgradeSchema(*db), DatabaseError);
 }
 
-TEST(SchemaCreation, ARolledBackCreationLeavesAnEmptyDatabase)
+TEST_P(EmptyDatabaseTest, ARolledBackCreationLeavesAnEmptyDatabase)
 {
-    QTemporaryDir dir;
-    auto db = Database::createSqlite(dir.path() + u"/d.db"_s);
-    ASSERT_TRUE(db);
     {
         Transaction transaction(*db);
         createSchema(*db);
@@ -132,7 +161,7 @@ TEST(SchemaCreation, ARolledBackCreationLeavesAnEmptyDatabase)
     EXPECT_TRUE(db->connection().tables().isEmpty());
 }
 
-TEST_F(SchemaTest, NamesSortByLengthThenText)
+TEST_P(SchemaTest, NamesSortByLengthThenText)
 {
     for (const QString& room : {u"101"_s, u"10"_s, u"9"_s, u"1001"_s, u"100"_s})
         db->exec(
@@ -147,7 +176,7 @@ TEST_F(SchemaTest, NamesSortByLengthThenText)
               (QStringList{u"A"_s, u"B"_s, u"A1"_s}));
 }
 
-TEST_F(SchemaTest, NamesWithQuotesAndPercentSignsAreStoredAndFoundAsTheyAre)
+TEST_P(SchemaTest, NamesWithQuotesAndPercentSignsAreStoredAndFoundAsTheyAre)
 {
     const QStringList names = {u"O'Brien's"_s, u"100% Wing"_s, u"x' OR '1'='1"_s, u"楼'A"_s};
     for (const QString& name : names)
@@ -164,7 +193,7 @@ TEST_F(SchemaTest, NamesWithQuotesAndPercentSignsAreStoredAndFoundAsTheyAre)
               QStringList{u"100% Wing"_s});
 }
 
-TEST_F(SchemaTest, ARoomInsertedWithoutStateOrGroupMarkIsVacantAndFree)
+TEST_P(SchemaTest, ARoomInsertedWithoutStateOrGroupMarkIsVacantAndFree)
 {
     db->exec(u"INSERT INTO room (id, building_name, floor_name, room_name, subroom, room_addr, roomtype, "
              u"roomtypeA) "
@@ -213,7 +242,7 @@ TEST(YesNo, ReadsEveryFormAYesNoColumnCanHold)
     }
 }
 
-TEST_F(SchemaTest, BoundTimestampsCompareAndSortInTimeOrder)
+TEST_P(SchemaTest, BoundTimestampsCompareAndSortInTimeOrder)
 {
     const QDateTime times[] = {
         QDateTime(QDate(2024, 5, 9), QTime(23, 59, 59)), QDateTime(QDate(2024, 5, 10), QTime(0, 0, 0)),
@@ -245,10 +274,11 @@ TEST_F(SchemaTest, BoundTimestampsCompareAndSortInTimeOrder)
 
 // scalar() keeps its statements prepared between calls: each call must still see its own values and
 // what another desk wrote meanwhile, and a statement that failed must not stay kept.
-TEST_F(SchemaTest, KeptLookUpsSeeTheirOwnValuesAndOtherDesksWrites)
+TEST_P(SchemaTest, KeptLookUpsSeeTheirOwnValuesAndOtherDesksWrites)
 {
     const QString sql = u"SELECT count(*) FROM building WHERE building_name=?"_s;
-    std::unique_ptr<Database> otherDesk = Database::open(dir.path() + u"/dabase.db"_s);
+    std::unique_ptr<Database> otherDesk =
+        Database::open(GetParam() == Backend::Postgres ? server->url() : dir.path() + u"/dabase.db"_s);
     ASSERT_TRUE(otherDesk);
     EXPECT_EQ(db->scalar(sql, {u"East"_s}).toInt(), 0);
     otherDesk->exec(u"INSERT INTO building (building_name, building_addr) VALUES ('East', '7')"_s);
@@ -272,3 +302,17 @@ TEST_F(SchemaTest, KeptLookUpsSeeTheirOwnValuesAndOtherDesksWrites)
     EXPECT_EQ(db->scalar(insert, {2}).toInt(), 2);
     EXPECT_EQ(db->scalar(u"SELECT count(*) FROM scratch"_s).toInt(), 2);
 }
+
+TEST_P(EmptyDatabaseTest, AnUpgradeBringsAnEmptyDatabaseToTheCurrentVersionOnce)
+{
+    Transaction transaction(*db);
+    upgradeSchema(*db);
+    EXPECT_EQ(schemaVersion(*db), kSchemaVersion);
+    // Run again, as a second desk starting on the same database does: nothing left to do.
+    EXPECT_NO_THROW(upgradeSchema(*db));
+    EXPECT_EQ(db->scalar(u"SELECT count(*) FROM schema_version"_s).toInt(), 1);
+    transaction.commit();
+}
+
+FRONTDESK_ON_BOTH_BACKENDS(SchemaTest);
+FRONTDESK_ON_BOTH_BACKENDS(EmptyDatabaseTest);

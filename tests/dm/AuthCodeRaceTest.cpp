@@ -31,7 +31,7 @@ class AuthCodeRaceTest : public DmFixture
 };
 } // namespace
 
-TEST_F(AuthCodeRaceTest, TwoDesksGeneratingTheCodeAtOnceKeepTheFirstWrittenCode)
+TEST_P(AuthCodeRaceTest, TwoDesksGeneratingTheCodeAtOnceKeepTheFirstWrittenCode)
 {
     RecordingMessages otherMessages;
     ScriptedRandom otherRandom;
@@ -50,3 +50,5 @@ TEST_F(AuthCodeRaceTest, TwoDesksGeneratingTheCodeAtOnceKeepTheFirstWrittenCode)
     EXPECT_EQ(other.GetAuthCard_Code(), u"981019"_s);
     EXPECT_EQ(db().scalar(u"SELECT count(*) FROM syspar"_s).toInt(), 1);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(AuthCodeRaceTest);

@@ -11,6 +11,8 @@ protected:
     void SetUp() override
     {
         DmFixture::SetUp();
+        if (IsSkipped())
+            return;
         names = CardTypeNames::read(*dm->stores().LanguageStore());
         ASSERT_LT(names.P3, names.P1) << "the expected kind order assumes the shipped English names";
         ASSERT_LT(names.P1, names.P6);
@@ -62,7 +64,7 @@ protected:
 };
 } // namespace
 
-TEST_F(BlackListQueriesTest, ShowingListsOneCardFamily)
+TEST_P(BlackListQueriesTest, ShowingListsOneCardFamily)
 {
     const struct
     {
@@ -96,7 +98,7 @@ TEST_F(BlackListQueriesTest, ShowingListsOneCardFamily)
     EXPECT_FALSE(rows[0].checkIn.isValid());
 }
 
-TEST_F(BlackListQueriesTest, TypingNarrowsByPrefixPattern)
+TEST_P(BlackListQueriesTest, TypingNarrowsByPrefixPattern)
 {
     const struct
     {
@@ -129,3 +131,5 @@ TEST_F(BlackListQueriesTest, TypingNarrowsByPrefixPattern)
         EXPECT_EQ(numbers(blackListSearch(db(), c.scope, c.typed)), c.expected);
     }
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(BlackListQueriesTest);

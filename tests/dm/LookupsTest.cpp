@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         DmFixture::SetUp();
+        if (IsSkipped())
+            return;
         addBuilding(u"A"_s, u"12"_s);
         addFloor(u"A"_s, u"3"_s, u"3"_s);
         addRoom(u"A"_s, u"3"_s, u"305"_s, u"05"_s);
@@ -32,7 +34,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LookupsTest, NamesGiveTheirAddressesAsTwoUpperCaseHexDigits)
+TEST_P(LookupsTest, NamesGiveTheirAddressesAsTwoUpperCaseHexDigits)
 {
     const struct
     {
@@ -67,7 +69,7 @@ TEST_F(LookupsTest, NamesGiveTheirAddressesAsTwoUpperCaseHexDigits)
     }
 }
 
-TEST_F(LookupsTest, ANameWithoutRowOrAnAddressThatIsNoByteThrowsAndTheOperatorIsToldWhat)
+TEST_P(LookupsTest, ANameWithoutRowOrAnAddressThatIsNoByteThrowsAndTheOperatorIsToldWhat)
 {
     addBuilding(u"Broken"_s, u"300"_s);
     addBuilding(u"C"_s, u"4"_s);
@@ -122,7 +124,7 @@ TEST_F(LookupsTest, ANameWithoutRowOrAnAddressThatIsNoByteThrowsAndTheOperatorIs
     }
 }
 
-TEST_F(LookupsTest, AddressesReadFromACardGiveNamesOrEmptyText)
+TEST_P(LookupsTest, AddressesReadFromACardGiveNamesOrEmptyText)
 {
     const struct
     {
@@ -152,7 +154,7 @@ TEST_F(LookupsTest, AddressesReadFromACardGiveNamesOrEmptyText)
     }
 }
 
-TEST_F(LookupsTest, RoomPositionsOfACardGiveTheRoomList)
+TEST_P(LookupsTest, RoomPositionsOfACardGiveTheRoomList)
 {
     const struct
     {
@@ -177,7 +179,7 @@ TEST_F(LookupsTest, RoomPositionsOfACardGiveTheRoomList)
     EXPECT_EQ(dm->Get_RoomNoFromBuildAndRoomAddr(quoted, u"9'%"_s, u"6300000000000000"_s), u"9'%1"_s);
 }
 
-TEST_F(LookupsTest, ComboListsAreTrimmedWithoutCaseDuplicatesInTheirOrder)
+TEST_P(LookupsTest, ComboListsAreTrimmedWithoutCaseDuplicatesInTheirOrder)
 {
     for (const QString& type : {u"A"_s, u"a"_s, u" A "_s, u"b "_s})
         HotelRows::addRoomType(db(), type);
@@ -204,3 +206,5 @@ TEST_F(LookupsTest, ComboListsAreTrimmedWithoutCaseDuplicatesInTheirOrder)
               (QStringList{u"1000"_s, u"1005"_s, u"1012"_s, u"1013"_s}));
     EXPECT_EQ(dm->GetRoomNoFromFloor(quoted, u"9'%"_s), QStringList{u"9'%1"_s});
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(LookupsTest);

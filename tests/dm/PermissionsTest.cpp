@@ -16,7 +16,7 @@ protected:
 } // namespace
 
 // Each column answers for itself: an operator holding only Fk is granted Fk and nothing else.
-TEST_F(PermissionsTest, EachColumnGrantsExactlyItsOwnPermission)
+TEST_P(PermissionsTest, EachColumnGrantsExactlyItsOwnPermission)
 {
     for (int k = 1; k <= 14; ++k) {
         const QString id = u"op%1"_s.arg(k);
@@ -30,7 +30,7 @@ TEST_F(PermissionsTest, EachColumnGrantsExactlyItsOwnPermission)
     EXPECT_TRUE(messages.entries().isEmpty());
 }
 
-TEST_F(PermissionsTest, WhoIsAskedAndWhatIsAskedDecideTheAnswer)
+TEST_P(PermissionsTest, WhoIsAskedAndWhatIsAskedDecideTheAnswer)
 {
     installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s});
     installation.addOperator(u"3"_s, u"Norow"_s, u"pw"_s, {}, false);
@@ -78,7 +78,7 @@ TEST_F(PermissionsTest, WhoIsAskedAndWhatIsAskedDecideTheAnswer)
 
 // A failing query is the database's failure: it reaches the caller, and the operator is not told
 // that the permission is missing.
-TEST_F(PermissionsTest, AFailingQueryThrowsInsteadOfRefusing)
+TEST_P(PermissionsTest, AFailingQueryThrowsInsteadOfRefusing)
 {
     installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s});
     logIn(u"2"_s);
@@ -87,3 +87,5 @@ TEST_F(PermissionsTest, AFailingQueryThrowsInsteadOfRefusing)
     EXPECT_THROW(dm->Get_permission(u"F2"_s), DatabaseError);
     EXPECT_TRUE(messages.entries().isEmpty());
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(PermissionsTest);

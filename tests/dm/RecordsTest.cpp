@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         DmFixture::SetUp();
+        if (IsSkipped())
+            return;
         names = CardTypeNames::read(*dm->stores().LanguageStore());
     }
 
@@ -48,7 +50,7 @@ protected:
 };
 } // namespace
 
-TEST_F(RecordsTest, RoomStateChangesOneRoomOrTheRoomsOfAList)
+TEST_P(RecordsTest, RoomStateChangesOneRoomOrTheRoomsOfAList)
 {
     const struct
     {
@@ -90,7 +92,7 @@ TEST_F(RecordsTest, RoomStateChangesOneRoomOrTheRoomsOfAList)
         EXPECT_EQ(state, 1);
 }
 
-TEST_F(RecordsTest, TheRegisterTakesTheCardNumberFromWhereTheKindCarriesIt)
+TEST_P(RecordsTest, TheRegisterTakesTheCardNumberFromWhereTheKindCarriesIt)
 {
     CardImage image;
     image.put(4, u"11"_s);
@@ -122,7 +124,7 @@ TEST_F(RecordsTest, TheRegisterTakesTheCardNumberFromWhereTheKindCarriesIt)
     }
 }
 
-TEST_F(RecordsTest, TheRegisterRowHoldsTheCardAndResetsTheReplacementFlag)
+TEST_P(RecordsTest, TheRegisterRowHoldsTheCardAndResetsTheReplacementFlag)
 {
     CardImage image;
     image.put(9, u"12"_s);
@@ -155,7 +157,7 @@ TEST_F(RecordsTest, TheRegisterRowHoldsTheCardAndResetsTheReplacementFlag)
     EXPECT_TRUE(staff[u"checkout"_s].isNull());
 }
 
-TEST_F(RecordsTest, HolderOfACardNumberAndItsRemoval)
+TEST_P(RecordsTest, HolderOfACardNumberAndItsRemoval)
 {
     const auto add = [this](const QString& number, const QString& id, const QString& name, int minutesAgo) {
         addRegisterRow(db(), {number, id, name, clock.now().addSecs(-60 * minutesAgo), {}, {}, {}, {}, {}});
@@ -175,7 +177,7 @@ TEST_F(RecordsTest, HolderOfACardNumberAndItsRemoval)
     EXPECT_EQ(dm->Get_UserNmIDFromCardNo(u"111111"_s), u""_s);
 }
 
-TEST_F(RecordsTest, TheAuthorizationCodeIsGeneratedOnlyWhenUnset)
+TEST_P(RecordsTest, TheAuthorizationCodeIsGeneratedOnlyWhenUnset)
 {
     const struct
     {
@@ -200,7 +202,7 @@ TEST_F(RecordsTest, TheAuthorizationCodeIsGeneratedOnlyWhenUnset)
     }
 }
 
-TEST_F(RecordsTest, TheIssueLogKeepsEachCardAndNamesItsHolder)
+TEST_P(RecordsTest, TheIssueLogKeepsEachCardAndNamesItsHolder)
 {
     const QDateTime issued(QDate(2024, 5, 10), QTime(14, 30, 15));
     const QDateTime checkIn(QDate(2024, 5, 10), QTime(14, 0));
@@ -229,3 +231,5 @@ TEST_F(RecordsTest, TheIssueLogKeepsEachCardAndNamesItsHolder)
     EXPECT_EQ(dm->UserNameOfCardNo(u"000000"_s), u""_s);
     EXPECT_EQ(dm->UserNameOfCardNo(u"654321"_s), u""_s);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(RecordsTest);

@@ -11,6 +11,8 @@ protected:
     void SetUp() override
     {
         DmFixture::SetUp();
+        if (IsSkipped())
+            return;
         addBuilding(u"B"_s, u"1"_s);
         addFloor(u"B"_s, u"1"_s, u"1"_s);
         for (const QString& room : {u"101"_s, u"102"_s, u"103"_s, u"104"_s})
@@ -48,7 +50,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ReleaseTimerTest, EndedGuestStaysLeaveTheRegisterAndTheirRoomsAreFreed)
+TEST_P(ReleaseTimerTest, EndedGuestStaysLeaveTheRegisterAndTheirRoomsAreFreed)
 {
     const QDateTime now = clock.now();
     const struct
@@ -80,15 +82,16 @@ TEST_F(ReleaseTimerTest, EndedGuestStaysLeaveTheRegisterAndTheirRoomsAreFreed)
 
 // The purge and the freeing are one change: when the second statement fails, the register keeps
 // the cards of rooms still shown occupied.
-TEST_F(ReleaseTimerTest, AFailureLeavesRegisterAndRoomsAsTheyWere)
+TEST_P(ReleaseTimerTest, AFailureLeavesRegisterAndRoomsAsTheyWere)
 {
     const QDateTime now = clock.now();
     registerCard(u"000001"_s, guest, now.addSecs(-1));
     occupy(u"101"_s, now.addSecs(-1));
-    db().exec(
-        u"CREATE TRIGGER refuse_free BEFORE UPDATE ON room BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    refuseChanges(db(), u"refuse_free"_s, u"UPDATE"_s, u"room"_s, u"disk full"_s);
 
     EXPECT_THROW(releaseExpiredStays(db(), now, guest, true), DatabaseError);
     EXPECT_EQ(registerCards(), QStringList{u"000001"_s});
     EXPECT_EQ(occupied(), QStringList{u"101"_s});
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(ReleaseTimerTest);

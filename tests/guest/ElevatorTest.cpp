@@ -46,7 +46,7 @@ TEST(ElevatorFloors, EightFloorsAreAcceptedAscendingAndANinthIsRefused)
     EXPECT_FALSE(list.append(65));
 }
 
-TEST_F(ElevatorTest, TheChosenFloorsAreWrittenToSector14BeforeTheGuestCardAndTheListIsEmptied)
+TEST_P(ElevatorTest, TheChosenFloorsAreWrittenToSector14BeforeTheGuestCardAndTheListIsEmptied)
 {
     ElevatorFloorList floors;
     ASSERT_EQ(chooseElevatorFloors({30, 3, 15}, floors), FloorChoice::Accepted);
@@ -62,7 +62,7 @@ TEST_F(ElevatorTest, TheChosenFloorsAreWrittenToSector14BeforeTheGuestCardAndThe
     EXPECT_EQ(hexText(mainCopy().mid(5, 2)), u"01 0C"_s);
 }
 
-TEST_F(ElevatorTest, WithNoFloorChosenTheSectorIsCleared)
+TEST_P(ElevatorTest, WithNoFloorChosenTheSectorIsCleared)
 {
     for (int block = 56; block <= 58; ++block)
         ASSERT_TRUE(store().setBlock(serial, block, QByteArray(16, '\x42')));
@@ -80,7 +80,7 @@ TEST_F(ElevatorTest, WithNoFloorChosenTheSectorIsCleared)
     EXPECT_EQ(hexText(blocks(56)), zeros(48));
 }
 
-TEST_F(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
+TEST_P(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
 {
     // Sector 14 with a key other than the factory key.
     QByteArray trailer = QByteArray::fromHex("112233445566FF078069FFFFFFFFFFFF");
@@ -97,7 +97,7 @@ TEST_F(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
 }
 
 // Page cards have no elevator sector; the floors must not take the place of the guest card's pages.
-TEST_F(ElevatorTest, APageCardGetsNoFloorsAndHoldsTheGuestCardInPages4To15)
+TEST_P(ElevatorTest, APageCardGetsNoFloorsAndHoldsTheGuestCardInPages4To15)
 {
     serial = placeNew(CardKind::Ultralight);
     ElevatorFloorList floors;
@@ -115,3 +115,5 @@ TEST_F(ElevatorTest, APageCardGetsNoFloorsAndHoldsTheGuestCardInPages4To15)
     EXPECT_EQ(hexText(pages.mid(16, 6)), u"15 30 14 31 01 24"_s);
     EXPECT_EQ(hexText(pages.mid(44, 4)), u"01 01 02 05"_s);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(ElevatorTest);

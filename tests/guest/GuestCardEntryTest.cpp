@@ -33,7 +33,7 @@ private:
 };
 } // namespace
 
-TEST_F(GuestCardEntryTest, TheRoomFieldTheStayAndTheOperatorAreTakenAsTheCardRecordsThem)
+TEST_P(GuestCardEntryTest, TheRoomFieldTheStayAndTheOperatorAreTakenAsTheCardRecordsThem)
 {
     logInWith({});
     GuestCardEntry e = entry({u"101"_s, u"102"_s});
@@ -64,7 +64,7 @@ TEST_F(GuestCardEntryTest, TheRoomFieldTheStayAndTheOperatorAreTakenAsTheCardRec
     }
 }
 
-TEST_F(GuestCardEntryTest, PermissionsAndTheRoomDecideTheOptionsThatReachTheCard)
+TEST_P(GuestCardEntryTest, PermissionsAndTheRoomDecideTheOptionsThatReachTheCard)
 {
     ElevatorFloorList floors;
     const struct
@@ -107,7 +107,7 @@ TEST_F(GuestCardEntryTest, PermissionsAndTheRoomDecideTheOptionsThatReachTheCard
     }
 }
 
-TEST_F(GuestCardEntryTest, OnlyAGuestCardInCirculationCanBePickedAsLost)
+TEST_P(GuestCardEntryTest, OnlyAGuestCardInCirculationCanBePickedAsLost)
 {
     db().exec(
         u"INSERT INTO blacklist(Black_CardNo, Black_Type, building_name) VALUES('0a0b0c', ?, 'Tower')"_s,
@@ -128,7 +128,7 @@ TEST_F(GuestCardEntryTest, OnlyAGuestCardInCirculationCanBePickedAsLost)
 }
 
 // The card layer reads the hotel's code in force and the card keys of the configuration.
-TEST_F(GuestCardEntryTest, TheCardLayerTakesTheCodeFromTheDatabaseAndTheKeysFromTheConfiguration)
+TEST_P(GuestCardEntryTest, TheCardLayerTakesTheCodeFromTheDatabaseAndTheKeysFromTheConfiguration)
 {
     dm->stores().setConfig(ConfigKeys::MainKey, u"A1A2A3A4A5A6"_s);
     const CardLayer layer = ::openCardLayer(*dm);
@@ -137,3 +137,5 @@ TEST_F(GuestCardEntryTest, TheCardLayerTakesTheCodeFromTheDatabaseAndTheKeysFrom
     EXPECT_EQ(layer.cards->keys().mainKey, QByteArray("A1A2A3A4A5A6"));
     EXPECT_TRUE(layer.cards->OpenEncoder());
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(GuestCardEntryTest);

@@ -30,7 +30,7 @@ protected:
 };
 } // namespace
 
-TEST_F(GuestCardTest, ANewCardForRoom305HoldsTheGuestLayoutInBothCopiesAndIsRecorded)
+TEST_P(GuestCardTest, ANewCardForRoom305HoldsTheGuestLayoutInBothCopiesAndIsRecorded)
 {
     const GuestCardOutcome out = issue(request(u"305"_s));
     ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
@@ -104,7 +104,7 @@ TEST_F(GuestCardTest, ANewCardForRoom305HoldsTheGuestLayoutInBothCopiesAndIsReco
     EXPECT_FALSE(issued.next());
 }
 
-TEST_F(GuestCardTest, OptionsSubRoomsAndBlanksAroundTheValuesLandInTheirPositions)
+TEST_P(GuestCardTest, OptionsSubRoomsAndBlanksAroundTheValuesLandInTheirPositions)
 {
     struct Case
     {
@@ -172,7 +172,7 @@ TEST_F(GuestCardTest, OptionsSubRoomsAndBlanksAroundTheValuesLandInTheirPosition
     }
 }
 
-TEST_F(GuestCardTest, ThreeRoomsOfOneFloorAreOnOneCardAndEachRoomGetsTheGuest)
+TEST_P(GuestCardTest, ThreeRoomsOfOneFloorAreOnOneCardAndEachRoomGetsTheGuest)
 {
     const GuestCardOutcome out = issue(request(u"101|102|103|"_s));
     ASSERT_EQ(out.status, GuestCardOutcome::Status::Written) << out.text(*dm).toStdString();
@@ -193,7 +193,7 @@ TEST_F(GuestCardTest, ThreeRoomsOfOneFloorAreOnOneCardAndEachRoomGetsTheGuest)
     EXPECT_EQ(db().scalar(u"SELECT CardName FROM IssCardRec"_s).toString(), u"101|102|103|"_s);
 }
 
-TEST_F(GuestCardTest, TheLostCardNumberGoesOnTheNextNewCardOnly)
+TEST_P(GuestCardTest, TheLostCardNumberGoesOnTheNextNewCardOnly)
 {
     ReplacementFlow& replacement = dm->replacement();
     const auto pick = [&] {
@@ -229,7 +229,7 @@ TEST_F(GuestCardTest, TheLostCardNumberGoesOnTheNextNewCardOnly)
     EXPECT_EQ(hexText(mainCopy().mid(12, 3)), u"00 00 00"_s);
 }
 
-TEST_F(GuestCardTest, ADuplicateCarriesTheRecordedCheckInAndANewNumber)
+TEST_P(GuestCardTest, ADuplicateCarriesTheRecordedCheckInAndANewNumber)
 {
     const GuestCardOutcome first = issue(request(u"305"_s));
     ASSERT_EQ(first.status, GuestCardOutcome::Status::Written);
@@ -268,7 +268,7 @@ TEST_F(GuestCardTest, ADuplicateCarriesTheRecordedCheckInAndANewNumber)
     EXPECT_EQ(hexText(mainCopy().mid(16, 6)), u"07 05 09 01 02 24"_s);
 }
 
-TEST_F(GuestCardTest, ADuplicateWithoutARecordedStayBeginsNow)
+TEST_P(GuestCardTest, ADuplicateWithoutARecordedStayBeginsNow)
 {
     GuestCardRequest duplicate = request(u"101|102|103|"_s);
     duplicate.mode = GuestCardRequest::Mode::Duplicate;
@@ -279,7 +279,7 @@ TEST_F(GuestCardTest, ADuplicateWithoutARecordedStayBeginsNow)
     EXPECT_EQ(hexText(mainCopy().mid(16, 6)), u"15 30 14 31 01 24"_s);
 }
 
-TEST_F(GuestCardTest, WhatIsRefusedBeforeTheCardIsTouchedLeavesCardDatabaseAndFloorsAsTheyWere)
+TEST_P(GuestCardTest, WhatIsRefusedBeforeTheCardIsTouchedLeavesCardDatabaseAndFloorsAsTheyWere)
 {
     db().exec(u"UPDATE room SET room_addr='300' WHERE room_name='103'"_s);
     struct Case
@@ -339,12 +339,11 @@ TEST_F(GuestCardTest, WhatIsRefusedBeforeTheCardIsTouchedLeavesCardDatabaseAndFl
     EXPECT_EQ(snapshot(), rows);
 }
 
-TEST_F(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched)
+TEST_P(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched)
 {
     // The last statement of the records fails, after the room states, the guests and the register:
     // a database that cannot take the records refuses the card before it is touched.
-    db().exec(
-        u"CREATE TRIGGER refuse_issue BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    refuseChanges(db(), u"refuse_issue"_s, u"INSERT"_s, u"IssCardRec"_s, u"disk full"_s);
     dm->replacement().state = ReplacementFlow::State::LostCardPicked;
     dm->replacement().lostCardNumber = u"654321"_s;
     const QString rows = snapshot();
@@ -366,21 +365,18 @@ TEST_F(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched
 
     // Another connection holding the write lock: the bounded wait ends with its own message.
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other-desk"_s);
-        other.setDatabaseName(installation.path(u"db/dabase.db"_s));
-        ASSERT_TRUE(other.open());
-        QSqlQuery(other).exec(u"BEGIN IMMEDIATE"_s);
+        const std::unique_ptr<Database> other = Database::open(installation.databaseLocation());
+        ASSERT_TRUE(other);
+        other->beginWrite();
         const GuestCardOutcome busy = issue(request(u"305"_s));
         EXPECT_EQ(busy.status, GuestCardOutcome::Status::DatabaseFailed);
         EXPECT_EQ(busy.message.key, std::string_view("MsgDbBusy"));
         EXPECT_EQ(encoder.callCount(), 0);
-        QSqlQuery(other).exec(u"ROLLBACK"_s);
-        other.close();
+        other->rollback();
     }
-    QSqlDatabase::removeDatabase(u"other-desk"_s);
 
     // The connection is usable afterwards: the same card is recorded once the fault is gone.
-    db().exec(u"DROP TRIGGER refuse_issue"_s);
+    allowChanges(db(), u"refuse_issue"_s, u"IssCardRec"_s);
     EXPECT_EQ(issue(request(u"101|102|"_s)).status, GuestCardOutcome::Status::Written);
     EXPECT_EQ(count("IssCardRec"), 1);
     EXPECT_EQ(count("blacklist"), 1);
@@ -390,7 +386,7 @@ TEST_F(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched
 // replaced by another card after it. Either the card is written completely and recorded, or the
 // database is as it was and the operator is told why (Msg44/Msg35 for the check, Msg6 for a write);
 // a card put in its place is never written to.
-TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeavesTheDatabaseUntouched)
+TEST_P(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeavesTheDatabaseUntouched)
 {
     // A card that already holds a guest card, as at a real desk.
     ASSERT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
@@ -482,7 +478,7 @@ TEST_F(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
     EXPECT_EQ(runs, QList<S>({S::Refused, S::WriteFailed, S::Written, S::WriteFailed, S::Written}));
 }
 
-TEST_F(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)
+TEST_P(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)
 {
     const QByteArray before = store().raw(serial);
     const QString rows = snapshot();
@@ -500,7 +496,7 @@ TEST_F(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)
     EXPECT_EQ(snapshot(), rows);
 }
 
-TEST_F(GuestCardTest, ANumberAlreadyInTheRegisterIsDrawnAgain)
+TEST_P(GuestCardTest, ANumberAlreadyInTheRegisterIsDrawnAgain)
 {
     // The number the next draw gives, already carried by another card in circulation.
     SeededRandom next = random;
@@ -518,7 +514,7 @@ TEST_F(GuestCardTest, ANumberAlreadyInTheRegisterIsDrawnAgain)
     EXPECT_EQ(db().scalar(u"SELECT count(*) FROM blacklist WHERE Black_CardNo=?"_s, {taken}).toInt(), 1);
 }
 
-TEST_F(GuestCardTest, AnEncoderKeptByAnotherProgramRefusesTheCardAfterAShortWait)
+TEST_P(GuestCardTest, AnEncoderKeptByAnotherProgramRefusesTheCardAfterAShortWait)
 {
     cards.setEncoderWait(50);
     const QByteArray before = store().raw(serial);
@@ -544,3 +540,5 @@ TEST_F(GuestCardTest, AnEncoderKeptByAnotherProgramRefusesTheCardAfterAShortWait
     other.unlock();
     EXPECT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(GuestCardTest);

@@ -67,6 +67,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DeskFixture::SetUp());
+        if (IsSkipped())
+            return;
         ASSERT_NO_FATAL_FAILURE(openCardLayer());
         names = CardTypeNames::read(*dm->stores().LanguageStore());
 

@@ -18,6 +18,8 @@ protected:
     void SetUp() override
     {
         GuestFixture::SetUp();
+        if (IsSkipped())
+            return;
         for (int b = 9; b >= 1; --b)
             addBuilding(u"B%1"_s.arg(b), QString::number(b + 1));
         addBuilding(u"Annex", u"11");
@@ -34,7 +36,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PickerTest, BuildingsAreAddedSortedOnceAndANinthIsRefused)
+TEST_P(PickerTest, BuildingsAreAddedSortedOnceAndANinthIsRefused)
 {
     Picker picker(*dm, PickerMode::StaffBuilding, caller);
     EXPECT_TRUE(picker.showsOnlyBuildings());
@@ -63,7 +65,7 @@ TEST_F(PickerTest, BuildingsAreAddedSortedOnceAndANinthIsRefused)
     EXPECT_EQ(caller.lists[List::Buildings], eight);
 }
 
-TEST_F(PickerTest, FloorsOfSeveralBuildingsAreAddedInOrderAndTheLastBuildingCounts)
+TEST_P(PickerTest, FloorsOfSeveralBuildingsAreAddedInOrderAndTheLastBuildingCounts)
 {
     Picker picker(*dm, PickerMode::StaffFloor, caller);
     EXPECT_TRUE(picker.showsAutoClose());
@@ -95,7 +97,7 @@ TEST_F(PickerTest, FloorsOfSeveralBuildingsAreAddedInOrderAndTheLastBuildingCoun
     EXPECT_FALSE(caller.lists[List::Floors].contains(u"12"_s));
 }
 
-TEST_F(PickerTest, GroupsAreListedOnceAndThePickedGroupsBuildingBecomesCurrent)
+TEST_P(PickerTest, GroupsAreListedOnceAndThePickedGroupsBuildingBecomesCurrent)
 {
     Picker picker(*dm, PickerMode::StaffGroup, caller);
     EXPECT_FALSE(picker.showsBuildingGrid());
@@ -109,7 +111,7 @@ TEST_F(PickerTest, GroupsAreListedOnceAndThePickedGroupsBuildingBecomesCurrent)
     EXPECT_EQ(caller.lists[List::Groups], QStringList({u"Gym"_s, u"Pool"_s}));
 }
 
-TEST_F(PickerTest, ARoomIsHandedToTheCallersRoomBoxAndClosesThePicker)
+TEST_P(PickerTest, ARoomIsHandedToTheCallersRoomBoxAndClosesThePicker)
 {
     for (PickerMode mode : {PickerMode::StaffRoom, PickerMode::FunctionRoom}) {
         SCOPED_TRACE(static_cast<int>(mode));
@@ -124,3 +126,5 @@ TEST_F(PickerTest, ARoomIsHandedToTheCallersRoomBoxAndClosesThePicker)
         EXPECT_TRUE(caller.lists.isEmpty());
     }
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(PickerTest);

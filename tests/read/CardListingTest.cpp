@@ -232,7 +232,7 @@ const GoldenCard goldenCards[] = {
 };
 } // namespace
 
-TEST_F(ReadFixture, EveryCardKindListsAsItsGoldenFile)
+TEST_P(ReadFixture, EveryCardKindListsAsItsGoldenFile)
 {
     for (const GoldenCard& golden : goldenCards) {
         SCOPED_TRACE(golden.name);
@@ -245,7 +245,7 @@ TEST_F(ReadFixture, EveryCardKindListsAsItsGoldenFile)
     }
 }
 
-TEST_F(ReadFixture, AGuestCardKeepsWhatClearingNeeds)
+TEST_P(ReadFixture, AGuestCardKeepsWhatClearingNeeds)
 {
     place(guestCard(*this));
     CardListing listing = readListing();
@@ -266,7 +266,7 @@ TEST_F(ReadFixture, AGuestCardKeepsWhatClearingNeeds)
     EXPECT_TRUE(listing.lines.contains(u"Room No.:101|102|103"_s));
 }
 
-TEST_F(ReadFixture, TheCheckInStoredHundredDaysEarlyShowsAsWritten)
+TEST_P(ReadFixture, TheCheckInStoredHundredDaysEarlyShowsAsWritten)
 {
     const QDateTime checkIns[] = {Now, QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)),
                                   QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59))};
@@ -280,7 +280,7 @@ TEST_F(ReadFixture, TheCheckInStoredHundredDaysEarlyShowsAsWritten)
     }
 }
 
-TEST_F(ReadFixture, TheOptionSuffixNamesEachOptionSet)
+TEST_P(ReadFixture, TheOptionSuffixNamesEachOptionSet)
 {
     struct Case
     {
@@ -305,7 +305,7 @@ TEST_F(ReadFixture, TheOptionSuffixNamesEachOptionSet)
     }
 }
 
-TEST_F(ReadFixture, TheLockSettingCardNamesEachTarget)
+TEST_P(ReadFixture, TheLockSettingCardNamesEachTarget)
 {
     struct Case
     {
@@ -345,7 +345,7 @@ TEST_F(ReadFixture, TheLockSettingCardNamesEachTarget)
     }
 }
 
-TEST_F(ReadFixture, AStaffCardOfAnUnknownSubtypeShowsOnlyItsCommonLines)
+TEST_P(ReadFixture, AStaffCardOfAnUnknownSubtypeShowsOnlyItsCommonLines)
 {
     // Position 5 = 3 is neither a building, floor, group nor room card.
     place(card({{3, "0E"},
@@ -367,7 +367,7 @@ TEST_F(ReadFixture, AStaffCardOfAnUnknownSubtypeShowsOnlyItsCommonLines)
               QStringList({u"Card type:Staff card"_s, u"Card No.:334353"_s, u"User ID:"_s, u"User:"_s}));
 }
 
-TEST_F(ReadFixture, AVersionCardCountsItsRecordsWhereTheLocksSay)
+TEST_P(ReadFixture, AVersionCardCountsItsRecordsWhereTheLocksSay)
 {
     // The same card under both spellings, so that the test can tell which one is shown.
     dm->stores().LanguageStore()->SetXmlText(u"Message"_s, u"MsgNoR"_s, u"no records (main)"_s);
@@ -393,7 +393,7 @@ TEST_F(ReadFixture, AVersionCardCountsItsRecordsWhereTheLocksSay)
                            u"Firmware:V01.02.2024"_s, QString(), u"User ID:"_s, u"User:"_s}));
 }
 
-TEST_F(ReadFixture, AVersionCountAboveThirtyListsTheRestWithEmptyFields)
+TEST_P(ReadFixture, AVersionCountAboveThirtyListsTheRestWithEmptyFields)
 {
     place(card({{3, "A3"}, {8, "20"}}));
     for (int b = 128; b <= 142; ++b)
@@ -407,7 +407,7 @@ TEST_F(ReadFixture, AVersionCountAboveThirtyListsTheRestWithEmptyFields)
                                    u"Firmware:V.."_s, QString(), u"User ID:"_s, u"User:"_s}));
 }
 
-TEST_F(ReadFixture, SectorsThatCannotBeOpenedEndTheKindsLines)
+TEST_P(ReadFixture, SectorsThatCannotBeOpenedEndTheKindsLines)
 {
     const QByteArray otherKey = "0123456789AB";
     const auto lockSector = [this, otherKey](int trailer) {
@@ -466,7 +466,7 @@ TEST_F(ReadFixture, SectorsThatCannotBeOpenedEndTheKindsLines)
     }
 }
 
-TEST_F(ReadFixture, TheElevatorLineNeedsThePermissionAndASectorCard)
+TEST_P(ReadFixture, TheElevatorLineNeedsThePermissionAndASectorCard)
 {
     // With F13 (the administrator): the floors up to the first 00.
     place(guestCard(*this));
@@ -489,7 +489,7 @@ TEST_F(ReadFixture, TheElevatorLineNeedsThePermissionAndASectorCard)
     EXPECT_EQ(readListing().lines.last(), u"User:"_s);
 }
 
-TEST_F(ReadFixture, GarbageEndsTheListingAtItsFieldAndKeepsTheLinesBefore)
+TEST_P(ReadFixture, GarbageEndsTheListingAtItsFieldAndKeepsTheLinesBefore)
 {
     struct Case
     {
@@ -571,7 +571,7 @@ TEST_F(ReadFixture, GarbageEndsTheListingAtItsFieldAndKeepsTheLinesBefore)
     }
 }
 
-TEST_F(ReadFixture, TheErrorLineShowsWhatTheCardHoldsInTheField)
+TEST_P(ReadFixture, TheErrorLineShowsWhatTheCardHoldsInTheField)
 {
     CardImage image = guestCard(*this);
     image.put(18, u"25"_s);
@@ -581,7 +581,7 @@ TEST_F(ReadFixture, TheErrorLineShowsWhatTheCardHoldsInTheField)
                                               image.at(20) + image.at(21));
 }
 
-TEST_F(ReadFixture, ListingsStaySafeWithTheLanguageStore)
+TEST_P(ReadFixture, ListingsStaySafeWithTheLanguageStore)
 {
     // A text holding "%1" is shown as it is: no value of the card is put in its place.
     dm->stores().LanguageStore()->SetXmlText(u"label"_s, u"lb0"_s, u"Building %1"_s);
@@ -602,3 +602,5 @@ TEST_F(ReadFixture, ListingsStaySafeWithTheLanguageStore)
         EXPECT_EQ(silent.lines.size(), file.readAll().count('\n'));
     }
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(ReadFixture);

@@ -47,7 +47,7 @@ public:
     }
 };
 
-TEST_F(ReadCardTest, ACardThatCannotBeCheckedIsRefusedAndNothingIsListed)
+TEST_P(ReadCardTest, ACardThatCannotBeCheckedIsRefusedAndNothingIsListed)
 {
     struct Case
     {
@@ -76,7 +76,7 @@ TEST_F(ReadCardTest, ACardThatCannotBeCheckedIsRefusedAndNothingIsListed)
     }
 }
 
-TEST_F(ReadCardTest, AReadThatFailsShowsMsg22)
+TEST_P(ReadCardTest, AReadThatFailsShowsMsg22)
 {
     place(card({{3, "0C"}, {7, "04"}}));
     // The check selects and reads block 54 (5 calls); the read then fails on its first block.
@@ -89,7 +89,7 @@ TEST_F(ReadCardTest, AReadThatFailsShowsMsg22)
     EXPECT_FALSE(reader.clearable());
 }
 
-TEST_F(ReadCardTest, ACardOfAnotherHotelShowsMsg25AndNothingElse)
+TEST_P(ReadCardTest, ACardOfAnotherHotelShowsMsg25AndNothingElse)
 {
     place(TestCards::compose(u"918273"_s,
                              {{3, "0D"}, {5, "01"}, {6, "03"}, {9, "12"}, {10, "34"}, {11, "56"}}));
@@ -102,7 +102,7 @@ TEST_F(ReadCardTest, ACardOfAnotherHotelShowsMsg25AndNothingElse)
     EXPECT_EQ(reader.clear().result.has_value(), false);
 }
 
-TEST_F(ReadCardTest, ABlankCardSaysSoWithoutErrors)
+TEST_P(ReadCardTest, ABlankCardSaysSoWithoutErrors)
 {
     for (const CardKind kind : {CardKind::Classic1K, CardKind::Classic4K, CardKind::Ntag}) {
         SCOPED_TRACE(VirtualCardStore::kindName(kind).toStdString());
@@ -118,7 +118,7 @@ TEST_F(ReadCardTest, ABlankCardSaysSoWithoutErrors)
     }
 }
 
-TEST_F(ReadCardTest, ClearingAGuestCardBlanksItRemovesItsRegisterRowsAndFreesItsRoom)
+TEST_P(ReadCardTest, ClearingAGuestCardBlanksItRemovesItsRegisterRowsAndFreesItsRoom)
 {
     placeGuestCard();
     ReadCard reader(*dm, cards);
@@ -144,7 +144,7 @@ TEST_F(ReadCardTest, ClearingAGuestCardBlanksItRemovesItsRegisterRowsAndFreesIts
     EXPECT_EQ(readListing().lines.value(0), u"Card type:Blank card"_s);
 }
 
-TEST_F(ReadCardTest, ClearingAGuestCardOfSeveralRoomsFreesThemAll)
+TEST_P(ReadCardTest, ClearingAGuestCardOfSeveralRoomsFreesThemAll)
 {
     CardImage image = card({{3, "0D"},
                             {5, "01"},
@@ -167,7 +167,7 @@ TEST_F(ReadCardTest, ClearingAGuestCardOfSeveralRoomsFreesThemAll)
     EXPECT_EQ(roomState(u"Main"_s, u"104"_s), 2);
 }
 
-TEST_F(ReadCardTest, ClearingAnotherKindLeavesTheRoomsAlone)
+TEST_P(ReadCardTest, ClearingAnotherKindLeavesTheRoomsAlone)
 {
     placeMasterCard();
     ReadCard reader(*dm, cards);
@@ -179,7 +179,7 @@ TEST_F(ReadCardTest, ClearingAnotherKindLeavesTheRoomsAlone)
     EXPECT_EQ(roomState(u"Main"_s, u"309"_s), 2);
 }
 
-TEST_F(ReadCardTest, ACardThatWasNotWrittenBlankStaysInTheRegister)
+TEST_P(ReadCardTest, ACardThatWasNotWrittenBlankStaysInTheRegister)
 {
     placeGuestCard();
     ReadCard reader(*dm, cards);
@@ -199,7 +199,7 @@ TEST_F(ReadCardTest, ACardThatWasNotWrittenBlankStaysInTheRegister)
     EXPECT_EQ(registerRows(u"123456"_s), 0);
 }
 
-TEST_F(ReadCardTest, OnlyTheCardListedIsCleared)
+TEST_P(ReadCardTest, OnlyTheCardListedIsCleared)
 {
     placeGuestCard();
     ReadCard reader(*dm, cards);
@@ -225,7 +225,7 @@ TEST_F(ReadCardTest, OnlyTheCardListedIsCleared)
     EXPECT_EQ(registerRows(u"123456"_s), 0);
 }
 
-TEST_F(ReadCardTest, ACardListedWithAnErrorCanBeCleared)
+TEST_P(ReadCardTest, ACardListedWithAnErrorCanBeCleared)
 {
     CardImage image = card({{3, "0D"}, {5, "01"}, {6, "03"}, {9, "12"}, {10, "34"}, {11, "56"}, {16, "99"}});
     addRegisterRow(u"123456"_s, u"G-1"_s, u"Ann"_s, text(TextKey{"Cardtype", "P7"}), u"309"_s, u"Main"_s);
@@ -238,7 +238,7 @@ TEST_F(ReadCardTest, ACardListedWithAnErrorCanBeCleared)
     EXPECT_EQ(registerRows(u"123456"_s), 0);
 }
 
-TEST_F(ReadCardTest, TheResultBoxFlagAsksForABoxWithEveryResult)
+TEST_P(ReadCardTest, TheResultBoxFlagAsksForABoxWithEveryResult)
 {
     placeMasterCard();
     cards.setResultBoxFlag(true);
@@ -250,7 +250,7 @@ TEST_F(ReadCardTest, TheResultBoxFlagAsksForABoxWithEveryResult)
 // The clear made to fail at every encoder call in turn, or its card taken away or replaced after it:
 // either the card is blank and its rows are gone, or rows and room are as they were; a card laid on
 // the encoder in its place is never written to.
-TEST_F(ReadCardTest, AFaultAtAnyCallOfTheClearBlanksAndUnregistersTheCardOrLeavesTheRowsAlone)
+TEST_P(ReadCardTest, AFaultAtAnyCallOfTheClearBlanksAndUnregistersTheCardOrLeavesTheRowsAlone)
 {
     const QString guest = placeGuestCard();
     const QByteArray used = store.raw(guest);
@@ -315,7 +315,7 @@ TEST_F(ReadCardTest, AFaultAtAnyCallOfTheClearBlanksAndUnregistersTheCardOrLeave
 
 // A clear cut short after block 52: the main copy lost its hotel code, the backup copy is still the
 // guest card. The card lists the copies as different, can be cleared, and ends blank.
-TEST_F(ReadCardTest, AHalfClearedCardListsAndClears)
+TEST_P(ReadCardTest, AHalfClearedCardListsAndClears)
 {
     placeGuestCard();
     setBlock(52, QString(32, u'0'));
@@ -335,7 +335,7 @@ TEST_F(ReadCardTest, AHalfClearedCardListsAndClears)
 // The elevator sector cannot be opened (another key on it): the clear fails there, before the
 // backup copy, with its failure shown; the register row and the room stay, and once the sector
 // opens again the same card is cleared, floors and all, and leaves the register.
-TEST_F(ReadCardTest, AnElevatorSectorThatCannotBeBlankedFailsTheClearAndTheCardClearsLater)
+TEST_P(ReadCardTest, AnElevatorSectorThatCannotBeBlankedFailsTheClearAndTheCardClearsLater)
 {
     placeGuestCard();
     setBlock(56, u"0305"_s);
@@ -361,3 +361,5 @@ TEST_F(ReadCardTest, AnElevatorSectorThatCannotBeBlankedFailsTheClearAndTheCardC
     EXPECT_EQ(store.block(serial, 56).value_or(QByteArray()), QByteArray(16, '\0'));
     EXPECT_EQ(registerRows(u"123456"_s), 0);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(ReadCardTest);

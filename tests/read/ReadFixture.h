@@ -24,6 +24,8 @@ public:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DeskFixture::SetUp());
+        if (IsSkipped())
+            return;
         logInAs(QStringLiteral("1"), QStringLiteral("Administrator"));
         ASSERT_NO_FATAL_FAILURE(openCardLayer());
     }

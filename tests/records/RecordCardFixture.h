@@ -72,6 +72,8 @@ protected:
     void SetUp() override
     {
         DeskFixture::SetUp();
+        if (IsSkipped())
+            return;
         addBuilding(QStringLiteral("Tower"), QStringLiteral("1"));
         addFloor(QStringLiteral("Tower"), QStringLiteral("Twelfth"), QStringLiteral("12"));
         openCardLayer();

@@ -11,7 +11,7 @@ class RecordCollectionTest : public RecordCardFixture
 // 10:30 on 2024-05-10, as a slot stores it: minute, hour, day, month, year.
 const QString May10 = u"3010100524"_s;
 
-TEST_F(RecordCollectionTest, TheStatusBlockSaysWhichSectorHoldsTheHeader)
+TEST_P(RecordCollectionTest, TheStatusBlockSaysWhichSectorHoldsTheHeader)
 {
     for (const bool sector12 : {true, false}) {
         SCOPED_TRACE(sector12 ? "status 1: blocks 48 and 49" : "status 0: blocks 52 and 53");
@@ -27,7 +27,7 @@ TEST_F(RecordCollectionTest, TheStatusBlockSaysWhichSectorHoldsTheHeader)
     }
 }
 
-TEST_F(RecordCollectionTest, ARefusedAttemptGoesToTheHistoryMarkedAndIsNotListed)
+TEST_P(RecordCollectionTest, ARefusedAttemptGoesToTheHistoryMarkedAndIsNotListed)
 {
     ComposedRecordCard card;
     card.ringStart = 2;
@@ -55,7 +55,7 @@ TEST_F(RecordCollectionTest, ARefusedAttemptGoesToTheHistoryMarkedAndIsNotListed
     EXPECT_FALSE(history.next());
 }
 
-TEST_F(RecordCollectionTest, ACardNoLockFilledIsRefusedAndLeavesTheTables)
+TEST_P(RecordCollectionTest, ACardNoLockFilledIsRefusedAndLeavesTheTables)
 {
     ComposedRecordCard card;
     card.slots[1] = slotText(u"0D"_s, u"123456"_s, May10);
@@ -72,7 +72,7 @@ TEST_F(RecordCollectionTest, ACardNoLockFilledIsRefusedAndLeavesTheTables)
     EXPECT_EQ(count("AllOpenings"), 1);
 }
 
-TEST_F(RecordCollectionTest, TheLockKindNamesBuildingAndRoomOfEveryRow)
+TEST_P(RecordCollectionTest, TheLockKindNamesBuildingAndRoomOfEveryRow)
 {
     struct Case
     {
@@ -111,7 +111,7 @@ TEST_F(RecordCollectionTest, TheLockKindNamesBuildingAndRoomOfEveryRow)
     }
 }
 
-TEST_F(RecordCollectionTest, RowsAreNumberedFromTheNewestSlotBackwards)
+TEST_P(RecordCollectionTest, RowsAreNumberedFromTheNewestSlotBackwards)
 {
     ComposedRecordCard card;
     card.ringStart = 5;
@@ -135,7 +135,7 @@ TEST_F(RecordCollectionTest, RowsAreNumberedFromTheNewestSlotBackwards)
     EXPECT_EQ(rows().at(9).cardId, u"10"_s);
 }
 
-TEST_F(RecordCollectionTest, ASlotWithoutARealTimeIsSkippedAloneAndCounted)
+TEST_P(RecordCollectionTest, ASlotWithoutARealTimeIsSkippedAloneAndCounted)
 {
     ComposedRecordCard card;
     card.ringStart = 4;
@@ -159,7 +159,7 @@ TEST_F(RecordCollectionTest, ASlotWithoutARealTimeIsSkippedAloneAndCounted)
     EXPECT_TRUE(collection.countLine(outcome).startsWith(text(TextKey{"Menu", "m6"}) + u": 3"_s));
 }
 
-TEST_F(RecordCollectionTest, TypeNamesAndHoldersComeFromTheCodeOrTheIssueLog)
+TEST_P(RecordCollectionTest, TypeNamesAndHoldersComeFromTheCodeOrTheIssueLog)
 {
     dm->InsertIssCardRec(u"Floor card"_s, u""_s, u"654321"_s, clock.now(), {}, {}, u"7"_s, u"Bo O'Neil"_s,
                          u"Desk"_s);
@@ -198,15 +198,14 @@ TEST_F(RecordCollectionTest, TypeNamesAndHoldersComeFromTheCodeOrTheIssueLog)
     }
 }
 
-TEST_F(RecordCollectionTest, AFailingInsertLeavesThePreviousRowsAndAddsNothing)
+TEST_P(RecordCollectionTest, AFailingInsertLeavesThePreviousRowsAndAddsNothing)
 {
     ComposedRecordCard first;
     first.slots[1] = slotText(u"0D"_s, u"000001"_s, May10);
     compose(first);
     ASSERT_EQ(collect().status, CollectionOutcome::Status::Collected);
 
-    db().exec(u"CREATE TRIGGER refuse BEFORE INSERT ON AllOpenings WHEN NEW.CardNo = '000003' "
-              u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    refuseChanges(db(), u"refuse"_s, u"INSERT"_s, u"AllOpenings"_s, u"refused"_s, u"NEW.CardNo = '000003'"_s);
     ComposedRecordCard second;
     second.ringStart = 3;
     for (int slot = 1; slot <= 3; ++slot)
@@ -219,7 +218,7 @@ TEST_F(RecordCollectionTest, AFailingInsertLeavesThePreviousRowsAndAddsNothing)
     EXPECT_EQ(count("AllOpenings"), 1);
 }
 
-TEST_F(RecordCollectionTest, ARingStartBeyondTheSlotsReadsEverySlotAndSaysSo)
+TEST_P(RecordCollectionTest, ARingStartBeyondTheSlotsReadsEverySlotAndSaysSo)
 {
     ComposedRecordCard card;
     card.ringStart = 250;
@@ -236,7 +235,7 @@ TEST_F(RecordCollectionTest, ARingStartBeyondTheSlotsReadsEverySlotAndSaysSo)
     EXPECT_TRUE(collection.countLine(outcome).contains(u"250"_s));
 }
 
-TEST_F(RecordCollectionTest, ARecordSectorThatWillNotOpenEndsTheReadWithTheTablesUntouched)
+TEST_P(RecordCollectionTest, ARecordSectorThatWillNotOpenEndsTheReadWithTheTablesUntouched)
 {
     ComposedRecordCard card;
     card.slots[1] = slotText(u"0D"_s, u"000001"_s, May10);
@@ -256,7 +255,7 @@ TEST_F(RecordCollectionTest, ARecordSectorThatWillNotOpenEndsTheReadWithTheTable
     EXPECT_EQ(count("AllOpenings"), 1);
 }
 
-TEST_F(RecordCollectionTest, NoCardDoesNothing)
+TEST_P(RecordCollectionTest, NoCardDoesNothing)
 {
     encoder.store().remove();
     const CollectionOutcome outcome = collect();
@@ -264,3 +263,5 @@ TEST_F(RecordCollectionTest, NoCardDoesNothing)
     EXPECT_FALSE(outcome.message);
 }
 } // namespace
+
+FRONTDESK_ON_BOTH_BACKENDS(RecordCollectionTest);

@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         DeskFixture::SetUp();
+        if (IsSkipped())
+            return;
         if (HasFatalFailure())
             return;
         const Opening openings[] = {
@@ -61,7 +63,7 @@ protected:
 };
 } // namespace
 
-TEST_F(OpeningHistoryTest, TheFilterNarrowsAsTheDialogAsks)
+TEST_P(OpeningHistoryTest, TheFilterNarrowsAsTheDialogAsks)
 {
     const QDate today = clock.now().date();
     const OpeningsFilter month = OpeningsFilter::lastMonth(today);
@@ -110,7 +112,7 @@ TEST_F(OpeningHistoryTest, TheFilterNarrowsAsTheDialogAsks)
     }
 }
 
-TEST_F(OpeningHistoryTest, TheLastCardIsListedByRecordNumberThenNewestFirst)
+TEST_P(OpeningHistoryTest, TheLastCardIsListedByRecordNumberThenNewestFirst)
 {
     const struct
     {
@@ -128,3 +130,5 @@ TEST_F(OpeningHistoryTest, TheLastCardIsListedByRecordNumberThenNewestFirst)
         order.append(row.cardId + u' ' + row.time.toString(u"dd HH"_s));
     EXPECT_EQ(order, (QStringList{u"1 02 06"_s, u"1 01 06"_s, u"9 01 07"_s, u"10 01 08"_s}));
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(OpeningHistoryTest);

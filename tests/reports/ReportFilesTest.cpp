@@ -57,7 +57,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ChineseReportFilesTest, ThePdfHoldsTheTitleTheHeadingsAndEveryFieldOfEveryRowChineseIncluded)
+TEST_P(ChineseReportFilesTest, ThePdfHoldsTheTitleTheHeadingsAndEveryFieldOfEveryRowChineseIncluded)
 {
     ASSERT_EQ(text(TextKey{"Title", "IssueCardRec"}), u"发卡记录"_s);
     const DeskReport report = issueLogReport(*dm, issuedCards());
@@ -79,7 +79,7 @@ TEST_F(ChineseReportFilesTest, ThePdfHoldsTheTitleTheHeadingsAndEveryFieldOfEver
     EXPECT_TRUE(pdf.contains(u"1 of 1"_s)) << pdf.toStdString();
 }
 
-TEST_F(ReportFilesTest, ALongReportRunsOverPagesWithTheHeaderOnEachAndEveryRowOnce)
+TEST_P(ReportFilesTest, ALongReportRunsOverPagesWithTheHeaderOnEachAndEveryRowOnce)
 {
     QList<OpeningRow> rows;
     for (int i = 0; i < 250; ++i)
@@ -100,7 +100,7 @@ TEST_F(ReportFilesTest, ALongReportRunsOverPagesWithTheHeaderOnEachAndEveryRowOn
         EXPECT_TRUE(pdf.contains(u"%1 of %2"_s.arg(page).arg(pages))) << page;
 }
 
-TEST_F(ReportFilesTest, AnInstalledTemplateShapesTheReport)
+TEST_P(ReportFilesTest, AnInstalledTemplateShapesTheReport)
 {
     QFile templateFile(file(u"Openings.fr3"_s));
     ASSERT_TRUE(templateFile.open(QIODevice::ReadOnly));
@@ -122,7 +122,7 @@ TEST_F(ReportFilesTest, AnInstalledTemplateShapesTheReport)
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(u"842 x 595"_s));
 }
 
-TEST_F(ChineseReportFilesTest, TheSpreadsheetHoldsEveryFieldOfEveryRowWithDatesAsDates)
+TEST_P(ChineseReportFilesTest, TheSpreadsheetHoldsEveryFieldOfEveryRowWithDatesAsDates)
 {
     const DeskReport report = issueLogReport(*dm, issuedCards());
     writeXlsx(*dm, report, file(u"log.xlsx"_s));
@@ -156,7 +156,7 @@ TEST_F(ChineseReportFilesTest, TheSpreadsheetHoldsEveryFieldOfEveryRowWithDatesA
     EXPECT_LT(widths[u"G"_s].toDouble(), 20);
 }
 
-TEST_F(ReportFilesTest, TheLastCardsSpreadsheetListsTheRecordNumbersTheReportLeavesOut)
+TEST_P(ReportFilesTest, TheLastCardsSpreadsheetListsTheRecordNumbersTheReportLeavesOut)
 {
     const QList<OpeningRow> rows{
         {u"1"_s, u"A"_s, u"101"_s, u"Guest card"_s, u"000001"_s, u"Holder"_s, at(2, 3, 4)},
@@ -176,7 +176,7 @@ TEST_F(ReportFilesTest, TheLastCardsSpreadsheetListsTheRecordNumbersTheReportLea
     EXPECT_FALSE(ReportReaders::pdfText(file(u"last.pdf"_s)).contains(text(TextKey{"label", "RecordNo"})));
 }
 
-TEST_F(ReportFilesTest, AFileThatCannotBeWrittenIsReportedNamingIt)
+TEST_P(ReportFilesTest, AFileThatCannotBeWrittenIsReportedNamingIt)
 {
     const DeskReport report = issueLogReport(*dm, issuedCards());
     const QString path = file(u"no-such-folder/log"_s);
@@ -189,3 +189,6 @@ TEST_F(ReportFilesTest, AFileThatCannotBeWrittenIsReportedNamingIt)
         }
     }
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(ChineseReportFilesTest);
+FRONTDESK_ON_BOTH_BACKENDS(ReportFilesTest);

@@ -41,7 +41,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ReportTemplateTest, TheInstallationHoldsTheBuiltInLayoutsAndWithoutThemTheBuiltInOnesAreUsed)
+TEST_P(ReportTemplateTest, TheInstallationHoldsTheBuiltInLayoutsAndWithoutThemTheBuiltInOnesAreUsed)
 {
     for (const QString& name : {u"Logs.fr3"_s, u"Openings.fr3"_s}) {
         SCOPED_TRACE(name.toStdString());
@@ -61,7 +61,7 @@ TEST_F(ReportTemplateTest, TheInstallationHoldsTheBuiltInLayoutsAndWithoutThemTh
     EXPECT_EQ(openings.sheetName, text(TextKey{"Title", "records"}));
 }
 
-TEST_F(ReportTemplateTest, ATemplateLackingANamedObjectIsRefusedNamingIt)
+TEST_P(ReportTemplateTest, ATemplateLackingANamedObjectIsRefusedNamingIt)
 {
     const struct
     {
@@ -99,7 +99,7 @@ TEST_F(ReportTemplateTest, ATemplateLackingANamedObjectIsRefusedNamingIt)
     }
 }
 
-TEST_F(ReportTemplateTest, ATemplateThatIsNoLayoutIsRefusedWithTheReason)
+TEST_P(ReportTemplateTest, ATemplateThatIsNoLayoutIsRefusedWithTheReason)
 {
     const QByteArray shipped = builtInTemplate(u"Openings.fr3"_s);
     const struct
@@ -129,3 +129,5 @@ TEST_F(ReportTemplateTest, ATemplateThatIsNoLayoutIsRefusedWithTheReason)
         EXPECT_TRUE(refused.contains(c.reason)) << refused.toStdString();
     }
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(ReportTemplateTest);

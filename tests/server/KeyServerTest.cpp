@@ -174,7 +174,7 @@ protected:
 };
 } // namespace
 
-TEST_F(KeyServerTest, ANewKeyIsTheCommandLinesCardAndTheRoomIsOccupied)
+TEST_P(KeyServerTest, ANewKeyIsTheCommandLinesCardAndTheRoomIsOccupied)
 {
     startServer();
     const Answer answer = post(u"keys/new"_s, newKey());
@@ -211,7 +211,7 @@ TEST_F(KeyServerTest, ANewKeyIsTheCommandLinesCardAndTheRoomIsOccupied)
         EXPECT_FALSE(line.text().contains(token)) << line.text().toStdString();
 }
 
-TEST_F(KeyServerTest, ReadAndEraseAnswerAsTheCommandLineAndFreeTheRoom)
+TEST_P(KeyServerTest, ReadAndEraseAnswerAsTheCommandLineAndFreeTheRoom)
 {
     startServer();
     ASSERT_EQ(post(u"keys/new"_s, newKey()).status, 200);
@@ -230,7 +230,7 @@ TEST_F(KeyServerTest, ReadAndEraseAnswerAsTheCommandLineAndFreeTheRoom)
     EXPECT_EQ(served.db().scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 0);
 }
 
-TEST_F(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
+TEST_P(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
 {
     startServer();
     const Answer issued = post(u"keys/new"_s, newKey());
@@ -262,7 +262,7 @@ TEST_F(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
     EXPECT_EQ(servedState(), blank);
 }
 
-TEST_F(KeyServerTest, AGuestMovesToAnotherRoomWithTheSameCard)
+TEST_P(KeyServerTest, AGuestMovesToAnotherRoomWithTheSameCard)
 {
     startServer();
     ASSERT_EQ(post(u"keys/new"_s, newKey()).status, 200);
@@ -289,7 +289,7 @@ TEST_F(KeyServerTest, AGuestMovesToAnotherRoomWithTheSameCard)
     EXPECT_EQ(read.json.value(u"rooms"_s).toString(), u"102"_s);
 }
 
-TEST_F(KeyServerTest, RefusalsAnswerAsTheCommandLine)
+TEST_P(KeyServerTest, RefusalsAnswerAsTheCommandLine)
 {
     startServer();
     // No card on the encoder, after a short wait: the command line's no-card failure.
@@ -321,7 +321,7 @@ TEST_F(KeyServerTest, RefusalsAnswerAsTheCommandLine)
     EXPECT_EQ(servedState(), before);
 }
 
-TEST_F(KeyServerTest, AKeyRequestWaitsForTheCard)
+TEST_P(KeyServerTest, AKeyRequestWaitsForTheCard)
 {
     startServer();
     ASSERT_TRUE(servedStore.remove());
@@ -334,7 +334,7 @@ TEST_F(KeyServerTest, AKeyRequestWaitsForTheCard)
     EXPECT_EQ(served.db().scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s).toInt(), 2);
 }
 
-TEST_F(KeyServerTest, MalformedOrUnauthorisedRequestsAreRefusedWithoutEffect)
+TEST_P(KeyServerTest, MalformedOrUnauthorisedRequestsAreRefusedWithoutEffect)
 {
     config.maxBodyBytes = 4096;
     startServer();
@@ -387,7 +387,7 @@ TEST_F(KeyServerTest, MalformedOrUnauthorisedRequestsAreRefusedWithoutEffect)
         EXPECT_FALSE(entry.text().contains(token)) << entry.text().toStdString();
 }
 
-TEST_F(KeyServerTest, AnOversizedBodyIsCutOffBeforeItIsGathered)
+TEST_P(KeyServerTest, AnOversizedBodyIsCutOffBeforeItIsGathered)
 {
     config.maxBodyBytes = 1024;
     startServer();
@@ -412,7 +412,7 @@ TEST_F(KeyServerTest, AnOversizedBodyIsCutOffBeforeItIsGathered)
     EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
 }
 
-TEST_F(KeyServerTest, TokensMadeAndRevokedByTheCommandLine)
+TEST_P(KeyServerTest, TokensMadeAndRevokedByTheCommandLine)
 {
     home = served.home();
     const CliRun added = cli({u"--json"_s, u"api-tokens"_s, u"add"_s, u"front office"_s, u"--for"_s, u"7"_s});
@@ -445,7 +445,7 @@ TEST_F(KeyServerTest, TokensMadeAndRevokedByTheCommandLine)
     EXPECT_TRUE(listed.at(1).toObject().value(u"revoked"_s).isNull());
 }
 
-TEST_F(KeyServerTest, EncodersRunInParallelAndEachOneInTurn)
+TEST_P(KeyServerTest, EncodersRunInParallelAndEachOneInTurn)
 {
     // Slow encoders, so that a request takes long enough to be seen overlapping.
     startServer(15);
@@ -476,7 +476,7 @@ TEST_F(KeyServerTest, EncodersRunInParallelAndEachOneInTurn)
     EXPECT_TRUE(overlaps(desk2.first(), desk1.at(0)) || overlaps(desk2.first(), desk1.at(1)));
 }
 
-TEST_F(KeyServerTest, WithACertificateTheServerSpeaksOnlyHttps)
+TEST_P(KeyServerTest, WithACertificateTheServerSpeaksOnlyHttps)
 {
     // A certificate for 127.0.0.1 made for this test.
     QProcess openssl;
@@ -512,3 +512,5 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(KeyServerTest);

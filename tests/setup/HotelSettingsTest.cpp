@@ -23,7 +23,7 @@ protected:
 };
 } // namespace
 
-TEST_F(HotelSettingsTest, EachSettingIsWrittenToTheFileAtOnceAndOnlyTheFourAreTaken)
+TEST_P(HotelSettingsTest, EachSettingIsWrittenToTheFileAtOnceAndOnlyTheFourAreTaken)
 {
     const QList<std::pair<QString, QString>> values = {
         {ConfigKeys::HotelNm, u" Hotel \"Sea & Sun\" "_s},
@@ -45,7 +45,7 @@ TEST_F(HotelSettingsTest, EachSettingIsWrittenToTheFileAtOnceAndOnlyTheFourAreTa
     EXPECT_EQ(onDisk(u"config.xml"_s, {}, ConfigKeys::MainKey), mainKey);
 }
 
-TEST_F(HotelSettingsTest, OnlyNamesTwoToSevenAreRenamedAndOnlyInTheCurrentLanguage)
+TEST_P(HotelSettingsTest, OnlyNamesTwoToSevenAreRenamedAndOnlyInTheCurrentLanguage)
 {
     const QStringList before = HotelSettings::vipAccessEntries(dm->stores());
     ASSERT_EQ(before.size(), 8);
@@ -79,7 +79,7 @@ TEST_F(HotelSettingsTest, OnlyNamesTwoToSevenAreRenamedAndOnlyInTheCurrentLangua
 
 // A save killed at any moment leaves a file that reads, with either the old or the new value: the
 // next start never meets half a configuration.
-TEST_F(HotelSettingsTest, ASaveKilledAtAnyMomentLeavesAWholeFile)
+TEST_P(HotelSettingsTest, ASaveKilledAtAnyMomentLeavesAWholeFile)
 {
     const QString file = installation.path(u"config.xml"_s);
     const QString longName = QString(4000, u'x');
@@ -104,3 +104,5 @@ TEST_F(HotelSettingsTest, ASaveKilledAtAnyMomentLeavesAWholeFile)
         EXPECT_FALSE(onDisk(u"config.xml"_s, {}, ConfigKeys::MainKey).isEmpty());
     }
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(HotelSettingsTest);

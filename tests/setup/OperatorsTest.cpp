@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         DeskFixture::SetUp();
+        if (IsSkipped())
+            return;
         logInAs(u"1"_s, u"Administrator"_s);
     }
     int count(const QString& sql, const QVariantList& values = {})
@@ -55,7 +57,7 @@ protected:
 };
 } // namespace
 
-TEST_F(OperatorsTest, AddIsRefusedWithTheReasonAndWritesNothing)
+TEST_P(OperatorsTest, AddIsRefusedWithTheReasonAndWritesNothing)
 {
     struct Case
     {
@@ -96,7 +98,7 @@ TEST_F(OperatorsTest, AddIsRefusedWithTheReasonAndWritesNothing)
     }
 }
 
-TEST_F(OperatorsTest, AnAddedOperatorLogsInIsListedWithoutPasswordAndHasNoPermissionsYet)
+TEST_P(OperatorsTest, AnAddedOperatorLogsInIsListedWithoutPasswordAndHasNoPermissionsYet)
 {
     ASSERT_TRUE(Operators::add(db(), {u" 7 "_s, u" Anna "_s, u"A7"_s, u" secret-pass "_s}).ok());
     EXPECT_TRUE(storedPassword(u"7"_s).startsWith(u"$argon2id$"_s));
@@ -119,7 +121,7 @@ TEST_F(OperatorsTest, AnAddedOperatorLogsInIsListedWithoutPasswordAndHasNoPermis
     }
 }
 
-TEST_F(OperatorsTest, ANewOperatorNeverInheritsARowLeftUnderItsIdentifier)
+TEST_P(OperatorsTest, ANewOperatorNeverInheritsARowLeftUnderItsIdentifier)
 {
     // An older installation kept the row of a deleted operator.
     db().exec(u"INSERT INTO permission (staff_ID, staff_Name, F1, F7) VALUES ('9', 'Gone', 1, 1)"_s);
@@ -127,7 +129,7 @@ TEST_F(OperatorsTest, ANewOperatorNeverInheritsARowLeftUnderItsIdentifier)
     EXPECT_FALSE(Operators::permissions(db(), u"9"_s).has_value());
 }
 
-TEST_F(OperatorsTest, EditKeepsTheIdentifierAndAnEmptyPasswordKeepsTheStoredOne)
+TEST_P(OperatorsTest, EditKeepsTheIdentifierAndAnEmptyPasswordKeepsTheStoredOne)
 {
     ASSERT_TRUE(addDesk(u"7"_s, u"Anna"_s).ok());
     ASSERT_TRUE(Operators::savePermissions(*dm, u"7"_s, flagsOf({2})).ok());
@@ -147,7 +149,7 @@ TEST_F(OperatorsTest, EditKeepsTheIdentifierAndAnEmptyPasswordKeepsTheStoredOne)
     EXPECT_FALSE(canLogIn(u"7"_s, u"desk-password"_s));
 }
 
-TEST_F(OperatorsTest, DeleteTakesThePermissionRowWithIt)
+TEST_P(OperatorsTest, DeleteTakesThePermissionRowWithIt)
 {
     ASSERT_TRUE(addDesk(u"7"_s).ok());
     ASSERT_TRUE(Operators::savePermissions(*dm, u"7"_s, flagsOf({2, 5})).ok());
@@ -161,7 +163,7 @@ TEST_F(OperatorsTest, DeleteTakesThePermissionRowWithIt)
     EXPECT_FALSE(Operators::permissions(db(), u"7"_s).has_value());
 }
 
-TEST_F(OperatorsTest, TheLastOperatorHoldingF1AndF7CanNeitherGoNorLoseThem)
+TEST_P(OperatorsTest, TheLastOperatorHoldingF1AndF7CanNeitherGoNorLoseThem)
 {
     EXPECT_EQ(Operators::remove(db(), u"1"_s).status, Status::LastAdministrator);
     EXPECT_EQ(staffRows(u"1"_s), 1);
@@ -198,7 +200,7 @@ TEST_F(OperatorsTest, TheLastOperatorHoldingF1AndF7CanNeitherGoNorLoseThem)
     EXPECT_EQ(Operators::remove(db(), u"2"_s).status, Status::LastAdministrator);
 }
 
-TEST_F(OperatorsTest, TwoOperatorsOfOneNameEachGetTheirOwnRow)
+TEST_P(OperatorsTest, TwoOperatorsOfOneNameEachGetTheirOwnRow)
 {
     ASSERT_TRUE(addDesk(u"7"_s, u"Sam"_s).ok());
     ASSERT_TRUE(addDesk(u"8"_s, u"Sam"_s).ok());
@@ -210,7 +212,7 @@ TEST_F(OperatorsTest, TwoOperatorsOfOneNameEachGetTheirOwnRow)
     EXPECT_EQ(permissionRows(u"8"_s), 1);
 }
 
-TEST_F(OperatorsTest, SelectAllStoresF9ToF12Too)
+TEST_P(OperatorsTest, SelectAllStoresF9ToF12Too)
 {
     ASSERT_TRUE(addDesk(u"7"_s).ok());
     PermissionFlags all{};
@@ -221,7 +223,7 @@ TEST_F(OperatorsTest, SelectAllStoresF9ToF12Too)
               1);
 }
 
-TEST_F(OperatorsTest, SavingNeedsF7AndAnOperator)
+TEST_P(OperatorsTest, SavingNeedsF7AndAnOperator)
 {
     ASSERT_TRUE(addDesk(u"7"_s).ok());
     ASSERT_TRUE(Operators::savePermissions(*dm, u"7"_s, flagsOf({1, 2})).ok());
@@ -238,7 +240,7 @@ TEST_F(OperatorsTest, SavingNeedsF7AndAnOperator)
     EXPECT_EQ(permissionRows(u"42"_s), 0);
 }
 
-TEST_F(OperatorsTest, APermissionSavedForTheOperatorLoggedInAppliesAtTheNextCheck)
+TEST_P(OperatorsTest, APermissionSavedForTheOperatorLoggedInAppliesAtTheNextCheck)
 {
     ASSERT_TRUE(addDesk(u"2"_s).ok());
     ASSERT_TRUE(Operators::savePermissions(*dm, u"2"_s, flagsOf({1, 7})).ok());
@@ -267,3 +269,5 @@ TEST(OperatorFlagsTest, FlagListsAreReadAndWrittenByName)
     }
     EXPECT_EQ(Operators::flagNames(flagsOf({2, 5, 13})), u"F2,F5,F13"_s);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(OperatorsTest);

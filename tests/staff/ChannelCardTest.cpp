@@ -18,6 +18,8 @@ protected:
     void SetUp() override
     {
         StaffFixture::SetUp();
+        if (IsSkipped())
+            return;
         serial = placeNew(CardKind::Classic4K);
     }
     FunctionCardOutcome issueChannel(const ChannelCardRequest& r) { return ChannelCard(*dm, cards).issue(r); }
@@ -31,7 +33,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ChannelCardTest, FloorTextsBecomeChannelBytes)
+TEST_P(ChannelCardTest, FloorTextsBecomeChannelBytes)
 {
     struct Row
     {
@@ -46,7 +48,7 @@ TEST_F(ChannelCardTest, FloorTextsBecomeChannelBytes)
     }
 }
 
-TEST_F(ChannelCardTest, TheImageAndTheChannelBlocksReadBack)
+TEST_P(ChannelCardTest, TheImageAndTheChannelBlocksReadBack)
 {
     ChannelCardRequest r;
     r.building = u"Tower"_s;
@@ -83,7 +85,7 @@ TEST_F(ChannelCardTest, TheImageAndTheChannelBlocksReadBack)
         EXPECT_TRUE(listing.contains(text)) << text.toStdString() << " in\n" << listing.toStdString();
 }
 
-TEST_F(ChannelCardTest, ABuildingWithoutFloorsGives64BytesZero)
+TEST_P(ChannelCardTest, ABuildingWithoutFloorsGives64BytesZero)
 {
     ChannelCardRequest r;
     r.building = u"Annex"_s;
@@ -93,7 +95,7 @@ TEST_F(ChannelCardTest, ABuildingWithoutFloorsGives64BytesZero)
 }
 
 // Each refusal comes before the card is touched.
-TEST_F(ChannelCardTest, RefusalsLeaveTheCardAsItWas)
+TEST_P(ChannelCardTest, RefusalsLeaveTheCardAsItWas)
 {
     struct Refusal
     {
@@ -130,3 +132,5 @@ TEST_F(ChannelCardTest, RefusalsLeaveTheCardAsItWas)
         }
     }
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(ChannelCardTest);

@@ -42,6 +42,8 @@ protected:
     void SetUp() override
     {
         StaffFixture::SetUp();
+        if (IsSkipped())
+            return;
         addBuilding(u"Shed", u"300");
         // Room addresses are kept as the last two digits of the room's name.
         addRoom(u"Tower", u"3", u"307", u"07");
@@ -81,7 +83,7 @@ struct Case
 };
 } // namespace
 
-TEST_F(FunctionCardTest, EachKindReadsBackWithTheChosenValues)
+TEST_P(FunctionCardTest, EachKindReadsBackWithTheChosenValues)
 {
     const QString thirdVip = dm->text(TextKey{"CheckBox", "CheckBox3"});
     const std::vector<Case> cases{
@@ -215,7 +217,7 @@ TEST_F(FunctionCardTest, EachKindReadsBackWithTheChosenValues)
 }
 
 // Every check refuses before the card is touched: not one encoder call, card and register as they were.
-TEST_F(FunctionCardTest, MissingChoicesAndUnknownAddressesLeaveTheCardUntouched)
+TEST_P(FunctionCardTest, MissingChoicesAndUnknownAddressesLeaveTheCardUntouched)
 {
     struct Refusal
     {
@@ -310,7 +312,7 @@ TEST_F(FunctionCardTest, MissingChoicesAndUnknownAddressesLeaveTheCardUntouched)
 // place: the staff card's register rows go only with a complete function card; otherwise the tables
 // are as they were, the other card is never written to and no copy of the card is a complete card
 // nobody was told of.
-TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWritten)
+TEST_P(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWritten)
 {
     QString number;
     QByteArray used;
@@ -372,7 +374,7 @@ TEST_F(FunctionCardTest, AStaffCardOverwrittenLosesItsRowsOnlyOnceTheNewCardIsWr
 
 // Only guest and staff cards are in the register: a function card written over another function card
 // leaves the rows of a registered card that happens to carry the same number.
-TEST_F(FunctionCardTest, AFunctionCardOverwrittenTakesNoRegisteredCardsRowsWithIt)
+TEST_P(FunctionCardTest, AFunctionCardOverwrittenTakesNoRegisteredCardsRowsWithIt)
 {
     FunctionCardRequest clock;
     clock.kind = FunctionKind::Clock;
@@ -391,7 +393,7 @@ TEST_F(FunctionCardTest, AFunctionCardOverwrittenTakesNoRegisteredCardsRowsWithI
     EXPECT_EQ(registerRows(first.cardNumber), 1);
 }
 
-TEST_F(FunctionCardTest, ACardWithoutANumberRemovesNoRegisterRows)
+TEST_P(FunctionCardTest, ACardWithoutANumberRemovesNoRegisterRows)
 {
     // A register row without a number, as an old installation may hold.
     db().exec(u"INSERT INTO blacklist (Black_CardNo, Black_Type) VALUES ('', 'x')"_s);
@@ -403,7 +405,7 @@ TEST_F(FunctionCardTest, ACardWithoutANumberRemovesNoRegisterRows)
     EXPECT_EQ(registerRows(u""_s), 1);
 }
 
-TEST_F(FunctionCardTest, ARecordCardCarriesItsDataNumberAndClearsTheStatusBlock)
+TEST_P(FunctionCardTest, ARecordCardCarriesItsDataNumberAndClearsTheStatusBlock)
 {
     serial = placeNew(CardKind::Classic4K);
     // Something in the status block that the write must clear.
@@ -423,7 +425,7 @@ TEST_F(FunctionCardTest, ARecordCardCarriesItsDataNumberAndClearsTheStatusBlock)
     EXPECT_TRUE(readBack().join(u'\n').contains(dm->text(TextKey{"RadioButton", "RadioButton7"})));
 }
 
-TEST_F(FunctionCardTest, RecordAndChannelCardsRefuseACardWith16SectorsBeforeWriting)
+TEST_P(FunctionCardTest, RecordAndChannelCardsRefuseACardWith16SectorsBeforeWriting)
 {
     const QByteArray card = store().raw(serial);
     encoder.resetCounters();
@@ -434,7 +436,7 @@ TEST_F(FunctionCardTest, RecordAndChannelCardsRefuseACardWith16SectorsBeforeWrit
     EXPECT_EQ(store().raw(serial), card);
 }
 
-TEST_F(FunctionCardTest, AnAuthorizationCardCarriesTheCodeInBothCopiesAndIsLogged)
+TEST_P(FunctionCardTest, AnAuthorizationCardCarriesTheCodeInBothCopiesAndIsLogged)
 {
     // A card written before: its backup copy is locked against writing.
     FunctionCardRequest r;
@@ -458,7 +460,7 @@ TEST_F(FunctionCardTest, AnAuthorizationCardCarriesTheCodeInBothCopiesAndIsLogge
               1);
 }
 
-TEST_F(FunctionCardTest, AnAuthorizationCardThatFailsIsNotLogged)
+TEST_P(FunctionCardTest, AnAuthorizationCardThatFailsIsNotLogged)
 {
     // The keys are loaded into the encoder once per opening: count the calls of a later write.
     ASSERT_TRUE(AuthorizationCard(*dm, cards).write(hotel, names.P8, u"Desk One"_s).ok());
@@ -485,14 +487,12 @@ TEST_F(FunctionCardTest, AnAuthorizationCardThatFailsIsNotLogged)
 
 // The database refuses the records, which are made before the card is touched: the card stays as it
 // was, the operator is told why, and the rows stay as they were.
-TEST_F(FunctionCardTest, ADatabaseThatRefusesTheRecordsRefusesTheCardBeforeItIsTouched)
+TEST_P(FunctionCardTest, ADatabaseThatRefusesTheRecordsRefusesTheCardBeforeItIsTouched)
 {
     const QString number = staffCardOnTheEncoder();
     const QByteArray card = store().raw(serial);
-    db().exec(
-        u"CREATE TRIGGER keep_rows BEFORE DELETE ON blacklist BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
-    db().exec(
-        u"CREATE TRIGGER keep_log BEFORE INSERT ON IssCardRec BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    refuseChanges(db(), u"keep_rows"_s, u"DELETE"_s, u"blacklist"_s, u"kept"_s);
+    refuseChanges(db(), u"keep_log"_s, u"INSERT"_s, u"IssCardRec"_s, u"kept"_s);
     FunctionCardRequest r;
     r.kind = FunctionKind::Function0C;
     const FunctionCardOutcome function = issueFunction(r);
@@ -507,3 +507,5 @@ TEST_F(FunctionCardTest, ADatabaseThatRefusesTheRecordsRefusesTheCardBeforeItIsT
     EXPECT_EQ(registerRows(number), 1);
     EXPECT_EQ(store().raw(serial), card);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(FunctionCardTest);

@@ -63,7 +63,7 @@ protected:
 };
 } // namespace
 
-TEST_F(StaffCardTest, EachKindReadsBackWithTheChosenValuesAndTheChecksumOfItsSpan)
+TEST_P(StaffCardTest, EachKindReadsBackWithTheChosenValuesAndTheChecksumOfItsSpan)
 {
     const std::vector<Case> cases{
         {"a building card for buildings 1 and 9 sets bits 0 of 6 and 7",
@@ -197,7 +197,7 @@ TEST_F(StaffCardTest, EachKindReadsBackWithTheChosenValuesAndTheChecksumOfItsSpa
     }
 }
 
-TEST_F(StaffCardTest, TheRegisterKeepsTheMaskTheRoomOrTheLossCounterAndTheLogTheValidity)
+TEST_P(StaffCardTest, TheRegisterKeepsTheMaskTheRoomOrTheLossCounterAndTheLogTheValidity)
 {
     StaffCardRequest building = staffRequest(StaffKind::Building);
     building.buildings = {u"Tower"_s, u"Annex"_s};
@@ -230,7 +230,7 @@ TEST_F(StaffCardTest, TheRegisterKeepsTheMaskTheRoomOrTheLossCounterAndTheLogThe
     EXPECT_TRUE(log.value(1).isNull());
 }
 
-TEST_F(StaffCardTest, ANewCheckOutCardInSuspendModeClosesTheOpenOnesAtTheClocksTime)
+TEST_P(StaffCardTest, ANewCheckOutCardInSuspendModeClosesTheOpenOnesAtTheClocksTime)
 {
     const StaffCardOutcome first = issueStaff(staffRequest(StaffKind::CheckOut));
     ASSERT_TRUE(first.ok());
@@ -246,7 +246,7 @@ TEST_F(StaffCardTest, ANewCheckOutCardInSuspendModeClosesTheOpenOnesAtTheClocksT
         db().scalar(u"SELECT CheckOut FROM blacklist WHERE Black_CardNo=?"_s, {second.cardNumber}).isNull());
 }
 
-TEST_F(StaffCardTest, ALostFloorCardReplacedCarriesTheLostNumberAndMarksItsRows)
+TEST_P(StaffCardTest, ALostFloorCardReplacedCarriesTheLostNumberAndMarksItsRows)
 {
     StaffCardRequest r = staffRequest(StaffKind::Floor);
     r.floors = {u"3"_s};
@@ -276,7 +276,7 @@ TEST_F(StaffCardTest, ALostFloorCardReplacedCarriesTheLostNumberAndMarksItsRows)
 
 // Every check refuses before the card is touched: not one encoder call, the card and the database
 // as they were.
-TEST_F(StaffCardTest, RefusedInputLeavesTheCardUntouched)
+TEST_P(StaffCardTest, RefusedInputLeavesTheCardUntouched)
 {
     struct Refusal
     {
@@ -370,7 +370,7 @@ TEST_F(StaffCardTest, RefusedInputLeavesTheCardUntouched)
     }
 }
 
-TEST_F(StaffCardTest, AHolderTypedIsTheStaffRowOfThatNameOr000)
+TEST_P(StaffCardTest, AHolderTypedIsTheStaffRowOfThatNameOr000)
 {
     db().exec(u"INSERT INTO staff(staff_ID, staff_name) VALUES('42', 'Kim Lee')"_s);
     const StaffCardHolder found = StaffCardHolder::lookUp(*dm, u" Kim Lee "_s);
@@ -385,7 +385,7 @@ TEST_F(StaffCardTest, AHolderTypedIsTheStaffRowOfThatNameOr000)
 // is laid in its place: either the card is written and recorded with the raised counter, or the log,
 // the register and the counter are as they were, the other card is never written to, no copy of the
 // card is a complete card nobody was told of, and a card left half written lists and clears.
-TEST_F(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchangedAndNoCardNobodyWasToldOf)
+TEST_P(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchangedAndNoCardNobodyWasToldOf)
 {
     ASSERT_TRUE(issueStaff(staffRequest(StaffKind::Master)).ok());
     const QByteArray used = store().raw(serial);
@@ -463,7 +463,7 @@ TEST_F(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchangedAndNoCardN
 
 // Two desks on one database write a master card in suspend mode at the same moment: the second waits
 // for the first to record its card, so each card carries its own raised counter and both raises stay.
-TEST_F(StaffCardTest, TwoDesksRaisingTheSameLossCounterLoseNoUpdate)
+TEST_P(StaffCardTest, TwoDesksRaisingTheSameLossCounterLoseNoUpdate)
 {
     db().exec(u"UPDATE LossTab SET MasterLoss=5"_s);
     std::latch ready(2);
@@ -510,3 +510,5 @@ TEST_F(StaffCardTest, TwoDesksRaisingTheSameLossCounterLoseNoUpdate)
     EXPECT_EQ(loss("MasterLoss"), 7);
     EXPECT_EQ(count("blacklist"), 2);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(StaffCardTest);

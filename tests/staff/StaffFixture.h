@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         GuestFixture::SetUp();
+        if (IsSkipped())
+            return;
         addBuilding(u"Annex", u"9");
         addFloor(u"Tower", u"G", u"0");
         addFloor(u"Tower", u"25", u"25");

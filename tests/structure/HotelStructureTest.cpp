@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"a sub-room shown but none chosen", range("101", "", nullptr, "", true), "Msg13", ""},
         RangeCase{"a sub-room alone", range("101", "101", nullptr, "B", true), nullptr, "1"}));
 
-TEST_F(HotelStructureTest, ARangeAddsItsRoomsWithANewBuildingAndFloor)
+TEST_P(HotelStructureTest, ARangeAddsItsRoomsWithANewBuildingAndFloor)
 {
     const HS::AddRoomsOutcome outcome = add(u"A"_s, u"101"_s, u"105"_s);
     ASSERT_FALSE(outcome.refusal);
@@ -135,7 +135,7 @@ TEST_F(HotelStructureTest, ARangeAddsItsRoomsWithANewBuildingAndFloor)
     EXPECT_EQ(rooms(u"B"_s), QStringList({u"0/007/07"_s, u"0/008/08"_s, u"0/009/09"_s}));
 }
 
-TEST_F(HotelStructureTest, RoomsWhoseAddressIsTakenAreSkipped)
+TEST_P(HotelStructureTest, RoomsWhoseAddressIsTakenAreSkipped)
 {
     ASSERT_FALSE(add(u"A"_s, u"101"_s, u"103"_s).refusal);
     const HS::AddRoomsOutcome again = add(u"A"_s, u"101"_s, u"103"_s);
@@ -152,7 +152,7 @@ TEST_F(HotelStructureTest, RoomsWhoseAddressIsTakenAreSkipped)
     EXPECT_EQ(count(u"floor"_s), 2);
 }
 
-TEST_F(HotelStructureTest, ANewBuildingTakesTheLowestFreeAddressAndAFullPoolRefusesIt)
+TEST_P(HotelStructureTest, ANewBuildingTakesTheLowestFreeAddressAndAFullPoolRefusesIt)
 {
     fillBuildings({1, 2, 4});
     // A pool row that no card can carry, early in the table, hides nothing.
@@ -176,7 +176,7 @@ TEST_F(HotelStructureTest, ANewBuildingTakesTheLowestFreeAddressAndAFullPoolRefu
     EXPECT_FALSE(add(u"B5"_s, u"201"_s).refusal);
 }
 
-TEST_F(HotelStructureTest, EveryRoomGetsAnIdNoOtherRoomHas)
+TEST_P(HotelStructureTest, EveryRoomGetsAnIdNoOtherRoomHas)
 {
     // Rooms from before, with the ids drawn at random (one twice).
     HotelRows::addRoom(db(), {u"2094"_s, u"A"_s, u"9"_s, u"901"_s, u"01"_s, u"Standard"_s, false, {}});
@@ -187,7 +187,7 @@ TEST_F(HotelStructureTest, EveryRoomGetsAnIdNoOtherRoomHas)
     EXPECT_EQ(db().scalar(u"SELECT count(*) FROM room WHERE id='2095'"_s).toInt(), 1);
 }
 
-TEST_F(HotelStructureTest, DeletingARoomRemovesThatRoomAloneEvenWhenAnotherSharesItsId)
+TEST_P(HotelStructureTest, DeletingARoomRemovesThatRoomAloneEvenWhenAnotherSharesItsId)
 {
     addBuilding(u"A"_s, u"1"_s);
     addFloor(u"A"_s, u"1"_s, u"1"_s);
@@ -215,7 +215,7 @@ TEST_F(HotelStructureTest, DeletingARoomRemovesThatRoomAloneEvenWhenAnotherShare
     EXPECT_EQ(column(u"SELECT building_addr FROM building WHERE building_name='C'"_s), u"1"_s);
 }
 
-TEST_F(HotelStructureTest, AFloorOrABuildingIsDeletedWhole)
+TEST_P(HotelStructureTest, AFloorOrABuildingIsDeletedWhole)
 {
     ASSERT_FALSE(add(u"A"_s, u"101"_s, u"103"_s).refusal);
     ASSERT_FALSE(add(u"A"_s, u"201"_s, u"202"_s).refusal);
@@ -238,23 +238,22 @@ TEST_F(HotelStructureTest, AFloorOrABuildingIsDeletedWhole)
     EXPECT_EQ(count(u"groups"_s), 1);
 }
 
-TEST_F(HotelStructureTest, ASaveOrADeleteThatFailsPartWayWritesNothing)
+TEST_P(HotelStructureTest, ASaveOrADeleteThatFailsPartWayWritesNothing)
 {
-    db().exec(u"CREATE TRIGGER no_103 BEFORE INSERT ON room WHEN NEW.room_name='103' "
-              u"BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"_s);
+    refuseChanges(db(), u"no_103"_s, u"INSERT"_s, u"room"_s, u"refused by the test"_s,
+                  u"NEW.room_name='103'"_s);
     EXPECT_THROW(add(u"A"_s, u"101"_s, u"105"_s), DatabaseError);
     EXPECT_EQ(count(u"room"_s) + count(u"floor"_s) + count(u"building"_s), 0);
 
     ASSERT_FALSE(add(u"A"_s, u"201"_s).refusal);
-    db().exec(u"CREATE TRIGGER keep_buildings BEFORE DELETE ON building "
-              u"BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"_s);
+    refuseChanges(db(), u"keep_buildings"_s, u"DELETE"_s, u"building"_s, u"refused by the test"_s);
     const QString id = column(u"SELECT id FROM room WHERE room_name='201'"_s);
     EXPECT_THROW(HS::deleteRoom(db(), {id, u"A"_s, u"2"_s, u"201"_s, {}, {}}), DatabaseError);
     EXPECT_EQ(rooms(u"A"_s), QStringList({u"2/201/01"_s}));
     EXPECT_EQ(count(u"floor"_s), 1);
 }
 
-TEST_F(HotelStructureTest, TheSuiteEntryMarksSuitesAndRoomTypesAreEditedApart)
+TEST_P(HotelStructureTest, TheSuiteEntryMarksSuitesAndRoomTypesAreEditedApart)
 {
     ASSERT_FALSE(add(u"A"_s, u"101"_s, {}, {}, suite()).refusal);
     ASSERT_FALSE(add(u"A"_s, u"102"_s, {}, {}, u"Double"_s).refusal);
@@ -277,3 +276,5 @@ TEST_F(HotelStructureTest, TheSuiteEntryMarksSuitesAndRoomTypesAreEditedApart)
     EXPECT_EQ(HS::deleteRoomType(db(), u"Queen"_s), HS::RoomTypeChange::NotThere);
     EXPECT_EQ(column(u"SELECT roomtype FROM room WHERE room_name='102'"_s), u"Double"_s);
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(HotelStructureTest);

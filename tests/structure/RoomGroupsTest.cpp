@@ -15,6 +15,8 @@ protected:
     void SetUp() override
     {
         DeskFixture::SetUp();
+        if (IsSkipped())
+            return;
         for (const char* building : {"A", "B"}) {
             HotelStructure::RoomRange range;
             range.building = QString::fromLatin1(building);
@@ -47,7 +49,7 @@ protected:
 };
 } // namespace
 
-TEST_F(RoomGroupsTest, ANewGroupTakesTheFirstFreeAddressIntoItsName)
+TEST_P(RoomGroupsTest, ANewGroupTakesTheFirstFreeAddressIntoItsName)
 {
     const RoomGroups::SaveOutcome outcome = save(u"A"_s, u" Lobby "_s, {u"101"_s, u"102"_s});
     ASSERT_FALSE(outcome.refusal);
@@ -57,7 +59,7 @@ TEST_F(RoomGroupsTest, ANewGroupTakesTheFirstFreeAddressIntoItsName)
     EXPECT_EQ(dm->Get_GroupAddrFromGroupNm(u"A"_s, u"Lobby(7)"_s), u"07"_s);
 }
 
-TEST_F(RoomGroupsTest, ABaseNameIsTheHotelsOnceAndAnExistingGroupTakesOnlyNewRooms)
+TEST_P(RoomGroupsTest, ABaseNameIsTheHotelsOnceAndAnExistingGroupTakesOnlyNewRooms)
 {
     ASSERT_FALSE(save(u"A"_s, u"Lobby"_s, {u"101"_s}).refusal);
     const RoomGroups::SaveOutcome elsewhere = save(u"B"_s, u"Lobby"_s, {u"101"_s});
@@ -82,7 +84,7 @@ TEST_F(RoomGroupsTest, ABaseNameIsTheHotelsOnceAndAnExistingGroupTakesOnlyNewRoo
     EXPECT_EQ(RoomGroups::groupNames(db(), u"A"_s), QStringList({u"Lobby(7)"_s}));
 }
 
-TEST_F(RoomGroupsTest, RemovingAndDeletingFreeRoomsAndAddresses)
+TEST_P(RoomGroupsTest, RemovingAndDeletingFreeRoomsAndAddresses)
 {
     ASSERT_FALSE(save(u"A"_s, u"Lobby"_s, {u"101"_s, u"102"_s}).refusal);
     ASSERT_FALSE(save(u"A"_s, u"Spa"_s, {u"103"_s}).refusal);
@@ -104,7 +106,7 @@ TEST_F(RoomGroupsTest, RemovingAndDeletingFreeRoomsAndAddresses)
     EXPECT_EQ(groups[0].rooms, QStringList({u"103"_s}));
 }
 
-TEST_F(RoomGroupsTest, AFullPoolRefusesANewGroupButNotAnExistingOne)
+TEST_P(RoomGroupsTest, AFullPoolRefusesANewGroupButNotAnExistingOne)
 {
     for (int address = 7; address <= 255; ++address)
         addGroupRoom(u"C"_s, u"G%1(%1)"_s.arg(address), QString::number(address), u"101"_s);
@@ -115,7 +117,7 @@ TEST_F(RoomGroupsTest, AFullPoolRefusesANewGroupButNotAnExistingOne)
     EXPECT_FALSE(save(u"C"_s, u"G9(9)"_s, {u"102"_s}).refusal);
 }
 
-TEST_F(RoomGroupsTest, CandidatesAreTheRoomsNotMarkedAndTempMarksAreReset)
+TEST_P(RoomGroupsTest, CandidatesAreTheRoomsNotMarkedAndTempMarksAreReset)
 {
     db().exec(u"UPDATE room SET assign_group='Temp' WHERE building_name='A' AND room_name='102'"_s);
     db().exec(u"UPDATE room SET assign_group='True' WHERE building_name='A' AND room_name='103'"_s);
@@ -130,3 +132,5 @@ TEST_F(RoomGroupsTest, CandidatesAreTheRoomsNotMarkedAndTempMarksAreReset)
     EXPECT_EQ(names(), QStringList({u"101"_s, u"102"_s, u"104"_s, u"105"_s}));
     EXPECT_TRUE(RoomGroups::candidates(db(), u"A"_s, u"2"_s).isEmpty());
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(RoomGroupsTest);

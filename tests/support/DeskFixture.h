@@ -20,7 +20,11 @@
 // the demo hotel when asked), the data module started on it with recorded messages, a still clock
 // (2024-05-10 14:30:15) and the random source `Source` for card numbers and the authorization code,
 // and the card layer over the installation's virtual encoder, not yet open.
-template <class Source> class DeskFixtureOf : public ::testing::Test
+//
+// A fixture instantiated with FRONTDESK_ON_BOTH_BACKENDS runs its TEST_P tests on SQLite and on the
+// test server; its TEST_F tests, and every other fixture's, run on SQLite.
+template <class Source>
+class DeskFixtureOf : public ::testing::Test, public ::testing::WithParamInterface<Backend>
 {
 public:
     template <class... SourceArguments>
@@ -30,6 +34,7 @@ public:
 
     void SetUp() override
     {
+        FRONTDESK_SKIP_WITHOUT_SERVER();
         ASSERT_TRUE(installation.ok()) << installation.error().toStdString();
         dm = std::make_unique<TDm>(Installation(installation.home()), messages, clock, random);
         // The code from the same source as the card numbers, so that a test's cards stay the same.

@@ -7,16 +7,31 @@
 #include "core/ops/InstallationMaker.h"
 #include "core/settings/TMyXml.h"
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
-TestInstallation::TestInstallation(bool demo)
+TestInstallation::TestInstallation(bool demo, Backend backend) : m_backend(backend)
 {
+    if (backend == Backend::Postgres) {
+        if (testServer().isEmpty()) {
+            m_error = u"no PostgreSQL server named in %1"_s.arg(QString::fromLatin1(kTestServerVariable));
+            return;
+        }
+        m_server = std::make_unique<ServerDatabase>();
+        if (!m_server->ok()) {
+            m_error = m_server->error();
+            return;
+        }
+    }
     FixedClock clock;
     SeededRandom random(7);
     InstallationRequest request;
     request.home = m_dir.path();
     request.demo = demo;
     request.adminPassword = QString::fromLatin1(kAdminPassword);
+    if (m_server)
+        request.database = m_server->url();
     const InstallationReport report = makeInstallation(request, clock, random);
     m_ok = report.ok;
     m_error = report.error;
@@ -24,10 +39,19 @@ TestInstallation::TestInstallation(bool demo)
 
 TestInstallation::~TestInstallation() = default;
 
+QString TestInstallation::databaseLocation() const
+{
+    return m_server ? m_server->url() : databasePath();
+}
+
 Database& TestInstallation::db()
 {
-    if (!m_db)
-        m_db = Database::open(databasePath());
+    if (!m_db) {
+        QString error;
+        m_db = Database::open(databaseLocation(), &error);
+        if (!m_db)
+            throw std::runtime_error("the test installation's database: " + error.toStdString());
+    }
     return *m_db;
 }
 

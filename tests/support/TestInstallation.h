@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "TestBackend.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,13 +11,14 @@
 class Database;
 
 // A complete installation folder in a temporary directory, made by the same code that makes a
-// hotel's installation. The first operator is "1" with password kAdminPassword.
+// hotel's installation. The first operator is "1" with password kAdminPassword. On the server
+// backend the installation's database is a fresh database of the test server.
 class TestInstallation
 {
 public:
     static constexpr const char* kAdminPassword = "front-desk-test";
 
-    explicit TestInstallation(bool demo = false);
+    explicit TestInstallation(bool demo = false, Backend backend = currentBackend());
     ~TestInstallation();
 
     bool ok() const { return m_ok; }
@@ -24,6 +26,9 @@ public:
     QString home() const { return m_dir.path(); }
     QString path(const QString& relative) const { return m_dir.path() + u'/' + relative; }
     QString databasePath() const { return path(QStringLiteral("db/dabase.db")); }
+    Backend backend() const { return m_backend; }
+    // What DbasePth names: the SQLite file or the server's database.
+    QString databaseLocation() const;
 
     // A direct connection to the installation's database, for preparing and checking rows.
     Database& db();
@@ -35,6 +40,9 @@ public:
     QString config(const QString& key) const;
 
 private:
+    Backend m_backend;
+    // Declared before the folder and the connection, so that the database is dropped after both.
+    std::unique_ptr<ServerDatabase> m_server;
     QTemporaryDir m_dir;
     bool m_ok = false;
     QString m_error;

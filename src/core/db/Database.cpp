@@ -1,25 +1,46 @@
 #include "Database.h"
 
+#include "ServerAddress.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QUrl>
-#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+// The server's advisory locks of the hotel: any fixed numbers, the same in every desk.
+constexpr qlonglong kWriteLockKey = 0x66726f6e7401;
+constexpr qlonglong kSchemaLockKey = 0x66726f6e7402;
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
     return u"frontdesk-%1"_s.arg(counter.fetchAndAddRelaxed(1));
 }
 
+// A value of a libpq connection string: in single quotes, with "'" and "\\" escaped.
+QString libpqQuoted(QString value)
+{
+    value.replace(u"\\"_s, u"\\\\"_s);
+    value.replace(u"'"_s, u"\\'"_s);
+    return u'\'' + value + u'\'';
+}
+
+// One line, as a message box or the command line shows it: a server's report goes on with lines of
+// CONTEXT, DETAIL and HINT (the trigger or function it came from) that tell the operator nothing.
 QString driverError(const QSqlError& error)
 {
-    return error.text().trimmed();
+    QString database = error.databaseText().trimmed();
+    const qsizetype end = database.indexOf(u'\n');
+    if (end >= 0)
+        database = database.left(end).trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (database.isEmpty() || driver.isEmpty())
+        return database + driver;
+    return database + u' ' + driver;
 }
 } // namespace
 
@@ -44,23 +65,54 @@ bool Database::isPostgresUrl(const QString& location)
     return location.startsWith(u"postgresql://"_s) || location.startsWith(u"postgres://"_s);
 }
 
-std::unique_ptr<Database> Database::open(const QString& location, QString* error)
+std::unique_ptr<Database> Database::open(const QString& location, QString* error, const QString& passwordFile)
 {
     const QString name = nextConnectionName();
     if (isPostgresUrl(location)) {
-        const QUrl url(location);
+        const std::optional<ServerAddress> address = ServerAddress::parse(location);
+        if (!address) {
+            if (error)
+                *error = u"not a database server address: %1"_s.arg(ServerAddress::display(location));
+            return nullptr;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        db.setHostName(url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(url.userName());
-        if (!url.password().isEmpty())
-            db.setPassword(url.password());
+        db.setHostName(address->host);
+        if (address->port > 0)
+            db.setPort(address->port);
+        db.setDatabaseName(address->database);
+        db.setUserName(address->user);
+        if (!address->password.isEmpty())
+            db.setPassword(address->password);
+        QStringList options;
+        // A server that does not answer is reported within seconds, not after the system's minutes.
+        bool timeoutGiven = false;
+        for (const auto& [key, value] : address->options) {
+            options.append(key + u'=' + value);
+            timeoutGiven = timeoutGiven || key == u"connect_timeout"_s;
+        }
+        if (!timeoutGiven)
+            options.append(u"connect_timeout=5"_s);
+        if (!passwordFile.isEmpty() && QFileInfo::exists(passwordFile)) {
+            // The driver passes its options on as they stand and turns ";" into a separator.
+            if (passwordFile.contains(u';')) {
+                if (error)
+                    *error = u"the password file's path holds a \";\": %1"_s.arg(passwordFile);
+                return nullptr;
+            }
+            options.append(u"passfile="_s + libpqQuoted(passwordFile));
+        }
+        db.setConnectOptions(options.join(u';'));
         std::unique_ptr<Database> result(new Database(name, SqlDialect::Postgres));
         if (!db.open()) {
             if (error)
                 *error = driverError(db.lastError());
+            return nullptr;
+        }
+        try {
+            result->prepareServerSession();
+        } catch (const DatabaseError& e) {
+            if (error)
+                *error = QString::fromUtf8(e.what());
             return nullptr;
         }
         return result;
@@ -101,6 +153,12 @@ std::unique_ptr<Database> Database::open(const QString& location, QString* error
     return result;
 }
 
+void Database::prepareServerSession() const
+{
+    // A desk waits for another's lock as long as SQLite's busy timeout, then reports it as busy.
+    exec(u"SET lock_timeout = '5s'"_s);
+}
+
 std::unique_ptr<Database> Database::createSqlite(const QString& path, QString* error)
 {
     if (QFileInfo::exists(path)) {
@@ -127,19 +185,59 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-QSqlQuery Database::exec(const QString& sql, const QVariantList& values) const
+QSqlQuery Database::run(const QString& sql, const QVariantList& values, QString* failure) const
 {
     if (m_observer)
         m_observer(sql, values);
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError((driverError(query.lastError()) + u" in: "_s + sql).toStdString());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw DatabaseError((driverError(query.lastError()) + u" in: "_s + sql).toStdString());
+    // A statement without values runs as it is: PostgreSQL prepares only queries and changes of rows,
+    // never the definitions of tables or the session's settings.
+    const bool ok = values.isEmpty() ? query.exec(sql) : query.prepare(sql) && [&] {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        return query.exec();
+    }();
+    if (!ok)
+        *failure = driverError(query.lastError()) + u" in: "_s + sql;
     return query;
+}
+
+QSqlQuery Database::exec(const QString& sql, const QVariantList& values) const
+{
+    QString failure;
+    QSqlQuery query = run(sql, values, &failure);
+    if (failure.isEmpty())
+        return query;
+    // A server that went away and came back: outside a transaction nothing was half done, so the
+    // statement is tried once more on a new connection. Inside one, the whole transaction is lost
+    // with the connection and the caller's rollback ends it; the next statement reconnects.
+    if (!m_inTransaction && connectionLost()) {
+        reconnect();
+        failure.clear();
+        query = run(sql, values, &failure);
+        if (failure.isEmpty())
+            return query;
+    }
+    throw DatabaseError(failure.toStdString());
+}
+
+bool Database::connectionLost() const
+{
+    if (m_dialect != SqlDialect::Postgres)
+        return false;
+    QSqlQuery probe(connection());
+    return !probe.exec(u"SELECT 1"_s);
+}
+
+void Database::reconnect() const
+{
+    QSqlDatabase db = connection();
+    db.close();
+    if (!db.open())
+        throw DatabaseError(
+            u"the database server cannot be reached: %1"_s.arg(driverError(db.lastError())).toStdString());
+    prepareServerSession();
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values) const
@@ -178,10 +276,10 @@ QVariant Database::timeValue(const QDateTime& time) const
 {
     if (!time.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    // SQLite compares timestamps as text, so they are stored in one sortable pattern.
-    if (m_dialect == SqlDialect::Sqlite)
-        return time.toString(QString::fromLatin1(kTimestampPattern));
-    return time;
+    // SQLite compares timestamps as text, so they are stored in one sortable pattern. The server
+    // takes the same text as the desk's wall-clock time for its "timestamp" (without a zone): a
+    // QDateTime would go through the driver's own conversion to UTC on the way in but not out.
+    return time.toString(QString::fromLatin1(kTimestampPattern));
 }
 
 namespace {
@@ -229,7 +327,10 @@ StoredTime StoredTime::read(const QVariant& value)
     if (value.isNull())
         return result;
     if (value.metaType() == QMetaType::fromType<QDateTime>()) {
-        result.m_other = value.toDateTime();
+        // A server's "timestamp" holds the wall-clock time the desk wrote; the driver hands it over
+        // as a time in UTC, whose fields are that wall-clock time.
+        const QDateTime stored = value.toDateTime();
+        result.m_other = QDateTime(stored.date(), stored.time());
         return result;
     }
     const QString text = value.toString();
@@ -271,8 +372,14 @@ QString StoredTime::isoText() const
 
 void Database::begin() const
 {
-    if (!connection().transaction())
-        throw DatabaseError(driverError(connection().lastError()).toStdString());
+    if (!connection().transaction()) {
+        if (!connectionLost())
+            throw DatabaseError(driverError(connection().lastError()).toStdString());
+        reconnect();
+        if (!connection().transaction())
+            throw DatabaseError(driverError(connection().lastError()).toStdString());
+    }
+    m_inTransaction = true;
 }
 
 bool DatabaseError::busy() const
@@ -284,23 +391,42 @@ bool DatabaseError::busy() const
 
 void Database::beginWrite() const
 {
-    if (m_dialect != SqlDialect::Sqlite) {
+    if (m_dialect == SqlDialect::Postgres) {
         begin();
+        // The server lets writers run side by side and would only find two desks' same card number
+        // or room at commit; one hotel-wide lock, held to the end of the transaction, makes desks
+        // write one after the other as SQLite's write lock does (waiting up to lock_timeout).
+        try {
+            exec(u"SELECT pg_advisory_xact_lock(?)"_s, {kWriteLockKey});
+        } catch (const DatabaseError&) {
+            // No Transaction owns it yet to roll it back: a busy desk would stay in a failed one.
+            rollback();
+            throw;
+        }
         return;
     }
     QSqlQuery query(connection());
     if (!query.exec(u"BEGIN IMMEDIATE"_s))
         throw DatabaseError(driverError(query.lastError()).toStdString());
+    m_inTransaction = true;
+}
+
+void Database::lockSchema() const
+{
+    if (m_dialect == SqlDialect::Postgres)
+        exec(u"SELECT pg_advisory_xact_lock(?)"_s, {kSchemaLockKey});
 }
 
 void Database::commit() const
 {
+    m_inTransaction = false;
     if (!connection().commit())
         throw DatabaseError(driverError(connection().lastError()).toStdString());
 }
 
 void Database::rollback() const
 {
+    m_inTransaction = false;
     connection().rollback();
 }
 

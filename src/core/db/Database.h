@@ -88,7 +88,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database; never creates a SQLite file. nullptr and the reason on failure.
-    static std::unique_ptr<Database> open(const QString& location, QString* error = nullptr);
+    // `passwordFile`, when it exists, is the libpq password file a server's password is taken from.
+    static std::unique_ptr<Database> open(const QString& location, QString* error = nullptr,
+                                          const QString& passwordFile = {});
     // Creates a new, empty SQLite file readable by its owner only (installation maker).
     static std::unique_ptr<Database> createSqlite(const QString& path, QString* error = nullptr);
     static bool isPostgresUrl(const QString& location);
@@ -96,7 +98,8 @@ public:
     SqlDialect dialect() const { return m_dialect; }
     QSqlDatabase connection() const;
 
-    // Prepares, binds every value in order and runs a statement; throws DatabaseError.
+    // Prepares, binds every value in order and runs a statement; throws DatabaseError. On a server
+    // whose connection was lost, a statement outside a transaction reconnects and is tried again.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
     // The first column of the first row, or an invalid QVariant when there is no row. On SQLite the
     // statement stays prepared for the next call with the same text: the look-ups of a card read or
@@ -114,18 +117,32 @@ public:
 
     void begin() const;
     // Begins a transaction that holds the write lock from its first moment (SQLite: BEGIN
-    // IMMEDIATE, waiting up to the busy timeout for another desk), so that a statement late in it
+    // IMMEDIATE, waiting up to the busy timeout for another desk; PostgreSQL: the hotel's advisory
+    // write lock, waiting up to the lock timeout), so that a statement late in it
     // cannot find the database taken meanwhile.
     void beginWrite() const;
     void commit() const;
     void rollback() const;
+    // Inside a transaction: waits until no other desk's transaction is making or upgrading the
+    // tables, and keeps the others waiting until this one ends (SQLite's write lock does this
+    // already; PostgreSQL creates tables without locking anything another desk would wait for).
+    void lockSchema() const;
 
 private:
     Database(QString connectionName, SqlDialect dialect);
+    void prepareServerSession() const;
+    // Runs a statement; the driver's failure in `failure`, empty on success.
+    QSqlQuery run(const QString& sql, const QVariantList& values, QString* failure) const;
+    // A server connection that no longer answers (the server restarted or went away).
+    bool connectionLost() const;
+    // Opens the connection again; throws DatabaseError while the server is still away.
+    void reconnect() const;
+
     QString m_connectionName;
     SqlDialect m_dialect;
     mutable QHash<QString, QSqlQuery> m_prepared; // scalar()'s statements, by their text
     StatementObserver m_observer;
+    mutable bool m_inTransaction = false;
 };
 
 // Rolls back unless committed, so that a failure part-way leaves nothing half-written.

@@ -43,7 +43,7 @@ bool DeskContext::DataModuleCreate()
 bool DeskContext::ConnectDatabase(const QString& location)
 {
     QString error;
-    m_db = Database::open(location, &error);
+    m_db = Database::open(location, &error, installation().passwordFile());
     if (m_db) {
         // A file that opens but does not hold the hotel's tables is as unusable as a missing one.
         try {
@@ -59,7 +59,9 @@ bool DeskContext::ConnectDatabase(const QString& location)
                 return false;
             }
             if (version < kSchemaVersion) {
-                Transaction upgrade(*m_db);
+                Transaction upgrade(*m_db, Transaction::Lock::Now);
+                m_db->lockSchema();
+                // Another desk may have upgraded it while this one waited.
                 upgradeSchema(*m_db);
                 upgrade.commit();
             }

@@ -11,6 +11,10 @@ const QString kColumns =
 
 using Each = std::function<void(const ResultRow&)>;
 
+// Every listing ends its order on the card number: cards written in the same second would otherwise
+// come in whatever order the engine meets them, which differs between SQLite and a server (and so
+// between a hotel's listings before and after it moved).
+
 void each(const Database& db, const QString& condition, const QVariantList& values, const Each& each)
 {
     QSqlQuery query = db.exec(kColumns + condition, values);
@@ -25,7 +29,7 @@ void eachOtherType(const Database& db, const QString& condition, const QVariantL
                    const QString& excluded, const Each& each)
 {
     for (const QString& range : {u"Black_Type<?"_s, u"Black_Type>?"_s})
-        ::each(db, condition + range + u" ORDER BY Black_Type, Black_IssueTm DESC"_s,
+        ::each(db, condition + range + u" ORDER BY Black_Type, Black_IssueTm DESC, Black_CardNo DESC"_s,
                values + QVariantList{excluded}, each);
 }
 
@@ -88,7 +92,8 @@ void forEachBlackListRow(const Database& db, const BlackListScope& scope,
     if (!scope.guestMode()) {
         if (scope.currentTypeName == kAnyStaffCard)
             return eachOtherType(db, QString(), {}, scope.guestTypeName, each);
-        return ::each(db, u"Black_Type=? ORDER BY Black_IssueTm DESC"_s, {scope.currentTypeName}, each);
+        return ::each(db, u"Black_Type=? ORDER BY Black_IssueTm DESC, Black_CardNo DESC"_s,
+                      {scope.currentTypeName}, each);
     }
     QString condition = u"Black_Type=?"_s;
     QVariantList values{scope.guestTypeName};
@@ -100,7 +105,8 @@ void forEachBlackListRow(const Database& db, const BlackListScope& scope,
         condition += u" AND Black_RoomName=?"_s;
         values.append(scope.room);
     }
-    ::each(db, condition + u" ORDER BY Black_RoomName, Black_IssueTm DESC"_s, values, each);
+    ::each(db, condition + u" ORDER BY Black_RoomName, Black_IssueTm DESC, Black_CardNo DESC"_s, values,
+           each);
 }
 
 QList<BlackListRow> blackListRows(const Database& db, const BlackListScope& scope)
@@ -114,7 +120,7 @@ QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& sc
         QVariantList values;
         if (scope.guestMode()) {
             const QString condition = startsWith(db, u"Black_RoomName"_s, typed, &values);
-            ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC"_s,
+            ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC, Black_CardNo DESC"_s,
                    values + QVariantList{scope.guestTypeName}, each);
             return;
         }
@@ -128,7 +134,7 @@ QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& sc
                           values + QVariantList{scope.guestTypeName}, each);
         if (scope.currentTypeName == kAnyStaffCard)
             return eachOtherType(db, condition, values, scope.guestTypeName, each);
-        ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC"_s,
+        ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC, Black_CardNo DESC"_s,
                values + QVariantList{scope.currentTypeName}, each);
     });
 }

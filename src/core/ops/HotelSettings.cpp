@@ -1,9 +1,11 @@
 #include "HotelSettings.h"
 
+#include "core/db/ServerAddress.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/XmlStores.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +24,30 @@ bool isSettingKey(const QString& key)
 
 bool setSetting(XmlStores& stores, const QString& key, const QString& value)
 {
-    return isSettingKey(key) && stores.setConfig(key, value.trimmed());
+    if (!isSettingKey(key))
+        return false;
+    const QString trimmed = value.trimmed();
+    if (key == ConfigKeys::DbasePth && ServerAddress::looksLikeServer(trimmed)) {
+        const std::optional<ServerAddress> address = ServerAddress::parse(trimmed);
+        if (!address) {
+            qWarning("settings: not a database server address: %s",
+                     qUtf8Printable(ServerAddress::display(trimmed)));
+            return false;
+        }
+        QString error;
+        if (!savePasswordFile(stores.installation().passwordFile(), *address, &error)) {
+            qWarning("settings: %s", qUtf8Printable(error));
+            return false;
+        }
+        return stores.setConfig(key, address->stored());
+    }
+    return stores.setConfig(key, trimmed);
+}
+
+QString shownSetting(const XmlStores& stores, const QString& key)
+{
+    const QString value = stores.config(key);
+    return key == ConfigKeys::DbasePth ? ServerAddress::display(value) : value;
 }
 
 TextKey vipAccessKey(int n)

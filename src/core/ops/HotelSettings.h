@@ -16,7 +16,11 @@ const QStringList& keys();
 bool isSettingKey(const QString& key);
 // Stores the trimmed value. DateFormat and DbasePth are read at start-up, so they apply at the next
 // start; CheckOutTime when the main window is next shown; HotelNm is stored only.
+// A DbasePth naming a server with a password is stored without it; the password goes to the
+// installation's password file (db/pgpass), which a later address without one leaves as it is.
 bool setSetting(XmlStores& stores, const QString& key, const QString& value);
+// The value as windows and commands show it: a server address never with a password.
+QString shownSetting(const XmlStores& stores, const QString& key);
 
 inline constexpr int kVipAccessCount = 8;
 // ("CheckBox","CheckBox1") to ("CheckBox","CheckBox8"); n from 1.

@@ -5,6 +5,7 @@
 #include "core/db/Database.h"
 #include "core/db/PasswordHash.h"
 #include "core/db/Schema.h"
+#include "core/db/ServerAddress.h"
 #include "core/ops/HotelRows.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/Installation.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -109,7 +111,7 @@ QString languageName(const QString& fileName)
 }
 
 QByteArray configDocument(const QStringList& languages, const QString& defaultLanguage, bool demo,
-                          const QString& defaultBuilding)
+                          const QString& defaultBuilding, const QString& databaseSetting)
 {
     QDomDocument document;
     document.appendChild(
@@ -129,7 +131,7 @@ QByteArray configDocument(const QStringList& languages, const QString& defaultLa
         add(list, u"Item"_s, language);
     add(root, ConfigKeys::DateFormat, u"yyyy-mm-dd"_s);
     // Empty: the database in the installation's own db folder, wherever the folder is moved.
-    add(root, ConfigKeys::DbasePth, {});
+    add(root, ConfigKeys::DbasePth, databaseSetting);
     add(root, ConfigKeys::CheckOutTime, u"12:00"_s);
     add(root, ConfigKeys::HotelNm, demo ? u"Demo Hotel"_s : QString());
     add(root, ConfigKeys::DefBuildNm, defaultBuilding);
@@ -267,8 +269,17 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
         report.error = u"the administrator's password needs at least %1 characters"_s.arg(kMinPasswordLength);
         return report;
     }
+    std::optional<ServerAddress> server;
+    if (!request.database.trimmed().isEmpty()) {
+        server = ServerAddress::parse(request.database.trimmed());
+        if (!server) {
+            report.error =
+                u"not a database server address: %1"_s.arg(ServerAddress::display(request.database));
+            return report;
+        }
+    }
     const Installation installation(request.home);
-    const QString databasePath = installation.defaultDatabasePath();
+    const QString databasePath = server ? installation.passwordFile() : installation.defaultDatabasePath();
     const QString databaseFolder = QFileInfo(databasePath).absolutePath();
 
     const QStringList languageFiles = resourceFiles(kLangResources, {u"*.xml"_s});
@@ -319,24 +330,48 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
         QString receptionPassword;
         QString defaultBuilding;
         DemoHotel demo;
+        bool joined = false;
         {
             if (QFileInfo::exists(databasePath))
                 throw MakeError(u"%1 appeared while the installation was being made"_s.arg(databasePath));
             QString error;
-            std::unique_ptr<Database> db = Database::createSqlite(databasePath, &error);
-            if (QFileInfo::exists(databasePath))
-                created.addFile(databasePath);
-            // SQLite's rollback journal, should a failure leave one behind.
-            created.addFile(databasePath + u"-journal"_s);
-            if (!db)
-                throw MakeError(u"cannot create the database %1: %2"_s.arg(databasePath, error));
+            std::unique_ptr<Database> db;
+            if (server) {
+                db = Database::open(request.database.trimmed(), &error);
+                if (!db)
+                    throw MakeError(u"cannot reach the database %1: %2"_s.arg(
+                        ServerAddress::display(request.database), error));
+                if (!server->password.isEmpty())
+                    writePrivateFile(created, databasePath, (server->passwordFileLine() + u'\n').toUtf8());
+            } else {
+                db = Database::createSqlite(databasePath, &error);
+                if (QFileInfo::exists(databasePath))
+                    created.addFile(databasePath);
+                // SQLite's rollback journal, should a failure leave one behind.
+                created.addFile(databasePath + u"-journal"_s);
+                if (!db)
+                    throw MakeError(u"cannot create the database %1: %2"_s.arg(databasePath, error));
+            }
 
-            Transaction transaction(*db);
-            createSchema(*db);
-            insertBaseRows(*db);
-            std::array<bool, 14> all;
-            all.fill(true);
-            HotelRows::addOperator(*db, {u"1"_s, u"Administrator"_s, u"001"_s, adminPassword, all});
+            // Held from the start, so that two desks made at once on one empty server cannot both
+            // find it empty.
+            Transaction transaction(*db, Transaction::Lock::Now);
+            db->lockSchema();
+            // Another desk's installation made the hotel on this server: this one joins it.
+            joined = server && schemaVersion(*db) != 0;
+            if (joined) {
+                if (request.demo)
+                    throw MakeError(
+                        u"the database %1 already holds a hotel; no demo hotel is added to it"_s.arg(
+                            server->stored()));
+                upgradeSchema(*db);
+            } else {
+                createSchema(*db);
+                insertBaseRows(*db);
+                std::array<bool, 14> all;
+                all.fill(true);
+                HotelRows::addOperator(*db, {u"1"_s, u"Administrator"_s, u"001"_s, adminPassword, all});
+            }
             if (request.demo) {
                 demo = addDemoHotel(*db, random, suiteEntry(installation, defaultLanguage));
                 defaultBuilding = u"Main"_s;
@@ -356,11 +391,17 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // Written last: a folder with a config.xml is a finished installation. It holds the card keys.
         writePrivateFile(created, installation.configFile(),
-                         configDocument(languages, defaultLanguage, request.demo, defaultBuilding));
+                         configDocument(languages, defaultLanguage, request.demo, defaultBuilding,
+                                        server ? server->stored() : QString()));
 
         report.lines.append(u"Installation made in %1 on %2."_s.arg(
             installation.home(), clock.now().toString(QString::fromLatin1(kTimestampPattern))));
-        if (givenPassword.isEmpty())
+        if (server)
+            report.lines.append(u"Database: %1"_s.arg(server->stored()));
+        if (joined)
+            report.lines.append(
+                u"The server already held the hotel: this desk joined it, and its operators log in here."_s);
+        else if (givenPassword.isEmpty())
             report.lines.append(
                 u"Operator 1 (Administrator), every permission: password %1"_s.arg(adminPassword));
         else
@@ -373,8 +414,9 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
                     .arg(demo.floors)
                     .arg(demo.rooms));
         }
-        report.lines.append(
-            u"The passwords are shown only this once; operators can change them in the settings."_s);
+        if (!joined)
+            report.lines.append(
+                u"The passwords are shown only this once; operators can change them in the settings."_s);
         report.ok = true;
     } catch (const std::exception& e) {
         created.undo();

@@ -12,6 +12,10 @@ struct InstallationRequest
     bool demo = false;
     // Empty: a password is generated and reported.
     QString adminPassword;
+    // Empty: the SQLite file db/dabase.db. A postgresql:// address: the hotel's tables on that server
+    // (made there when its database is empty, joined when it holds a hotel already), DbasePth naming
+    // it without its password, and the password, if the address carries one, in db/pgpass.
+    QString database;
 };
 
 struct InstallationReport

@@ -22,7 +22,9 @@ void forEachIssueLogRow(const Database& db, const IssueLogQuery& query,
         sql += u" AND CardType=?"_s;
         values.append(query.cardType);
     }
-    sql += u" ORDER BY IssueCardTime DESC"_s;
+    // Cards of the same second by number, the same on every engine (the engine's own order of ties
+    // is not).
+    sql += u" ORDER BY IssueCardTime DESC, CardNO DESC"_s;
 
     QSqlQuery result = db.exec(sql, values);
     const ResultRow row(result);

@@ -53,6 +53,11 @@ QString Installation::databaseLocation(const QString& setting) const
     return QDir::cleanPath(QDir(m_home).absoluteFilePath(setting));
 }
 
+QString Installation::passwordFile() const
+{
+    return m_home + u"/db/pgpass"_s;
+}
+
 QString Installation::aboutImage() const
 {
     return m_home + u"/about.jpg"_s;

@@ -29,6 +29,9 @@ public:
     // A DbasePth value as a location to open: a relative path is taken from the installation
     // folder; an absolute path or a server URL stays as written.
     QString databaseLocation(const QString& setting) const;
+    // The libpq password file of a server named in DbasePth (db/pgpass): the password stays out of
+    // config.xml and out of every window.
+    QString passwordFile() const;
     QString aboutImage() const;
     QString templateFile(const QString& name) const;
     QString defaultCardStore() const;
