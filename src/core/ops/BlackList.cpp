@@ -130,8 +130,9 @@ QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& sc
         // eachOtherType would read them twice.
         const bool prefixRange = values.size() > 1;
         if (scope.currentTypeName == kAnyStaffCard && prefixRange)
-            return ::each(db, condition + u"Black_Type<>? ORDER BY Black_Type, Black_IssueTm DESC"_s,
-                          values + QVariantList{scope.guestTypeName}, each);
+            return ::each(
+                db, condition + u"Black_Type<>? ORDER BY Black_Type, Black_IssueTm DESC, Black_CardNo DESC"_s,
+                values + QVariantList{scope.guestTypeName}, each);
         if (scope.currentTypeName == kAnyStaffCard)
             return eachOtherType(db, condition, values, scope.guestTypeName, each);
         ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC, Black_CardNo DESC"_s,
