@@ -290,15 +290,21 @@ int runVirtualPcscCard(const QString& storeFolder, const QString& host, std::uin
     VirtualPcscCard card(storeFolder);
     VirtualCardStore store(storeFolder);
     int fd = -1;
-    // A card leaves the field by leaving the driver: the reader then reports it removed.
-    auto leave = [&fd] {
+    // A card leaves the field by leaving the driver, and stays away longer than the service's
+    // presence poll (0.4 s), so that the reader reports it removed before the next card comes: a
+    // card that came back at once would keep the state the service gave the one that left.
+    using Clock = std::chrono::steady_clock;
+    // Also at the start, for a card left on the reader by a process before this one.
+    Clock::time_point awayUntil = Clock::now() + std::chrono::milliseconds(1000);
+    auto leave = [&fd, &awayUntil] {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+        awayUntil = Clock::now() + std::chrono::milliseconds(1000);
     };
     for (;;) {
         if (fd < 0) {
-            if (store.placed().isEmpty()) {
+            if (Clock::now() < awayUntil || store.placed().isEmpty()) {
                 pause(20);
                 continue;
             }

@@ -142,33 +142,34 @@ struct PcscEncoder::State
         return ReaderError;
     }
 
-    // The card lying on the reader, connected and known by its ATR. A reset (as a new request
-    // starts the card afresh) also makes the reader read the ATR again, so a card laid in the place
-    // of another is never taken for it; a card that went is connected afresh.
-    std::int16_t connectCard(bool reset)
+    // The card lying on the reader, connected and known by its ATR; a card that went (or was
+    // replaced, which the service reports as removed) is connected afresh. No reset: a reset of a
+    // card that has just left fails in the reader, and the service can then miss the next card.
+    std::int16_t connectCard()
     {
         if (hasCard) {
-            const LONG rv =
-                reset ? SCardReconnect(card, SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
-                                       SCARD_RESET_CARD, &protocol)
-                      : SCARD_S_SUCCESS;
-            if (rv != SCARD_S_SUCCESS)
-                dropCard();
+            std::array<BYTE, MAX_ATR_SIZE> atr{};
+            DWORD atrLength = atr.size();
+            DWORD state = 0;
+            DWORD active = 0;
+            DWORD nameLength = 0;
+            if (SCardStatus(card, nullptr, &nameLength, &state, &active, atr.data(), &atrLength) ==
+                SCARD_S_SUCCESS)
+                return Ok;
+            dropCard();
         }
-        if (!hasCard) {
-            const QByteArray name = reader.toUtf8();
-            const LONG rv = SCardConnect(context, name.constData(), SCARD_SHARE_SHARED,
-                                         SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card, &protocol);
-            if (rv != SCARD_S_SUCCESS)
-                return failFromService(rv);
-            hasCard = true;
-        }
+        const QByteArray name = reader.toUtf8();
+        LONG rv = SCardConnect(context, name.constData(), SCARD_SHARE_SHARED,
+                               SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card, &protocol);
+        if (rv != SCARD_S_SUCCESS)
+            return failFromService(rv);
+        hasCard = true;
         std::array<BYTE, MAX_ATR_SIZE> atr{};
         DWORD atrLength = atr.size();
         DWORD state = 0;
         DWORD active = 0;
         DWORD nameLength = 0;
-        const LONG rv = SCardStatus(card, nullptr, &nameLength, &state, &active, atr.data(), &atrLength);
+        rv = SCardStatus(card, nullptr, &nameLength, &state, &active, atr.data(), &atrLength);
         if (rv != SCARD_S_SUCCESS)
             return failFromService(rv);
         const QByteArray atrBytes(reinterpret_cast<const char*>(atr.data()),
@@ -363,7 +364,7 @@ std::int16_t PcscEncoder::request(int handle, std::uint8_t mode, std::uint16_t* 
         return s.failWith(BadArgument, u"Bad request"_s);
     s.uid.clear();
     s.cascadeDone = false;
-    if (const std::int16_t status = s.connectCard(true))
+    if (const std::int16_t status = s.connectCard())
         return status;
     *tagType = s.tagType;
     return Ok;
@@ -378,7 +379,7 @@ std::int16_t PcscEncoder::card(int handle, std::uint8_t mode, std::uint32_t* ser
         return s.failWith(BadArgument, u"Bad request"_s);
     s.uid.clear();
     s.cascadeDone = false;
-    if (const std::int16_t status = s.connectCard(false))
+    if (const std::int16_t status = s.connectCard())
         return status;
     QByteArray uid;
     if (const std::int16_t status = s.transmit(apdu(StorageCard::GetData, 0x00, 0x00, {}, 0x00), &uid))
