@@ -104,8 +104,12 @@ bool VirtualPcscReader::waitForCard(const QString& serial, int timeoutMs) const
             std::uint32_t first = 0;
             std::uint32_t second = 0;
             QString seen;
-            if (encoder.request(handle, 0, &tag) == PcscEncoder::Ok &&
-                encoder.card(handle, 0, &first) == PcscEncoder::Ok) {
+            // Only the reader's state while no card is wanted: a command to a card that has gone
+            // would only make the virtual card leave once more.
+            const bool present = encoder.request(handle, 0, &tag) == PcscEncoder::Ok;
+            if (present && serial.isEmpty()) {
+                seen = u"present"_s;
+            } else if (present && encoder.card(handle, 0, &first) == PcscEncoder::Ok) {
                 seen = QString::asprintf("%08X", first);
                 if (tag == 0x0044 && encoder.anticoll2(handle, 0, &second) == PcscEncoder::Ok)
                     seen += QString::asprintf("%08X", second).mid(2);

@@ -85,6 +85,10 @@ QByteArray VirtualPcscCard::select()
 
 bool VirtualPcscCard::powerOn()
 {
+    // The card in the field starts afresh; another card laid in its place is not it, but a card
+    // that left and came back (which the reader reports as removed first).
+    if (!m_serial.isEmpty() && gone())
+        return false;
     m_serial.clear();
     m_atr.clear();
     m_uid.clear();
@@ -123,6 +127,13 @@ std::uint16_t VirtualPcscCard::statusOf(std::int16_t simStatus)
     }
 }
 
+void VirtualPcscCard::forget()
+{
+    m_serial.clear();
+    m_atr.clear();
+    m_uid.clear();
+}
+
 QByteArray VirtualPcscCard::respond(const QByteArray& command)
 {
     if (command.size() < 4)
@@ -150,6 +161,8 @@ QByteArray VirtualPcscCard::respond(const QByteArray& command)
         if (p1 != 0x00)
             return status(StorageCard::NotSupported);
         // As a reader does for a card it finds again: select it, from the start.
+        if (gone())
+            return {};
         const QByteArray uid = select();
         if (uid.isEmpty())
             return gone() ? QByteArray() : status(StorageCard::Incompatible);
@@ -296,10 +309,11 @@ int runVirtualPcscCard(const QString& storeFolder, const QString& host, std::uin
     using Clock = std::chrono::steady_clock;
     // Also at the start, for a card left on the reader by a process before this one.
     Clock::time_point awayUntil = Clock::now() + std::chrono::milliseconds(1000);
-    auto leave = [&fd, &awayUntil] {
+    auto leave = [&fd, &awayUntil, &card] {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+        card.forget();
         awayUntil = Clock::now() + std::chrono::milliseconds(1000);
     };
     for (;;) {

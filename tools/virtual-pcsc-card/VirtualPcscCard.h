@@ -20,8 +20,11 @@ public:
     VirtualPcscCard(const VirtualPcscCard&) = delete;
     VirtualPcscCard& operator=(const VirtualPcscCard&) = delete;
 
-    // The card placed in the store comes into the field (power on, reset): true when there is one.
+    // The card placed in the store comes into the field (power on, reset): true when there is one
+    // and it is the card that was in the field before, if any.
     bool powerOn();
+    // The card left the field: the next power on takes whichever card is placed.
+    void forget();
     // The serial of the card in the field, or empty.
     const QString& serial() const { return m_serial; }
     // The card in the field has left it (taken away, or another laid in its place).

@@ -210,6 +210,11 @@ struct PcscEncoder::State
             return failFromService(rv);
         const QByteArray bytes(reinterpret_cast<const char*>(reply.data()),
                                static_cast<qsizetype>(replyLength));
+        if (bytes.isEmpty()) {
+            // The driver's answer when the card left during the command.
+            dropCard();
+            return failWith(NoCard, u"The card gave no answer"_s);
+        }
         const std::optional<std::uint16_t> word = StorageCard::statusWord(bytes);
         if (!word)
             return failWith(CommandFailed, u"The reader's reply has no status word"_s);
