@@ -97,7 +97,7 @@ void NewGuestCardEndToEnd(benchmark::State& state)
 {
     Desk desk(static_cast<Backend>(state.range(0)));
     if (!desk.ready) {
-        state.SkipWithError(desk.why.toStdString());
+        state.SkipWithError(qPrintable(desk.why));
         return;
     }
     for (auto _ : state) {
@@ -113,7 +113,7 @@ void PcscCommand(benchmark::State& state)
 {
     Desk desk(Pcsc);
     if (!desk.ready) {
-        state.SkipWithError(desk.why.toStdString());
+        state.SkipWithError(qPrintable(desk.why));
         return;
     }
     Encoder& encoder = *desk.encoder;
@@ -163,3 +163,4 @@ BENCHMARK(NewGuestCardEndToEnd)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(PcscCommand)->ArgName("command")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_MAIN();
