@@ -1,6 +1,10 @@
 #include "core/encoder/PcscEncoder.h"
+#include "VirtualPcscReader.h"
 #include "core/encoder/StorageCard.h"
+#include "core/encoder/VirtualCardStore.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -113,4 +117,51 @@ TEST(PcscEncoderTest, AReaderThatIsNotThereNeverOpens)
     EXPECT_EQ(encoder.readHex(1, 52, &data), PcscEncoder::NotOpen);
     EXPECT_EQ(encoder.beep(1, 10), PcscEncoder::NotOpen);
     EXPECT_EQ(encoder.exit(1), PcscEncoder::NotOpen);
+}
+
+// A reader whose card or driver stops answering holds a call inside the PC/SC service for good; the
+// desk waits for it a bounded time, then reads the encoder as not open without asking again. Once the
+// reader answers again, opening it anew finds the card.
+TEST(PcscEncoderTest, AReaderThatStopsAnsweringIsGivenUpOnWithinTheBound)
+{
+    QTemporaryDir dir;
+    VirtualCardStore store(dir.path());
+    QString whyNot;
+    bool missing = false;
+    const auto reader = VirtualPcscReader::start(dir.path(), &whyNot, &missing);
+    if (missing)
+        GTEST_SKIP() << whyNot.toStdString();
+    ASSERT_TRUE(reader) << whyNot.toStdString();
+    const QString serial = store.newCard(CardKind::Classic1K, true);
+    ASSERT_TRUE(store.place(serial));
+    ASSERT_TRUE(reader->waitForCard(serial));
+
+    PcscEncoder encoder(reader->readerName());
+    const int handle = encoder.init(100, 115200);
+    ASSERT_GT(handle, 0) << encoder.errorString().toStdString();
+    std::uint16_t tag = 0;
+    std::uint32_t number = 0;
+    ASSERT_EQ(encoder.request(handle, 0, &tag), PcscEncoder::Ok);
+    ASSERT_EQ(encoder.card(handle, 0, &number), PcscEncoder::Ok);
+
+    reader->freezeCard(true);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(encoder.card(handle, 0, &number), PcscEncoder::NotOpen);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_TRUE(encoder.readerName().isEmpty());
+    EXPECT_TRUE(encoder.errorString().contains(reader->readerName())) << encoder.errorString().toStdString();
+    timer.restart();
+    EXPECT_EQ(encoder.request(handle, 0, &tag), PcscEncoder::NotOpen);
+    EXPECT_EQ(encoder.exit(handle), PcscEncoder::NotOpen);
+    EXPECT_LT(timer.elapsed(), 100) << "a reader given up on is not asked again";
+
+    reader->freezeCard(false);
+    ASSERT_TRUE(reader->waitForCard(serial));
+    const int again = encoder.init(100, 115200);
+    ASSERT_GT(again, 0) << encoder.errorString().toStdString();
+    ASSERT_EQ(encoder.request(again, 0, &tag), PcscEncoder::Ok);
+    ASSERT_EQ(encoder.card(again, 0, &number), PcscEncoder::Ok);
+    EXPECT_EQ(QString::asprintf("%08X", number), serial);
+    EXPECT_EQ(encoder.exit(again), PcscEncoder::Ok);
 }

@@ -86,11 +86,18 @@ void VirtualPcscReader::stopCard()
 {
     if (m_card.state() == QProcess::NotRunning)
         return;
+    freezeCard(false);
     m_card.terminate();
     if (!m_card.waitForFinished(5000)) {
         m_card.kill();
         m_card.waitForFinished(5000);
     }
+}
+
+void VirtualPcscReader::freezeCard(bool frozen)
+{
+    if (m_card.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_card.processId()), frozen ? SIGSTOP : SIGCONT);
 }
 
 bool VirtualPcscReader::waitForCard(const QString& serial, int timeoutMs) const

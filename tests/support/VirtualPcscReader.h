@@ -27,6 +27,9 @@ public:
     bool waitForCard(const QString& serial, int timeoutMs = 10000) const;
     // The virtual card process ends: the reader then never sees a card again.
     void stopCard();
+    // The virtual card process stops (or goes on): its connection stays open, but nothing answers
+    // on it, as with a reader or driver that hangs.
+    void freezeCard(bool frozen);
 
 private:
     VirtualPcscReader() = default;

@@ -1,5 +1,6 @@
 #include "PcscEncoder.h"
 
+#include "BoundedCalls.h"
 #include "MifareAccess.h"
 #include "StorageCard.h"
 
@@ -10,6 +11,9 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +77,39 @@ QByteArray apdu(std::uint8_t instruction, std::uint8_t p1, std::uint8_t p2, cons
         bytes.append(static_cast<char>(*le));
     return bytes;
 }
+
+// What one call into the PC/SC service hands back. The call owns it with the caller, since a call
+// that is given up on still writes its results when it returns at last.
+struct Exchange
+{
+    LONG rv = SCARD_F_UNKNOWN_ERROR;
+    SCARDCONTEXT context = 0;
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    LONG statusRv = SCARD_S_SUCCESS;
+    std::array<BYTE, MAX_ATR_SIZE> atr{};
+    DWORD atrLength = 0;
+    std::array<BYTE, 258> reply{};
+    DWORD replyLength = 0;
+    QByteArray names;
+};
+
+// The ATR of a connected card, into the exchange.
+LONG cardStatus(SCARDHANDLE card, Exchange& x)
+{
+    DWORD state = 0;
+    DWORD active = 0;
+    DWORD nameLength = 0;
+    x.atrLength = static_cast<DWORD>(x.atr.size());
+    return SCardStatus(card, nullptr, &nameLength, &state, &active, x.atr.data(), &x.atrLength);
+}
+
+// pcsc-lite waits for the service without a time limit, and the service waits for the reader's
+// driver the same way: a reader or driver that stops answering would hold the desk for good. Every
+// call is therefore made on a thread of the encoder's own and waited for this long at most; the
+// service itself may take longer to start (it is started on demand on the first call).
+constexpr std::chrono::milliseconds CallBound{1500};
+constexpr std::chrono::milliseconds ServiceStartBound{5000};
 } // namespace
 
 struct PcscEncoder::State
@@ -88,6 +125,7 @@ struct PcscEncoder::State
     bool hasCard = false;
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
+    BoundedCalls calls;
 
     // The keys the program loaded, by (mode, sector): the reader's key slot is loaded from here
     // just before each authentication, since PC/SC reaches a reader only through a card.
@@ -100,21 +138,63 @@ struct PcscEncoder::State
 
     ~State() { release(); }
 
+    // One call into the service, waited for at most `bound`. Null when it did not return in time:
+    // the reader is then given up on (it is not open any more; the context and any card connection
+    // are released once the call returns), and the caller answers NotOpen.
+    std::shared_ptr<Exchange> serve(std::function<LONG(Exchange&)> work,
+                                    std::chrono::milliseconds bound = CallBound)
+    {
+        auto io = std::make_shared<Exchange>();
+        if (calls.run([io, work = std::move(work)] { io->rv = work(*io); }, bound))
+            return io;
+        const bool had = hasContext;
+        const SCARDCONTEXT held = context;
+        calls.giveUp([io, had, held] {
+            // Releasing the context ends its card connections too.
+            if (had)
+                SCardReleaseContext(held);
+            else if (io->rv == SCARD_S_SUCCESS && io->context)
+                SCardReleaseContext(io->context);
+        });
+        hasCard = false;
+        hasContext = false;
+        open = false;
+        uid.clear();
+        cascadeDone = false;
+        error = reader.isEmpty() ? u"The PC/SC service does not answer"_s
+                                 : u"The card reader \"%1\" does not answer"_s.arg(reader);
+        return nullptr;
+    }
+
     void dropCard()
     {
-        if (hasCard)
-            SCardDisconnect(card, SCARD_LEAVE_CARD);
-        hasCard = false;
+        if (hasCard) {
+            const SCARDHANDLE handle = card;
+            hasCard = false;
+            serve([handle](Exchange&) { return SCardDisconnect(handle, SCARD_LEAVE_CARD); });
+        }
         uid.clear();
         cascadeDone = false;
     }
 
     void release()
     {
-        dropCard();
-        if (hasContext)
-            SCardReleaseContext(context);
+        if (hasContext) {
+            const SCARDCONTEXT held = context;
+            const bool connected = hasCard;
+            const SCARDHANDLE handle = card;
+            hasCard = false;
+            hasContext = false;
+            serve([held, connected, handle](Exchange&) {
+                if (connected)
+                    SCardDisconnect(handle, SCARD_LEAVE_CARD);
+                return SCardReleaseContext(held);
+            });
+        }
+        hasCard = false;
         hasContext = false;
+        uid.clear();
+        cascadeDone = false;
         open = false;
     }
 
@@ -143,37 +223,42 @@ struct PcscEncoder::State
     }
 
     // The card lying on the reader, connected and known by its ATR; a card that went (or was
-    // replaced, which the service reports as removed) is connected afresh. No reset: a reset of a
-    // card that has just left fails in the reader, and the service can then miss the next card.
+    // replaced, which the service reports as removed) is connected afresh. The connection is shared
+    // (another program may hold the reader too) and never resets the card: a reset of a card that
+    // has just left fails in the reader, and the service can then miss the next card.
     std::int16_t connectCard()
     {
         if (hasCard) {
-            std::array<BYTE, MAX_ATR_SIZE> atr{};
-            DWORD atrLength = atr.size();
-            DWORD state = 0;
-            DWORD active = 0;
-            DWORD nameLength = 0;
-            if (SCardStatus(card, nullptr, &nameLength, &state, &active, atr.data(), &atrLength) ==
-                SCARD_S_SUCCESS)
+            const SCARDHANDLE handle = card;
+            const auto io = serve([handle](Exchange& x) { return cardStatus(handle, x); });
+            if (!io)
+                return NotOpen;
+            if (io->rv == SCARD_S_SUCCESS)
                 return Ok;
             dropCard();
+            if (!open)
+                return NotOpen;
         }
         const QByteArray name = reader.toUtf8();
-        LONG rv = SCardConnect(context, name.constData(), SCARD_SHARE_SHARED,
-                               SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card, &protocol);
-        if (rv != SCARD_S_SUCCESS)
-            return failFromService(rv);
+        const SCARDCONTEXT held = context;
+        const auto io = serve([held, name](Exchange& x) {
+            const LONG rv = SCardConnect(held, name.constData(), SCARD_SHARE_SHARED,
+                                         SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &x.card, &x.protocol);
+            if (rv == SCARD_S_SUCCESS)
+                x.statusRv = cardStatus(x.card, x);
+            return rv;
+        });
+        if (!io)
+            return NotOpen;
+        if (io->rv != SCARD_S_SUCCESS)
+            return failFromService(io->rv);
         hasCard = true;
-        std::array<BYTE, MAX_ATR_SIZE> atr{};
-        DWORD atrLength = atr.size();
-        DWORD state = 0;
-        DWORD active = 0;
-        DWORD nameLength = 0;
-        rv = SCardStatus(card, nullptr, &nameLength, &state, &active, atr.data(), &atrLength);
-        if (rv != SCARD_S_SUCCESS)
-            return failFromService(rv);
-        const QByteArray atrBytes(reinterpret_cast<const char*>(atr.data()),
-                                  static_cast<qsizetype>(atrLength));
+        card = io->card;
+        protocol = io->protocol;
+        if (io->statusRv != SCARD_S_SUCCESS)
+            return failFromService(io->statusRv);
+        const QByteArray atrBytes(reinterpret_cast<const char*>(io->atr.data()),
+                                  static_cast<qsizetype>(io->atrLength));
         switch (StorageCard::nameOfAtr(atrBytes).value_or(0)) {
         case static_cast<std::uint16_t>(StorageCard::Name::MifareClassic1K):
             tagType = 0x0004;
@@ -200,16 +285,19 @@ struct PcscEncoder::State
     {
         if (!hasCard)
             return failWith(NoCard, u"No card is connected"_s);
-        std::array<BYTE, 258> reply{};
-        DWORD replyLength = reply.size();
+        const SCARDHANDLE handle = card;
         const SCARD_IO_REQUEST* pci = protocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
-        const LONG rv =
-            SCardTransmit(card, pci, reinterpret_cast<const BYTE*>(command.constData()),
-                          static_cast<DWORD>(command.size()), nullptr, reply.data(), &replyLength);
-        if (rv != SCARD_S_SUCCESS)
-            return failFromService(rv);
-        const QByteArray bytes(reinterpret_cast<const char*>(reply.data()),
-                               static_cast<qsizetype>(replyLength));
+        const auto io = serve([handle, pci, command](Exchange& x) {
+            x.replyLength = static_cast<DWORD>(x.reply.size());
+            return SCardTransmit(handle, pci, reinterpret_cast<const BYTE*>(command.constData()),
+                                 static_cast<DWORD>(command.size()), nullptr, x.reply.data(), &x.replyLength);
+        });
+        if (!io)
+            return NotOpen;
+        if (io->rv != SCARD_S_SUCCESS)
+            return failFromService(io->rv);
+        const QByteArray bytes(reinterpret_cast<const char*>(io->reply.data()),
+                               static_cast<qsizetype>(io->replyLength));
         if (bytes.isEmpty()) {
             // The driver's answer when the card left during the command.
             dropCard();
@@ -310,26 +398,38 @@ int PcscEncoder::init(std::int16_t, int)
     s.keys.clear();
     s.reader.clear();
     s.error.clear();
-    LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &s.context);
-    if (rv != SCARD_S_SUCCESS) {
-        s.error = pcscText(rv);
+    const auto io = s.serve(
+        [](Exchange& x) {
+            LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &x.context);
+            if (rv != SCARD_S_SUCCESS)
+                return rv;
+            DWORD length = 0;
+            rv = SCardListReaders(x.context, nullptr, nullptr, &length);
+            if (rv == SCARD_S_SUCCESS) {
+                x.names.resize(static_cast<qsizetype>(length));
+                rv = SCardListReaders(x.context, nullptr, x.names.data(), &length);
+                x.names.truncate(static_cast<qsizetype>(length));
+            }
+            if (rv != SCARD_S_SUCCESS)
+                x.statusRv = rv;
+            return SCARD_S_SUCCESS;
+        },
+        ServiceStartBound);
+    if (!io)
+        return -1;
+    if (io->rv != SCARD_S_SUCCESS) {
+        s.error = pcscText(io->rv);
         return -1;
     }
+    s.context = io->context;
     s.hasContext = true;
-    DWORD length = 0;
-    rv = SCardListReaders(s.context, nullptr, nullptr, &length);
-    QByteArray names;
-    if (rv == SCARD_S_SUCCESS) {
-        names.resize(static_cast<qsizetype>(length));
-        rv = SCardListReaders(s.context, nullptr, names.data(), &length);
-    }
-    if (rv != SCARD_S_SUCCESS) {
-        s.error = pcscText(rv);
+    if (io->statusRv != SCARD_S_SUCCESS) {
+        s.error = pcscText(io->statusRv);
         s.release();
         return -1;
     }
     QStringList readers;
-    for (const QByteArray& name : names.left(static_cast<qsizetype>(length)).split('\0'))
+    for (const QByteArray& name : io->names.split('\0'))
         if (!name.isEmpty())
             readers.append(QString::fromUtf8(name));
     s.reader = pickReader(readers, s.wanted);

@@ -13,6 +13,8 @@
 // one named (an exact name, or the start of one), or the first contactless reader when no name is
 // given. init() succeeds while the PC/SC service lists that reader; a card on it is seen through the
 // reader's state and its ATR. The reader's buzzer is left alone: beep() succeeds on any open reader.
+// No call waits for the service longer than a second and a half (five seconds while it starts): a
+// reader that stops answering is given up on, and the encoder is then not open until init() again.
 class PcscEncoder final : public Encoder
 {
 public:
@@ -44,7 +46,7 @@ public:
     enum Status : std::int16_t
     {
         Ok = 0,
-        NotOpen = 1,              // no reader, or the PC/SC service is gone
+        NotOpen = 1,              // no reader, the PC/SC service is gone, or neither answers in time
         NoCard = 2,               // no card on the reader, or it left during the command
         NotSelected = 3,          // 69 81: no card selected for the command
         BadArgument = 4,          // refused before reaching the reader; 67 00, 6B 00, 6C xx
