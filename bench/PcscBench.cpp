@@ -1,6 +1,7 @@
 // The pcsc backend through the PC/SC service and its virtual reader (scripts/bench starts them, as
 // scripts/test does): the time of one command of each kind the card layer sends, and one guest card
-// written end to end on pcsc against the virtual encoder (sim) at 0 ms per call.
+// written end to end on pcsc against the virtual encoder (sim) at 0 ms per call, and what the bound on
+// every PC/SC call costs by itself.
 
 #include "FixedClock.h"
 #include "RecordingMessages.h"
@@ -10,6 +11,7 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
+#include "core/encoder/BoundedCalls.h"
 #include "core/encoder/PcscEncoder.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
@@ -154,6 +156,22 @@ void PcscCommand(benchmark::State& state)
             state.SkipWithError("the command failed");
     }
 }
+
+// What the bound on every PC/SC call costs by itself: an empty call handed to the encoder's call
+// thread and waited for.
+void BoundedCallRoundTrip(benchmark::State& state)
+{
+    BoundedCalls calls;
+    auto done = std::make_shared<int>(0);
+    for (auto _ : state) {
+        if (!calls.run([done] { ++*done; }, std::chrono::milliseconds(1500))) {
+            calls.giveUp({});
+            state.SkipWithError("the empty call did not return in time");
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(*done);
+}
 } // namespace
 
 BENCHMARK(NewGuestCardEndToEnd)
@@ -163,4 +181,5 @@ BENCHMARK(NewGuestCardEndToEnd)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(PcscCommand)->ArgName("command")->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BoundedCallRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_MAIN();
