@@ -1,6 +1,6 @@
+#include "app/FirstStart.h"
 #include "FixedClock.h"
 #include "RecordingMessages.h"
-#include "app/FirstStart.h"
 #include "core/Random.h"
 #include "core/db/TDm.h"
 #include "core/ops/Login.h"
@@ -72,12 +72,12 @@ TEST_F(FirstStartTest, ThePasswordTypedTwiceMakesTheInstallationAndLogsOperatorO
 
 TEST_F(FirstStartTest, AShortOrMistypedPasswordIsAskedAgainUntilItIsRight)
 {
-    typed = {u"short"_s, u"short"_s, u"front-desk-1"_s, u"front-desk-2"_s, u"front-desk-2"_s,
-             u"front-desk-2"_s};
+    typed = {u"short"_s,        u"short"_s,        u"front-desk-1"_s,
+             u"front-desk-2"_s, u"front-desk-2"_s, u"front-desk-2"_s};
     EXPECT_EQ(makeFirstInstallation(home, messages), FirstStart::Made);
     EXPECT_EQ(dialogs, 6);
-    EXPECT_EQ(messages.texts(), (QStringList{u"The password needs at least 8 characters."_s,
-                                             u"The two passwords differ."_s}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{u"The password needs at least 8 characters."_s, u"The two passwords differ."_s}));
     EXPECT_TRUE(logsIn(u"front-desk-2"_s));
 }
 
