@@ -2,8 +2,10 @@
 #include "ProbeEncoder.h"
 #include "QtPrinters.h"
 #include "RecordingMessages.h"
+#include "VirtualPcscReader.h"
 #include "core/card/CardCodecs.h"
 #include "core/encoder/LibEncoder.h"
+#include "core/encoder/PcscEncoder.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
 #include "core/settings/XmlStores.h"
@@ -21,7 +23,8 @@ namespace {
 enum class Backend
 {
     Sim,
-    Lib
+    Lib,
+    Pcsc
 };
 
 const QString Hotel = u"123456"_s;
@@ -45,7 +48,8 @@ CardImage numbered(const QString& hotel, QStringView code)
 }
 
 // The transactions over each backend, on virtual cards in a temporary store. Every test runs once
-// in-process (sim) and once through the shared library (lib), which sees the same folder.
+// in-process (sim), once through the shared library (lib), which sees the same folder, and once
+// through the PC/SC service (pcsc), whose virtual reader has the store's card laid on it.
 class CardTransactionsTest : public ::testing::TestWithParam<Backend>
 {
 protected:
@@ -54,9 +58,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
         if (GetParam() == Backend::Sim) {
             backend = std::make_unique<SimEncoder>(dir.path());
-        } else {
+        } else if (GetParam() == Backend::Lib) {
             qputenv("FRONTDESK_SIM_STORE", QFile::encodeName(dir.path()));
             backend = std::make_unique<LibEncoder>(QStringLiteral(FRONTDESK_VIRTUAL_ENCODER_LIB));
+        } else {
+            QString whyNot;
+            bool missing = false;
+            reader = VirtualPcscReader::start(dir.path(), &whyNot, &missing);
+            if (missing)
+                GTEST_SKIP() << whyNot.toStdString();
+            ASSERT_TRUE(reader) << whyNot.toStdString();
+            backend = std::make_unique<PcscEncoder>(reader->readerName());
         }
         probe = std::make_unique<ProbeEncoder>(*backend);
         card = std::make_unique<CardTransactions>(*probe, Hotel);
@@ -68,9 +80,15 @@ protected:
     {
         const QString serial = store.newCard(kind, factory, keys);
         EXPECT_FALSE(serial.isEmpty());
-        EXPECT_TRUE(store.place(serial));
+        EXPECT_TRUE(place(serial));
         return serial;
     }
+    // The card lies on the encoder, or none does, once the reader shows it so.
+    bool place(const QString& serial)
+    {
+        return store.place(serial) && (!reader || reader->waitForCard(serial));
+    }
+    bool takeAway() { return store.remove() && (!reader || reader->waitForCard({})); }
     // A block (16 bytes) or page (4 bytes) as upper-case hex, read from the file, not the encoder.
     QString raw(const QString& serial, int unit) const
     {
@@ -86,6 +104,7 @@ protected:
 
     QTemporaryDir dir;
     VirtualCardStore store{dir.path()};
+    std::unique_ptr<VirtualPcscReader> reader;
     std::unique_ptr<Encoder> backend;
     std::unique_ptr<ProbeEncoder> probe;
     std::unique_ptr<CardTransactions> card;
@@ -93,12 +112,20 @@ protected:
 
 std::string backendName(const ::testing::TestParamInfo<Backend>& info)
 {
-    return info.param == Backend::Sim ? "Sim" : "Lib";
+    switch (info.param) {
+    case Backend::Sim:
+        return "Sim";
+    case Backend::Lib:
+        return "Lib";
+    case Backend::Pcsc:
+        break;
+    }
+    return "Pcsc";
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, CardTransactionsTest, ::testing::Values(Backend::Sim, Backend::Lib),
-                         backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, CardTransactionsTest,
+                         ::testing::Values(Backend::Sim, Backend::Lib, Backend::Pcsc), backendName);
 
 TEST_P(CardTransactionsTest, AComposedCardIsWrittenAsMainAndBackupCopyAndReadsBack)
 {
@@ -269,9 +296,9 @@ TEST_P(CardTransactionsTest, CardsThatAreMissingBlankOrForeignAreRefusedBeforeAn
             ASSERT_TRUE(store.setBlock(serial, page ? 15 : 54, QByteArray(page ? 4 : 16, '\0')));
         }
         if (c.place)
-            ASSERT_TRUE(store.place(serial));
+            ASSERT_TRUE(place(serial));
         else
-            ASSERT_TRUE(store.remove());
+            ASSERT_TRUE(takeAway());
         const QByteArray before = store.raw(serial);
 
         const CardCheck check = card->ReadOldCardNumber();

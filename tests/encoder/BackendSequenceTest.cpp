@@ -1,5 +1,7 @@
 #include "EncoderTestSupport.h"
+#include "VirtualPcscReader.h"
 #include "core/encoder/LibEncoder.h"
+#include "core/encoder/PcscEncoder.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
 
@@ -14,11 +16,13 @@ namespace {
 enum class Backend
 {
     Sim,
-    Lib
+    Lib,
+    Pcsc
 };
 
-// The same card sequence through the in-process virtual encoder and through the shared library that
-// serves it (loaded by the lib backend), so both speak for the same card.
+// The same card sequence through the in-process virtual encoder, through the shared library that
+// serves it (loaded by the lib backend) and through a PC/SC reader with the virtual card on it, so
+// all three speak for the same card.
 class BackendSequenceTest : public ::testing::TestWithParam<Backend>
 {
 protected:
@@ -27,17 +31,29 @@ protected:
         qunsetenv("FRONTDESK_SIM_LOG");
         if (GetParam() == Backend::Sim) {
             encoder = std::make_unique<SimEncoder>(dir.path());
-        } else {
+        } else if (GetParam() == Backend::Lib) {
             qputenv("FRONTDESK_SIM_STORE", dir.path().toLocal8Bit());
             encoder = std::make_unique<LibEncoder>(QStringLiteral(VIRTUAL_ENCODER_LIB));
+        } else {
+            QString whyNot;
+            bool missing = false;
+            pcsc = VirtualPcscReader::start(dir.path(), &whyNot, &missing);
+            if (missing)
+                GTEST_SKIP() << whyNot.toStdString();
+            ASSERT_TRUE(pcsc) << whyNot.toStdString();
+            encoder = std::make_unique<PcscEncoder>(pcsc->readerName());
         }
         reader = std::make_unique<Reader>(Reader{*encoder});
         ASSERT_EQ(reader->open(), 0);
     }
     void TearDown() override { qunsetenv("FRONTDESK_SIM_STORE"); }
 
+    // The card lies on the encoder once the reader shows it.
+    bool place(const QString& serial) { return store.place(serial) && (!pcsc || pcsc->waitForCard(serial)); }
+
     QTemporaryDir dir;
     VirtualCardStore store{dir.path()};
+    std::unique_ptr<VirtualPcscReader> pcsc;
     std::unique_ptr<Encoder> encoder;
     std::unique_ptr<Reader> reader;
 };
@@ -46,7 +62,7 @@ protected:
 TEST_P(BackendSequenceTest, SectorCardWriteLockReopen)
 {
     const QString serial = store.newCard(CardKind::Classic1K, false);
-    ASSERT_TRUE(store.place(serial));
+    ASSERT_TRUE(place(serial));
     std::uint16_t answer = 0;
     std::uint32_t number = 0;
     ASSERT_EQ(reader->selectSectorCard(&answer, &number), 0);
@@ -76,7 +92,7 @@ TEST_P(BackendSequenceTest, SectorCardWriteLockReopen)
 TEST_P(BackendSequenceTest, PageCardReadWriteAndReselect)
 {
     const QString serial = store.newCard(CardKind::Ultralight, false);
-    ASSERT_TRUE(store.place(serial));
+    ASSERT_TRUE(place(serial));
     ASSERT_EQ(reader->selectPageCard(), 0);
     EXPECT_EQ(reader->read(12), "00000000000000000000000001010205");
     ASSERT_EQ(reader->write(4, "deadbeef" + QByteArray(24, '0')), 0);
@@ -87,8 +103,13 @@ TEST_P(BackendSequenceTest, PageCardReadWriteAndReselect)
     EXPECT_EQ(reader->write(4, "00000000"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BackendSequenceTest, ::testing::Values(Backend::Sim, Backend::Lib),
-                         [](const auto& backend) { return backend.param == Backend::Sim ? "Sim" : "Lib"; });
+INSTANTIATE_TEST_SUITE_P(Backends, BackendSequenceTest,
+                         ::testing::Values(Backend::Sim, Backend::Lib, Backend::Pcsc),
+                         [](const auto& backend) {
+                             return backend.param == Backend::Sim   ? "Sim"
+                                    : backend.param == Backend::Lib ? "Lib"
+                                                                    : "Pcsc";
+                         });
 
 TEST(LibEncoderTest, ALibraryThatCannotBeUsedNeverOpens)
 {

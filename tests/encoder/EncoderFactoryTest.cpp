@@ -1,5 +1,6 @@
 #include "core/encoder/EncoderFactory.h"
 #include "core/encoder/LibEncoder.h"
+#include "core/encoder/PcscEncoder.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
 #include "core/settings/ConfigKeys.h"
@@ -41,8 +42,13 @@ TEST(EncoderFactoryTest, ChoosesTheBackendFromTheConfiguration)
              installation);
     EXPECT_NE(dynamic_cast<LibEncoder*>(lib.get()), nullptr);
 
+    auto pcsc = make({{ConfigKeys::Encoder, u" PCSC "_s}, {ConfigKeys::Reader, u" ACME Reader 00 00 "_s}},
+                     installation);
+    ASSERT_NE(dynamic_cast<PcscEncoder*>(pcsc.get()), nullptr);
+    EXPECT_EQ(pcsc->deviceName(), u"pcsc:ACME Reader 00 00"_s);
+
     // A backend that cannot be had is an encoder that does not open.
-    for (const QHash<QString, QString>& config : {QHash<QString, QString>{{ConfigKeys::Encoder, u"pcsc"_s}},
+    for (const QHash<QString, QString>& config : {QHash<QString, QString>{{ConfigKeys::Encoder, u"usb"_s}},
                                                   QHash<QString, QString>{{ConfigKeys::Encoder, u"lib"_s}}}) {
         auto none = make(config, installation);
         ASSERT_NE(none, nullptr);

@@ -1,6 +1,7 @@
 #include "EncoderFactory.h"
 
 #include "LibEncoder.h"
+#include "PcscEncoder.h"
 #include "SimEncoder.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/Installation.h"
@@ -62,6 +63,8 @@ std::unique_ptr<Encoder> makeEncoder(const std::function<QString(const QString&)
         const QString local = installationPath(installation, library);
         return std::make_unique<LibEncoder>(QFileInfo::exists(local) ? local : library);
     }
+    if (backend == u"pcsc"_s)
+        return std::make_unique<PcscEncoder>(config(ConfigKeys::Reader).trimmed());
     return std::make_unique<NoEncoder>();
 }
 

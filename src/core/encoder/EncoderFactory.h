@@ -12,7 +12,8 @@ class XmlStores;
 
 // Chooses the backend from the configuration: Encoder "sim" (default) or "lib"; SimStore (default:
 // the installation's card store; a relative path is taken from the installation folder);
-// SimLatencyMs; EncoderLib (the library's path, relative paths as SimStore). An unknown backend gives
+// SimLatencyMs; EncoderLib (the library's path, relative paths as SimStore); "pcsc" with Reader (a
+// PC/SC reader's name or the start of it; empty: the first contactless reader). An unknown backend gives
 // an encoder that never opens, so the program reports it as an encoder that is not connected.
 // The folder of the virtual cards the configuration names (SimStore), else the installation's.
 QString configuredCardStore(const std::function<QString(const QString&)>& config,

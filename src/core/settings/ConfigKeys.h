@@ -20,6 +20,7 @@ inline const QString Encoder = QStringLiteral("Encoder");
 inline const QString SimStore = QStringLiteral("SimStore");
 inline const QString SimLatencyMs = QStringLiteral("SimLatencyMs");
 inline const QString EncoderLib = QStringLiteral("EncoderLib");
+inline const QString Reader = QStringLiteral("Reader");
 inline const QString MainKey = QStringLiteral("MainKey");
 inline const QString BackupKey = QStringLiteral("BackupKey");
 // The alerts: master-card openings from NightFrom to NightTo (HH:mm, across midnight when NightTo is
