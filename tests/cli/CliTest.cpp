@@ -312,7 +312,7 @@ TEST_P(CliTest, ADatabaseFailureLeavesNoHalfDoneChange)
     refuseChanges(db(), u"no_vacancy"_s, u"UPDATE OF room_sta"_s, u"room"_s, u"rooms are read-only"_s);
     const CliRun cleared = cli({u"clear-card"_s});
     EXPECT_EQ(cleared.exitCode, 5) << ::testing::PrintToString(cleared);
-    EXPECT_EQ(cleared.errLines().size(), 1);
+    EXPECT_EQ(cleared.errLines().size(), 1) << cleared.err.toStdString();
     EXPECT_TRUE(cleared.err.contains(u"rooms are read-only"_s)) << cleared.err.toStdString();
     EXPECT_EQ(guestRows(db()), rows);
     allowChanges(db(), u"no_vacancy"_s, u"room"_s);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -196,6 +197,11 @@ TEST_P(ConcurrencyTest, FourDesksWritingAtOnceLoseAndDoubleNothing)
         home = desk.home;
         const CliRun read = cli({u"read-card"_s});
         EXPECT_EQ(read.exitCode, 0) << read;
+        // Each desk's board, read afresh, shows every room the desks occupied, the others' too.
+        const CliRun board = cli({u"--json"_s, u"rooms"_s});
+        EXPECT_EQ(board.exitCode, 0) << board;
+        EXPECT_EQ(board.json().value(u"occupied"_s).toInt(), kDesks * std::min(perDesk, kRoomsPerDesk))
+            << board;
     }
     home.clear();
 

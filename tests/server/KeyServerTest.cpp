@@ -195,8 +195,9 @@ TEST_P(KeyServerTest, ANewKeyIsTheCommandLinesCardAndTheRoomIsOccupied)
     const CliRun listed =
         cliAsPms({u"--json"_s, u"rooms"_s, u"--building"_s, u"Main"_s, u"--floor"_s, u"1"_s});
     EXPECT_EQ(withoutServerFields(rooms.json), listed.json());
-    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s),
-              served.db().scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s));
+    EXPECT_EQ(scalar(u"SELECT room_sta FROM room WHERE building_name = 'Main' AND room_name = '101'"_s),
+              served.db().scalar(
+                  u"SELECT room_sta FROM room WHERE building_name = 'Main' AND room_name = '101'"_s));
 
     const Answer registered = post(u"register"_s, QJsonObject{{u"room"_s, u"101"_s}});
     ASSERT_EQ(registered.status, 200) << ::testing::PrintToString(registered);
@@ -247,7 +248,8 @@ TEST_P(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
     EXPECT_EQ(modified.json.value(u"checkIn"_s).toString(), u"2024-05-10T14:30:15"_s);
     EXPECT_EQ(modified.json.value(u"checkOut"_s).toString(), u"2024-05-15T11:00:00"_s);
     Database& db = served.db();
-    EXPECT_EQ(db.scalar(u"SELECT CheckOut FROM room WHERE room_name = '101'"_s).toString(),
+    EXPECT_EQ(db.scalar(u"SELECT CheckOut FROM room WHERE building_name = 'Main' AND room_name = '101'"_s)
+                  .toString(),
               u"2024-05-15 11:00:00"_s);
     EXPECT_EQ(db.scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 1);
     EXPECT_EQ(db.scalar(u"SELECT Black_CardNo FROM blacklist"_s).toString(), number);
@@ -280,9 +282,15 @@ TEST_P(KeyServerTest, AGuestMovesToAnotherRoomWithTheSameCard)
     EXPECT_EQ(moved.json.value(u"movedFrom"_s).toObject().value(u"rooms"_s).toArray(), QJsonArray{u"101"_s});
     EXPECT_EQ(moved.json.value(u"checkOut"_s).toString(), u"2024-05-12T12:00:00"_s);
     Database& db = served.db();
-    EXPECT_EQ(db.scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s).toInt(), 1);
-    EXPECT_EQ(db.scalar(u"SELECT room_sta FROM room WHERE room_name = '102'"_s).toInt(), 2);
-    EXPECT_EQ(db.scalar(u"SELECT UserName FROM room WHERE room_name = '102'"_s).toString(), u"Ann O'Hara"_s);
+    EXPECT_EQ(
+        db.scalar(u"SELECT room_sta FROM room WHERE building_name = 'Main' AND room_name = '101'"_s).toInt(),
+        1);
+    EXPECT_EQ(
+        db.scalar(u"SELECT room_sta FROM room WHERE building_name = 'Main' AND room_name = '102'"_s).toInt(),
+        2);
+    EXPECT_EQ(db.scalar(u"SELECT UserName FROM room WHERE building_name = 'Main' AND room_name = '102'"_s)
+                  .toString(),
+              u"Ann O'Hara"_s);
     EXPECT_EQ(db.scalar(u"SELECT Black_RoomName FROM blacklist"_s).toString(), u"102"_s);
     EXPECT_EQ(db.scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 1);
     const Answer read = post(u"cards/read"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}});
@@ -331,7 +339,10 @@ TEST_P(KeyServerTest, AKeyRequestWaitsForTheCard)
     const Answer answer = wait(pending);
     ASSERT_EQ(answer.status, 200) << ::testing::PrintToString(answer);
     EXPECT_TRUE(answer.json.value(u"cardWritten"_s).toBool());
-    EXPECT_EQ(served.db().scalar(u"SELECT room_sta FROM room WHERE room_name = '101'"_s).toInt(), 2);
+    EXPECT_EQ(served.db()
+                  .scalar(u"SELECT room_sta FROM room WHERE building_name = 'Main' AND room_name = '101'"_s)
+                  .toInt(),
+              2);
 }
 
 TEST_P(KeyServerTest, MalformedOrUnauthorisedRequestsAreRefusedWithoutEffect)

@@ -219,6 +219,8 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& values) const
         if (failure.isEmpty())
             return query;
     }
+    if (m_inTransaction && m_dialect == SqlDialect::Postgres)
+        m_failedInTransaction.append(query);
     throw DatabaseError(failure.toStdString());
 }
 
@@ -420,7 +422,9 @@ void Database::lockSchema() const
 void Database::commit() const
 {
     m_inTransaction = false;
-    if (!connection().commit())
+    const bool committed = connection().commit();
+    m_failedInTransaction.clear();
+    if (!committed)
         throw DatabaseError(driverError(connection().lastError()).toStdString());
 }
 
@@ -428,6 +432,7 @@ void Database::rollback() const
 {
     m_inTransaction = false;
     connection().rollback();
+    m_failedInTransaction.clear();
 }
 
 Transaction::Transaction(const Database& db, Lock lock) : m_db(db)

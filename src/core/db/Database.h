@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -143,6 +144,9 @@ private:
     mutable QHash<QString, QSqlQuery> m_prepared; // scalar()'s statements, by their text
     StatementObserver m_observer;
     mutable bool m_inTransaction = false;
+    // A server refuses to free a statement while its transaction is aborted (and the driver warns
+    // on standard error): statements that failed inside one are let go when it ends.
+    mutable QList<QSqlQuery> m_failedInTransaction;
 };
 
 // Rolls back unless committed, so that a failure part-way leaves nothing half-written.
