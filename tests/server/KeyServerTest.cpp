@@ -248,8 +248,11 @@ TEST_P(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
     EXPECT_EQ(modified.json.value(u"checkIn"_s).toString(), u"2024-05-10T14:30:15"_s);
     EXPECT_EQ(modified.json.value(u"checkOut"_s).toString(), u"2024-05-15T11:00:00"_s);
     Database& db = served.db();
+    // Text on SQLite, a timestamp on the server: compared as the time it names.
     EXPECT_EQ(db.scalar(u"SELECT CheckOut FROM room WHERE building_name = 'Main' AND room_name = '101'"_s)
-                  .toString(),
+                  .toString()
+                  .replace(u'T', u' ')
+                  .left(19),
               u"2024-05-15 11:00:00"_s);
     EXPECT_EQ(db.scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 1);
     EXPECT_EQ(db.scalar(u"SELECT Black_CardNo FROM blacklist"_s).toString(), number);
