@@ -100,6 +100,31 @@ void OpeningHistory31DaysOneRoom(benchmark::State& state)
 }
 BENCHMARK(OpeningHistory31DaysOneRoom)->Arg(3650)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The same statements with rows that are stepped through and not read: what the engine alone takes.
+void StatementsAlone31Days(benchmark::State& state)
+{
+    const int span = int(state.range(0));
+    Database& db = filled(span).db();
+    const bool history = state.range(1) == 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        const auto count = [&rows](const ResultRow&) {
+            ++rows;
+        };
+        if (history)
+            forEachOpeningInHistory(db, OpeningsFilter::lastMonth(lastDay(span)), count);
+        else
+            forEachIssueLogRow(db, IssueLogQuery::lastMonth(lastDay(span)), count);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(StatementsAlone31Days)
+    ->ArgNames({"span", "log"})
+    ->Args({3650, 0})
+    ->Args({3650, 1})
+    ->Unit(benchmark::kMillisecond);
+
 void IssueLog31Days(benchmark::State& state)
 {
     const int span = int(state.range(0));

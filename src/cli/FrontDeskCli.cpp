@@ -215,11 +215,15 @@ void FrontDeskCli::write(const QByteArray& bytes)
 
 void FrontDeskCli::line(const QString& text)
 {
+    line(text.toUtf8());
+}
+
+void FrontDeskCli::line(QByteArray text)
+{
     if (m_json)
         return;
-    QByteArray bytes = text.toUtf8();
-    bytes.append('\n');
-    write(bytes);
+    text.append('\n');
+    write(text);
 }
 
 namespace {
@@ -264,13 +268,14 @@ void FrontDeskCli::listItem(const JsonText::Object& item)
         m_collected.append(QJsonDocument::fromJson(item.finish()).object());
         return;
     }
-    QByteArray bytes;
+    // One buffer for every item of a listing: its room stays from one row to the next.
+    m_itemText.resize(0);
     if (!m_firstItem)
-        bytes.append(",\n");
+        m_itemText.append(",\n");
     m_firstItem = false;
-    JsonText::appendIndent(bytes, 2);
-    bytes.append(item.finish());
-    write(bytes);
+    JsonText::appendIndent(m_itemText, 2);
+    item.finishInto(m_itemText);
+    write(m_itemText);
 }
 
 void FrontDeskCli::print(int code)

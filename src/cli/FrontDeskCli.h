@@ -121,6 +121,7 @@ private:
     int usage(const QString& reason);
     // Plain output goes out line by line as the command makes it.
     void line(const QString& text);
+    void line(QByteArray text);
     // A listing's array in the JSON document, written element by element as the rows come: the
     // document's fields so far go out first, those inserted later after the array, so that memory
     // stays the same whatever the row count.
@@ -130,6 +131,7 @@ private:
     void write(const QByteArray& bytes);
 
     std::FILE* m_out;
+    QByteArray m_itemText; // listItem's
     std::FILE* m_err;
     Clock& m_clock;
     Random& m_random;

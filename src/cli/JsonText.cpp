@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 void JsonText::appendIndent(QByteArray& out, int depth)
 {
     out.append(qsizetype(4) * depth, ' ');
@@ -24,6 +26,24 @@ void JsonText::appendString(QByteArray& out, const QString& text)
     }
     out.append('"');
     const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\')
+            out.append('\\');
+        out.append(c);
+    }
+    out.append('"');
+}
+
+void JsonText::appendUtf8String(QByteArray& out, QByteArrayView utf8)
+{
+    // Control characters and bytes that are not UTF-8 go the long way, as above.
+    const bool plain =
+        std::none_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!plain || !utf8.isValidUtf8()) {
+        appendString(out, QString::fromUtf8(utf8));
+        return;
+    }
+    out.append('"');
     for (const char c : utf8) {
         if (c == '"' || c == '\\')
             out.append('\\');
@@ -68,6 +88,13 @@ JsonText::Object& JsonText::Object::text(const char* name, const QString& value)
     return *this;
 }
 
+JsonText::Object& JsonText::Object::utf8Text(const char* name, QByteArrayView value)
+{
+    key(name);
+    appendUtf8String(m_members, value);
+    return *this;
+}
+
 JsonText::Object& JsonText::Object::time(const char* name, const StoredTime& value)
 {
     key(name);
@@ -88,18 +115,24 @@ JsonText::Object& JsonText::Object::value(const char* name, const QJsonValue& va
 JsonText::Object& JsonText::Object::object(const char* name, const Object& inner)
 {
     key(name);
-    m_members.append(inner.finish());
+    inner.finishInto(m_members);
     return *this;
 }
 
 QByteArray JsonText::Object::finish() const
 {
-    QByteArray out("{\n");
+    QByteArray out;
+    finishInto(out);
+    return out;
+}
+
+void JsonText::Object::finishInto(QByteArray& out) const
+{
+    out.append("{\n");
     if (!m_members.isEmpty()) {
         out.append(m_members);
         out.append('\n');
     }
     appendIndent(out, m_depth);
     out.append('}');
-    return out;
 }

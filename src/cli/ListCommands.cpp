@@ -53,14 +53,18 @@ public:
         });
     }
 
-    QString plain(const ResultRow& row, const DatePattern::Stamper& stamp) const
+    // The row's line, its text columns copied as the database holds them.
+    QByteArray plain(const ResultRow& row, const DatePattern::Stamper& stamp) const
     {
-        QString line;
-        line.reserve(160);
+        QByteArray line;
+        line.reserve(192);
         for (int i = 0; i < static_cast<int>(m_columns.size()); ++i) {
             if (i > 0)
-                line += u'\t';
-            line += m_columns[std::size_t(i)].time ? stamp(row.time(i).parts()) : row.text(i);
+                line += '\t';
+            if (m_columns[std::size_t(i)].time)
+                line += stamp(row.time(i).parts()).toUtf8();
+            else
+                line += row.utf8(i, m_scratch);
         }
         return line;
     }
@@ -73,7 +77,7 @@ public:
             if (column.time)
                 item.time(column.key, row.time(i));
             else
-                item.text(column.key, row.text(i));
+                item.utf8Text(column.key, row.utf8(i, m_scratch));
         }
         return item;
     }
@@ -81,6 +85,7 @@ public:
 private:
     std::vector<Column> m_columns;
     std::vector<int> m_byKey;
+    mutable QByteArray m_scratch; // a column's text where the row cannot lend its own bytes
 };
 
 std::optional<QDate> dateOption(const CliArguments& args, const QString& option)
@@ -335,15 +340,17 @@ int FrontDeskCli::openings(TDm& dm)
         m_document.insert(u"to"_s, filter.last.toString(Qt::ISODate));
         line(headings.join(u'\t'));
         beginList("records");
+        const RowLayout layout{{"building", false},   {"room", false},     {"cardType", false},
+                               {"cardNumber", false}, {"userName", false}, {"time", true}};
         forEachOpeningInHistory(dm.db(), filter, [&](const ResultRow& result) {
-            const StoredTime time = result.time(5);
-            OpeningRow row{QString(),      result.text(0), result.text(1), result.text(2),
-                           result.text(3), result.text(4), QDateTime()};
-            if (report) {
-                row.time = time.toDateTime();
-                rows.append(row);
-            }
-            write(row, time);
+            ++count;
+            if (report)
+                rows.append(OpeningRow{QString(), result.text(0), result.text(1), result.text(2),
+                                       result.text(3), result.text(4), result.time(5).toDateTime()});
+            if (m_json)
+                listItem(layout.json(result));
+            else
+                line(layout.plain(result, stamp));
         });
     }
     // The window's count line.

@@ -51,6 +51,7 @@ class ChineseReportFilesTest : public ReportFilesTest
 protected:
     void SetUp() override
     {
+        FRONTDESK_SKIP_WITHOUT_SERVER();
         installation.setConfig(ConfigKeys::DefaultLang, u"Chinese"_s);
         ReportFilesTest::SetUp();
     }

@@ -1,12 +1,16 @@
 #include "Database.h"
 
 #include "ServerAddress.h"
+#include "SqliteRows.h"
 
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +56,7 @@ Database::~Database()
 {
     // Every statement goes before its connection, or Qt warns that the connection is still in use.
     m_prepared.clear();
+    m_rows.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -274,6 +279,27 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values) const
     return value;
 }
 
+void Database::forEachRow(const QString& sql, const QVariantList& values,
+                          const std::function<void(const ResultRow&)>& each) const
+{
+    if (m_dialect == SqlDialect::Sqlite && SqliteRows::bindable(values)) {
+        if (!m_rows) {
+            const QVariant handle = connection().driver()->handle();
+            if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !handle.isValid())
+                throw DatabaseError("the SQLite driver gave no connection handle");
+            m_rows = std::make_unique<SqliteRows>(*static_cast<sqlite3* const*>(handle.constData()));
+        }
+        if (m_observer)
+            m_observer(sql, values);
+        m_rows->forEach(sql, values, each);
+        return;
+    }
+    QSqlQuery query = exec(sql, values);
+    const ResultRow row(query);
+    while (query.next())
+        each(row);
+}
+
 QVariant Database::timeValue(const QDateTime& time) const
 {
     if (!time.isValid())
@@ -287,16 +313,28 @@ QVariant Database::timeValue(const QDateTime& time) const
 namespace {
 // The stored pattern read digit by digit: parsing it through a format string costs more than the
 // rest of a row, and a listing reads hundreds of thousands of them.
-bool splitStoredText(const QString& text, TimeParts* parts)
+char16_t unit(QChar c)
 {
-    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':' ||
-        text[16] != u':')
+    return c.unicode();
+}
+char16_t unit(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+template <typename Text> bool splitStoredText(const Text& text, TimeParts* parts)
+{
+    const auto at = [&text](qsizetype i) {
+        return unit(text[i]);
+    };
+    if (text.size() != 19 || at(4) != u'-' || at(7) != u'-' || at(10) != u' ' || at(13) != u':' ||
+        at(16) != u':')
         return false;
     bool digits = true;
-    const auto number = [&text, &digits](int from, int length) {
+    const auto number = [&at, &digits](int from, int length) {
         int n = 0;
         for (int i = from; i < from + length; ++i) {
-            const char16_t c = text[i].unicode();
+            const char16_t c = at(i);
             if (c < u'0' || c > u'9')
                 digits = false;
             n = n * 10 + (c - u'0');
@@ -339,6 +377,16 @@ StoredTime StoredTime::read(const QVariant& value)
     if (!splitStoredText(text, &result.m_parts)) {
         result.m_parts = TimeParts();
         result.m_other = parsedTime(text);
+    }
+    return result;
+}
+
+StoredTime StoredTime::readText(QByteArrayView text)
+{
+    StoredTime result;
+    if (!splitStoredText(text, &result.m_parts)) {
+        result.m_parts = TimeParts();
+        result.m_other = parsedTime(QString::fromUtf8(text));
     }
     return result;
 }
@@ -453,4 +501,111 @@ void Transaction::commit()
 {
     m_db.commit();
     m_done = true;
+}
+
+namespace {
+QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(statement, column) : 0);
+}
+
+// Whether UTF-8 bytes hold the same text as a string, decided for plain ASCII only (any other text
+// is taken as different).
+bool sameAsciiText(QByteArrayView bytes, const QString& text)
+{
+    if (bytes.size() != text.size() || text.isNull())
+        return false;
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80 || units[i].unicode() != char16_t(bytes[i]))
+            return false;
+    return true;
+}
+
+// A stored real as Qt's driver hands it over and QVariant writes it (SQLite's own text of a real
+// differs in its exponents).
+QString realText(sqlite3_stmt* statement, int column)
+{
+    return QVariant(sqlite3_column_double(statement, column)).toString();
+}
+} // namespace
+
+QString ResultRow::text(int column) const
+{
+    if (m_query)
+        return m_query->value(column).toString();
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_FLOAT:
+        return realText(m_statement, column);
+    default: {
+        const QByteArrayView bytes = columnBytes(m_statement, column);
+        if (column >= m_lastTexts.size())
+            m_lastTexts.resize(column + 1);
+        QString& last = m_lastTexts[column];
+        if (!sameAsciiText(bytes, last))
+            last = QString::fromUtf8(bytes);
+        return last;
+    }
+    }
+}
+
+QByteArrayView ResultRow::utf8(int column, QByteArray& scratch) const
+{
+    if (m_query) {
+        scratch = m_query->value(column).toString().toUtf8();
+        return scratch;
+    }
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_FLOAT:
+        scratch = realText(m_statement, column).toUtf8();
+        return scratch;
+    default: {
+        const QByteArrayView bytes = columnBytes(m_statement, column);
+        if (bytes.isValidUtf8())
+            return bytes;
+        // What text() makes of bytes that are not UTF-8: each bad sequence as a replacement character.
+        scratch = QString::fromUtf8(bytes).toUtf8();
+        return scratch;
+    }
+    }
+}
+
+StoredTime ResultRow::time(int column) const
+{
+    if (m_query)
+        return StoredTime::read(m_query->value(column));
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_TEXT:
+        return StoredTime::readText(columnBytes(m_statement, column));
+    default:
+        return StoredTime::read(QVariant(text(column)));
+    }
+}
+
+bool ResultRow::isNull(int column) const
+{
+    return m_query ? m_query->isNull(column) : sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+int ResultRow::number(int column) const
+{
+    if (m_query)
+        return m_query->value(column).toInt();
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_statement, column))).toInt();
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column)).toInt();
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return QVariant(text(column)).toInt();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/TimeParts.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -13,6 +14,9 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+class SqliteRows;
+struct sqlite3_stmt;
 
 enum class SqlDialect
 {
@@ -38,6 +42,8 @@ class StoredTime
 public:
     StoredTime() = default;
     static StoredTime read(const QVariant& value);
+    // A time SQLite holds as text, from its UTF-8 bytes.
+    static StoredTime readText(QByteArrayView text);
     static StoredTime of(const QDateTime& time)
     {
         StoredTime result;
@@ -66,17 +72,27 @@ private:
     QDateTime m_other;
 };
 
-// The current row of a result, read column by column as a listing writes it.
+// The current row of a result, read column by column as a listing writes it: from Qt's query, or on
+// SQLite straight from the engine's statement (Database::forEachRow).
 class ResultRow
 {
 public:
-    explicit ResultRow(const QSqlQuery& query) : m_query(query) {}
-    QString text(int column) const { return m_query.value(column).toString(); }
-    StoredTime time(int column) const { return StoredTime::read(m_query.value(column)); }
-    int number(int column) const { return m_query.value(column).toInt(); }
+    explicit ResultRow(const QSqlQuery& query) : m_query(&query) {}
+    explicit ResultRow(sqlite3_stmt* statement) : m_statement(statement) {}
+    QString text(int column) const;
+    StoredTime time(int column) const;
+    int number(int column) const;
+    bool isNull(int column) const;
+    // The column's text as UTF-8, as text() would give it: on SQLite the engine's own bytes, valid until
+    // the next row; otherwise kept in `scratch`.
+    QByteArrayView utf8(int column, QByteArray& scratch) const;
 
 private:
-    const QSqlQuery& m_query;
+    const QSqlQuery* m_query = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    // Each column's last text: listings sort on their building, room, type and holder, so a column
+    // mostly holds what it held on the row before, and the string made for it then serves again.
+    mutable QList<QString> m_lastTexts;
 };
 
 // The one connection of a process. A location is a SQLite file path or a postgresql:// URL
@@ -107,6 +123,10 @@ public:
     // a listing run many times with other values, and parsing them again would cost more than
     // running them.
     QVariant scalar(const QString& sql, const QVariantList& values = {}) const;
+    // Runs a query and hands each row to `each` as it comes, nothing kept: the listings and reports of
+    // a long history. On SQLite the rows are read from the engine's own statement, kept prepared.
+    void forEachRow(const QString& sql, const QVariantList& values,
+                    const std::function<void(const ResultRow&)>& each) const;
 
     // How a timestamp is bound and read back, the same on both engines.
     QVariant timeValue(const QDateTime& time) const;
@@ -142,6 +162,7 @@ private:
     QString m_connectionName;
     SqlDialect m_dialect;
     mutable QHash<QString, QSqlQuery> m_prepared; // scalar()'s statements, by their text
+    mutable std::unique_ptr<SqliteRows> m_rows;   // forEachRow()'s, on SQLite
     StatementObserver m_observer;
     mutable bool m_inTransaction = false;
     // A server refuses to free a statement while its transaction is aborted (and the driver warns

@@ -17,10 +17,7 @@ using Each = std::function<void(const ResultRow&)>;
 
 void each(const Database& db, const QString& condition, const QVariantList& values, const Each& each)
 {
-    QSqlQuery query = db.exec(kColumns + condition, values);
-    const ResultRow row(query);
-    while (query.next())
-        each(row);
+    db.forEachRow(kColumns + condition, values, each);
 }
 
 // Every type but one, by type and then newest first: the types below it and then those above, two

@@ -23,6 +23,9 @@ struct BlackListRow
     QDateTime checkOut; // invalid when null
 };
 
+// Moved as bytes when a list of a long history grows, not member by member.
+Q_DECLARE_TYPEINFO(BlackListRow, Q_RELOCATABLE_TYPE);
+
 // The card-type name the staff card window works with before a kind is chosen: every staff card.
 inline const QString kAnyStaffCard = QStringLiteral("Staff");
 

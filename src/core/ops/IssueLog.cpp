@@ -26,10 +26,7 @@ void forEachIssueLogRow(const Database& db, const IssueLogQuery& query,
     // is not).
     sql += u" ORDER BY IssueCardTime DESC, CardNO DESC"_s;
 
-    QSqlQuery result = db.exec(sql, values);
-    const ResultRow row(result);
-    while (result.next())
-        each(row);
+    db.forEachRow(sql, values, each);
 }
 
 QList<IssueLogRow> issueLogRows(const Database& db, const IssueLogQuery& query)

@@ -24,6 +24,9 @@ struct IssueLogRow
     QDateTime checkOut; // invalid when null
 };
 
+// Moved as bytes when a list of a long history grows, not member by member.
+Q_DECLARE_TYPEINFO(IssueLogRow, Q_RELOCATABLE_TYPE);
+
 // Which rows: the cards issued from the first day's start to the last day's end, of one card-type
 // name or of every type.
 struct IssueLogQuery

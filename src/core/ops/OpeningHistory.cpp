@@ -3,6 +3,8 @@
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 OpeningsFilter OpeningsFilter::lastMonth(const QDate& today)
@@ -28,14 +30,28 @@ void forEachOpeningInHistory(const Database& db, const OpeningsFilter& filter,
     narrow(u"CardType"_s, filter.cardType);
     narrow(u"BuildingName"_s, filter.building);
     narrow(u"RoomNo"_s, filter.room);
-    // Grouping over every column folds the same record read from several cards into one line.
-    const QString columns = u"BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm"_s;
-    sql += u" GROUP BY "_s + columns + u" ORDER BY "_s + columns;
+    // Sorted on every column, the same record read from several cards comes in rows one after the
+    // other, and only the first of them is listed: the engine's grouping would cost as much again as
+    // its sort.
+    sql += u" ORDER BY BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm"_s;
 
-    QSqlQuery result = db.exec(sql, values);
-    const ResultRow row(result);
-    while (result.next())
+    QByteArray previous;
+    QByteArray current;
+    QByteArray scratch;
+    db.forEachRow(sql, values, [&](const ResultRow& row) {
+        current.resize(0);
+        for (int column = 0; column < 6; ++column) {
+            const QByteArrayView text = row.isNull(column) ? QByteArrayView() : row.utf8(column, scratch);
+            // Each value with its length and whether it is null, so that no two rows run together.
+            const qsizetype size = text.isNull() ? -1 : text.size();
+            current.append(reinterpret_cast<const char*>(&size), sizeof size);
+            current.append(text);
+        }
+        if (current == previous)
+            return;
+        std::swap(previous, current);
         each(row);
+    });
 }
 
 QList<OpeningRow> openingHistory(const Database& db, const OpeningsFilter& filter)

@@ -24,6 +24,9 @@ struct OpeningRow
     QDateTime time;
 };
 
+// Moved as bytes when a list of a long history grows, not member by member.
+Q_DECLARE_TYPEINFO(OpeningRow, Q_RELOCATABLE_TYPE);
+
 // The history filter: from the first day's start to the last day's end; the card type, building and
 // room each only when not empty, compared as typed (after trimming) and never read as patterns.
 struct OpeningsFilter
