@@ -156,6 +156,9 @@ TEST_F(QueryPlanTest, EveryStatementPerCardBoardAndListingUsesAnIndex)
     who.answer(who.floorDoor(u"Tower"_s, u"3"_s), clock.now());
     who.answer(who.buildingDoor(u"Tower"_s), clock.now());
 
+    // The timer's changes, once the guest card's stay has ended (before, it only looked).
+    releaseExpiredStays(db(), clock.now().addDays(3), names.guest(), true);
+
     ASSERT_GT(statements.size(), 20);
     for (const auto& [sql, values] : std::as_const(statements)) {
         const QStringList found = faults(sql, values);

@@ -103,6 +103,8 @@ TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
     // Back to the first version as an old program left it: every later step undone, newest first.
     const QStringList undo = {
+        // 9: the register's index by room and issue time, which no statement reads.
+        u"CREATE INDEX blacklist_room ON blacklist (Black_RoomName, Black_IssueTm)"_s,
         // 8: guest cards filed by room.
         u"DROP INDEX blacklist_door_rooms"_s,
         u"ALTER TABLE blacklist DROP COLUMN door_room"_s,

@@ -80,6 +80,39 @@ TEST_P(ReleaseTimerTest, EndedGuestStaysLeaveTheRegisterAndTheirRoomsAreFreed)
     }
 }
 
+// Each thing the timer changes is found when it is the only one: a run that finds nothing to change
+// writes nothing, and none of them may be mistaken for nothing.
+TEST_P(ReleaseTimerTest, EachEndedStayIsFoundWhenItIsTheOnlyOne)
+{
+    const QDateTime now = clock.now();
+    const struct
+    {
+        const char* name;
+        QDateTime cardCheckOut; // of guest card 000001; invalid: no end
+        QDateTime roomCheckOut; // of room 101
+        QStringList cardsAfter;
+        QStringList occupiedAfter;
+    } cases[] = {
+        {"a guest card whose stay passed", now.addSecs(-1), now.addDays(1), {}, {u"101"_s}},
+        {"a guest card without an end", QDateTime(), now.addDays(1), {}, {u"101"_s}},
+        {"a room whose stay passed", now.addDays(1), now.addSecs(-1), {u"000001"_s}, {}},
+        {"nothing ended", now.addDays(1), now, {u"000001"_s}, {u"101"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"DELETE FROM blacklist"_s);
+        registerCard(u"000001"_s, guest, c.cardCheckOut);
+        registerCard(u"000002"_s, u"Master"_s, QDateTime()); // no end, but not a guest card
+        occupy(u"101"_s, c.roomCheckOut);
+
+        releaseExpiredStays(db(), now, guest, true);
+        QStringList expectedCards = c.cardsAfter;
+        expectedCards.append(u"000002"_s);
+        EXPECT_EQ(registerCards(), expectedCards);
+        EXPECT_EQ(occupied(), c.occupiedAfter);
+    }
+}
+
 // The purge and the freeing are one change: when the second statement fails, the register keeps
 // the cards of rooms still shown occupied.
 TEST_P(ReleaseTimerTest, AFailureLeavesRegisterAndRoomsAsTheyWere)

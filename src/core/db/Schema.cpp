@@ -221,10 +221,19 @@ void createVersion8(const Database& db)
     db.exec(u"DROP INDEX blacklist_doors"_s);
 }
 
+// Version 9: the register's index by room and issue time serves no statement any more: the listings
+// by room read the index of type, room and time, and a room's latest check-in its own. Every card
+// that leaves the register (the release timer's many) had to be taken out of it all the same.
+void createVersion9(const Database& db)
+{
+    db.exec(u"DROP INDEX blacklist_room"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4,
-                           &createVersion5, &createVersion6, &createVersion7, &createVersion8};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3,
+                           &createVersion4, &createVersion5, &createVersion6,
+                           &createVersion7, &createVersion8, &createVersion9};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

@@ -40,14 +40,33 @@ std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, 
                      Database::toTime(query.value(4)), Database::toTime(query.value(5))};
 }
 
+namespace {
+// Whether the timer has anything to change: each of its searches stopped at the first row found. Most
+// runs find nothing, and then begin no write: on the window's thread, they never wait for a lock that
+// another desk holds while it writes.
+bool anythingEnded(const Database& db, const QVariant& time, const QString& guestTypeName, bool showStates)
+{
+    return !db.scalar(u"SELECT 1 FROM blacklist WHERE Black_Type=? AND CheckOut<? LIMIT 1"_s,
+                      {guestTypeName, time})
+                .isNull() ||
+           !db.scalar(u"SELECT 1 FROM blacklist WHERE Black_Type=? AND CheckOut IS NULL LIMIT 1"_s,
+                      {guestTypeName})
+                .isNull() ||
+           (showStates &&
+            !db.scalar(u"SELECT 1 FROM room WHERE CheckOut<? AND room_sta<>1 LIMIT 1"_s, {time}).isNull());
+}
+} // namespace
+
 void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,
                          bool showStates)
 {
     const QVariant time = db.timeValue(now);
+    if (!anythingEnded(db, time, guestTypeName, showStates))
+        return;
     Transaction transaction(db);
     // Two searches on the index of type and check-out: joined by OR, the engine would read every row
     // of the type instead. Run through scalar(), which keeps them prepared: the timer runs the same
-    // three every few minutes, and parsing them costs more than the little they find to change.
+    // few every few minutes, and parsing them costs more than the little they find to change.
     db.scalar(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut<?"_s, {guestTypeName, time});
     db.scalar(u"DELETE FROM blacklist WHERE Black_Type=? AND CheckOut IS NULL"_s, {guestTypeName});
     if (showStates)
