@@ -89,9 +89,11 @@ public:
         QStringList found;
         QSqlQuery plan = db().exec(u"EXPLAIN QUERY PLAN "_s + sql, values);
         bool searchedOneByOne = false;
+        bool searchedByNumber = false;
         while (plan.next()) {
             const QString detail = plan.value(3).toString();
             searchedOneByOne = searchedOneByOne || detail.startsWith(u"MULTI-INDEX OR"_s);
+            searchedByNumber = searchedByNumber || detail.contains(u"(Black_CardNo=?"_s);
             const bool scan = detail.startsWith(u"SCAN "_s) && !detail.contains(u"COVERING INDEX"_s);
             const bool sort = detail.startsWith(u"USE TEMP B-TREE"_s);
             if ((!scan && !sort) || kAllowed.contains(detail) || historyGrouping(sql, detail) ||
@@ -99,6 +101,9 @@ public:
                 continue;
             found.append(detail);
         }
+        // A card's rows are reached through its number, never through all the cards of its type.
+        if (sql.contains(u"Black_CardNo=?"_s) && !searchedByNumber)
+            found.append(u"the register searched without the card number"_s);
         if (sql.contains(u" OR "_s, Qt::CaseInsensitive) && !searchedOneByOne)
             found.append(u"conditions joined by OR"_s);
         return found;
@@ -159,6 +164,9 @@ TEST_F(QueryPlanTest, EveryStatementPerCardBoardAndListingUsesAnIndex)
     // The timer's changes, once the guest card's stay has ended (before, it only looked).
     releaseExpiredStays(db(), clock.now().addDays(3), names.guest(), true);
 
+    // A card cleared: its rows leave the register by number and type.
+    ASSERT_TRUE(reader.clear().cleared);
+
     ASSERT_GT(statements.size(), 20);
     for (const auto& [sql, values] : std::as_const(statements)) {
         const QStringList found = faults(sql, values);
@@ -206,6 +214,9 @@ TEST_F(QueryPlanTest, AScanOrASortWhereAnIndexCouldServeIsFound)
                      .isEmpty());
     EXPECT_FALSE(
         faults(u"SELECT Black_CardNo FROM blacklist WHERE Black_RoomName LIKE ?"_s, {u"30%"_s}).isEmpty());
+    EXPECT_FALSE(
+        faults(u"DELETE FROM blacklist WHERE Black_CardNo=? AND Black_Type=?"_s, {u"123"_s, u"Guest"_s})
+            .isEmpty());
     EXPECT_TRUE(faults(u"SELECT Black_CardNo FROM blacklist WHERE Black_Type=? AND CheckOut<?"_s,
                        {u"Guest"_s, u"2024-01-01 00:00:00"_s})
                     .isEmpty());

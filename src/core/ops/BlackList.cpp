@@ -136,3 +136,9 @@ QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& sc
                values + QVariantList{scope.currentTypeName}, each);
     });
 }
+
+QString registerByCardNumber(const Database& db)
+{
+    return db.dialect() == SqlDialect::Sqlite ? u"blacklist INDEXED BY blacklist_cardno_time"_s
+                                              : u"blacklist"_s;
+}

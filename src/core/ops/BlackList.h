@@ -55,3 +55,7 @@ void forEachBlackListRow(const Database& db, const BlackListScope& scope,
 // (staff mode) starts with `typed`. The typed text followed by "%" is a LIKE pattern, so "_" stands
 // for any one character and "%" for any run; letter case is ignored as the listing always did.
 QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& scope, const QString& typed);
+
+// The register as a statement that picks a card's rows by its number names it: SQLite, which keeps no
+// statistics here, would otherwise take the index of the card type and read every card of that type.
+QString registerByCardNumber(const Database& db);

@@ -1,5 +1,6 @@
 #include "FunctionCard.h"
 
+#include "BlackList.h"
 #include "FunctionCardLayout.h"
 #include "core/Clock.h"
 #include "core/card/CardCodecs.h"
@@ -208,7 +209,8 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
         if (replaced) {
             transaction.emplace(db, Transaction::Lock::Now);
             if (replaced->guest)
-                db.exec(u"DELETE FROM blacklist WHERE Black_CardNo=? AND Black_Type=?"_s,
+                db.exec(u"DELETE FROM "_s + registerByCardNumber(db) +
+                            u" WHERE Black_CardNo=? AND Black_Type=?"_s,
                         {replaced->number, CardTypeNames::read(*m_dm.stores().LanguageStore()).guest()});
             else
                 m_dm.DeleteBlackList(replaced->number);

@@ -1,5 +1,6 @@
 #include "ReadCard.h"
 
+#include "BlackList.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/Elevator.h"
@@ -116,7 +117,8 @@ ClearOutcome ReadCard::clear()
             if (number.isEmpty())
                 return;
             if (guest)
-                m_dm.db().exec(u"DELETE FROM blacklist WHERE Black_CardNo=? AND Black_Type=?"_s,
+                m_dm.db().exec(u"DELETE FROM "_s + registerByCardNumber(m_dm.db()) +
+                                   u" WHERE Black_CardNo=? AND Black_Type=?"_s,
                                {number, guestType});
             else
                 m_dm.DeleteBlackList(number);

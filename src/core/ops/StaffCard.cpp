@@ -1,5 +1,6 @@
 #include "StaffCard.h"
 
+#include "BlackList.h"
 #include "StaffCardLayout.h"
 #include "WhoCanOpen.h"
 #include "core/Clock.h"
@@ -518,7 +519,8 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
         return;
     }
     if (!content.lostNumber.isEmpty())
-        db.exec(u"UPDATE blacklist SET Staff_ID=? WHERE Black_CardNo=? AND Black_Type=?"_s,
+        db.exec(u"UPDATE "_s + registerByCardNumber(db) +
+                    u" SET Staff_ID=? WHERE Black_CardNo=? AND Black_Type=?"_s,
                 {m_dm.text(TextKey{"bitbtn", "Suspend"}), content.lostNumber, content.kindName});
     const QString roomName = kind == StaffKind::Building || kind == StaffKind::Floor ? out.strlc : room;
     m_dm.Pro_BlackList(image, holder.id, holder.name, roomName, content.kindName, QDateTime(), QDateTime(),
