@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -20,15 +21,20 @@ QDateTime at(int day, const QString& time)
 
 using Found = std::tuple<AlertKind, QString, QDateTime>;
 
-class OpeningAlertsTest : public testing::Test
+class OpeningAlertsTest : public testing::TestWithParam<Backend>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(installation.ok()) << installation.error().toStdString(); }
+    void SetUp() override
+    {
+        FRONTDESK_SKIP_WITHOUT_SERVER();
+        made = std::make_unique<TestInstallation>();
+        ASSERT_TRUE(made->ok()) << made->error().toStdString();
+    }
 
     void issue(const QString& type, const QString& number, const QDateTime& issued,
                const QDateTime& checkIn = {}, const QDateTime& checkOut = {})
     {
-        Database& db = installation.db();
+        Database& db = made->db();
         db.exec(u"INSERT INTO IssCardRec (CardType, CardName, CardNO, IssueCardTime, Operator, UserName, "
                 u"UserID, CheckIn, CheckOut) VALUES (?,'101',?,?,'Desk','Holder','ID',?,?)"_s,
                 {type, number, db.timeValue(issued), db.timeValue(checkIn), db.timeValue(checkOut)});
@@ -36,7 +42,7 @@ protected:
 
     void periods(const QString& number, const QDateTime& issued, const QStringList& fromTo)
     {
-        Database& db = installation.db();
+        Database& db = made->db();
         db.exec(u"INSERT INTO staff_periods (CardNO, IssueCardTime, StartTm, EndTm, From1, To1, From2, To2) "
                 u"VALUES (?,?,?,?,?,?,?,?)"_s,
                 {number, db.timeValue(issued), db.timeValue(at(1, u"00:00:00"_s)),
@@ -46,7 +52,7 @@ protected:
 
     void record(const QString& typeCode, const QString& number, const QDateTime& time)
     {
-        Database& db = installation.db();
+        Database& db = made->db();
         db.exec(u"INSERT INTO AllOpenings (BuildingName, RoomNo, CardType, CardNo, UserName, OpeningsTm, "
                 u"TypeCode, Refused) VALUES ('Main','0101','Card',?,'Holder',?,?,0)"_s,
                 {number, db.timeValue(time), typeCode});
@@ -59,15 +65,15 @@ protected:
         request.last = QDate(2024, 5, 31);
         request.kinds = kinds;
         std::vector<Found> result;
-        for (const OpeningAlert& alert : openingAlerts(installation.db(), request))
+        for (const OpeningAlert& alert : openingAlerts(made->db(), request))
             result.emplace_back(alert.kind, alert.cardNo, alert.time);
         return result;
     }
 
-    TestInstallation installation;
+    std::unique_ptr<TestInstallation> made;
 };
 
-TEST_F(OpeningAlertsTest, PeriodsAcrossMidnightTheirEndMinutesAndANumberIssuedAgain)
+TEST_P(OpeningAlertsTest, PeriodsAcrossMidnightTheirEndMinutesAndANumberIssuedAgain)
 {
     // A night period and a short one at noon; from the 20th the number is another card's, allowed
     // all day.
@@ -97,7 +103,7 @@ TEST_F(OpeningAlertsTest, PeriodsAcrossMidnightTheirEndMinutesAndANumberIssuedAg
     EXPECT_EQ(found(), expected);
 }
 
-TEST_F(OpeningAlertsTest, StaysOfANumberIssuedAgainAndNumbersNobodyIssued)
+TEST_P(OpeningAlertsTest, StaysOfANumberIssuedAgainAndNumbersNobodyIssued)
 {
     issue(u"Guest card"_s, u"D00001"_s, at(10, u"14:00:00"_s), at(10, u"14:00:00"_s), at(12, u"12:00:00"_s));
     issue(u"Guest card"_s, u"D00001"_s, at(15, u"14:00:00"_s), at(15, u"14:00:00"_s), at(17, u"12:00:00"_s));
@@ -115,4 +121,6 @@ TEST_F(OpeningAlertsTest, StaysOfANumberIssuedAgainAndNumbersNobodyIssued)
     EXPECT_EQ(found({AlertKind::UnknownCard}), std::vector<Found>{unknown});
     EXPECT_EQ(found({AlertKind::AfterCheckOut}), (std::vector<Found>{first, second}));
 }
+
+FRONTDESK_ON_BOTH_BACKENDS(OpeningAlertsTest);
 } // namespace
