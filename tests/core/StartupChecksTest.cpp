@@ -103,6 +103,9 @@ TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
     // Back to the first version as an old program left it: every later step undone, newest first.
     const QStringList undo = {
+        // 9: the refused records by type code, time and number.
+        u"DROP INDEX allopenings_refused_type"_s,
+        u"CREATE INDEX allopenings_refused_time ON AllOpenings (OpeningsTm) WHERE Refused=1"_s,
         // 8: guest cards filed by room.
         u"DROP INDEX blacklist_door_rooms"_s,
         u"ALTER TABLE blacklist DROP COLUMN door_room"_s,
