@@ -32,9 +32,12 @@ int guestCard(int room, int stay)
     return 0x100000 + stay * kRooms + room;
 }
 
+// Made once: filling a million records takes a while. Closed by main() while Qt's statics (the
+// database connections' registry among them) still stand.
+std::unique_ptr<TestInstallation> installation;
+
 TestInstallation& filled()
 {
-    static std::unique_ptr<TestInstallation> installation;
     if (installation)
         return *installation;
     installation = std::make_unique<TestInstallation>();
@@ -174,5 +177,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    installation.reset();
     return 0;
 }

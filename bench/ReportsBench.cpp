@@ -24,10 +24,12 @@ namespace {
 constexpr int kRows = 1000000;
 const QDateTime kStart(QDate(2020, 1, 1), QTime(0, 0));
 
-// One installation per density, filled once for every benchmark that uses it.
+// One installation per density, filled once for every benchmark that uses it. Closed by main() while
+// Qt's statics (the database connections' registry among them) still stand.
+std::map<int, std::unique_ptr<TestInstallation>> made;
+
 TestInstallation& filled(int spanDays)
 {
-    static std::map<int, std::unique_ptr<TestInstallation>> made;
     std::unique_ptr<TestInstallation>& installation = made[spanDays];
     if (installation)
         return *installation;
@@ -189,5 +191,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    made.clear();
     return 0;
 }

@@ -185,7 +185,9 @@ TEST_F(QueryPlanTest, EveryAlertRuleReachesTheRecordsByCardOrByRefusedAttempt)
     openingAlerts(db(), request);
 
     QStringList refusedSearches;
-    ASSERT_GE(statements.size(), 6);
+    // One statement for the rules that start from the recorded numbers (the stays and the unknown
+    // numbers), one each for the refused attempts, the periods, the hotel-wide cards and the lost ones.
+    ASSERT_GE(statements.size(), 5);
     for (const auto& [sql, values] : std::as_const(statements)) {
         QSqlQuery plan = db().exec(u"EXPLAIN QUERY PLAN "_s + sql, values);
         while (plan.next()) {

@@ -103,6 +103,9 @@ TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
     // Back to the first version as an old program left it: every later step undone, newest first.
     const QStringList undo = {
+        // 10: the refused records by type code, time and number.
+        u"DROP INDEX allopenings_refused_type"_s,
+        u"CREATE INDEX allopenings_refused_time ON AllOpenings (OpeningsTm) WHERE Refused=1"_s,
         // 9: the register's index by room and issue time, which no statement reads.
         u"CREATE INDEX blacklist_room ON blacklist (Black_RoomName, Black_IssueTm)"_s,
         // 8: guest cards filed by room.

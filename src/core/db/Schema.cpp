@@ -229,11 +229,22 @@ void createVersion9(const Database& db)
     db.exec(u"DROP INDEX blacklist_room"_s);
 }
 
+// Version 10: the refused attempts of a range by the card type code and number the records carry. Most
+// refused records are staff cards turned away outside their hours; the question of which guest cards
+// a lock refused now passes over them, and reaches the table only for the guest attempts whose card
+// was issued then, where the index on the time alone fetched every refused record from the table.
+void createVersion10(const Database& db)
+{
+    db.exec(u"CREATE INDEX allopenings_refused_type ON AllOpenings (TypeCode, OpeningsTm, CardNo) "
+            u"WHERE Refused=1"_s);
+    db.exec(u"DROP INDEX allopenings_refused_time"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3,
-                           &createVersion4, &createVersion5, &createVersion6,
-                           &createVersion7, &createVersion8, &createVersion9};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4,
+                           &createVersion5, &createVersion6, &createVersion7, &createVersion8,
+                           &createVersion9, &createVersion10};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

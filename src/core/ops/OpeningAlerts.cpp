@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -33,10 +34,13 @@ QString timeOfDay(const QString& column)
 }
 
 // `t` within a daily period from `from` to `to` (columns or bound values): the end minute counts
-// whole, and a period whose end is earlier than its start runs across midnight.
+// whole, and a period whose end is earlier than its start runs across midnight. Null (unknown) when
+// either bound is null. `t` is an expression the engine works out at every use, so each branch reads
+// it as few times as it can.
 QString inPeriod(const QString& t, const QString& from, const QString& to)
 {
-    return u"((%2<=%3 AND %1>=%2 AND %1<=%3) OR (%2>%3 AND (%1>=%2 OR %1<=%3)))"_s.arg(t, from, to);
+    return u"(CASE WHEN %2<=%3 THEN %1 BETWEEN %2 AND %3 WHEN %2>%3 THEN NOT (%1>%3 AND %1<%2) END)"_s.arg(
+        t, from, to);
 }
 
 OpeningAlert alertOf(const QSqlQuery& query, AlertKind kind)
@@ -105,33 +109,76 @@ const QString kIssuedThen = u"NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.Car
                             u"AND j.IssueCardTime>i.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm)"_s;
 
 // Every number the records hold, once each (n.CardNo, with a last row of null): one index step per
-// number instead of a pass over every record of the range, which may be millions.
+// number instead of a pass over every record of the range, which may be millions. The walk visits
+// much of the records' index, so the rules that start from it share one walk (MATERIALIZED).
 const QString kRecordedNumbers =
-    u"WITH RECURSIVE n(CardNo) AS (SELECT min(CardNo) FROM AllOpenings UNION ALL "
+    u"WITH RECURSIVE n(CardNo) AS MATERIALIZED (SELECT min(CardNo) FROM AllOpenings UNION ALL "
     u"SELECT (SELECT min(o.CardNo) FROM AllOpenings o WHERE o.CardNo>n.CardNo) FROM n "
-    u"WHERE n.CardNo IS NOT NULL) "_s;
+    u"WHERE n.CardNo IS NOT NULL)"_s;
 
-// Guest cards against their stay, building and room staff cards against their dates: from the
-// numbers the records hold to their log rows whose card has a record in the range after its
-// check-out or before its check-in (the newest and the oldest record of the range are one index step
-// each), to those records of the card issued then, until the number was issued again. (The log holds
-// many stays whose cards no lock ever recorded; the numbers recorded are fewer.)
-void stayRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
+// When the number of the log row `row` (a table or common table with CardNO and IssueCardTime) was
+// issued next, null when never since: the card of that row is the one in hand until then. Worked out
+// once per log row, where asking for every record whether a newer row came before it costs an index
+// search per record.
+QString nextIssue(const QString& row)
 {
-    QSqlQuery query = db.exec(
-        kRecordedNumbers +
-            u"SELECT %1, a.TypeCode, i.CheckIn, i.CheckOut FROM n CROSS JOIN IssCardRec i CROSS JOIN "
-            u"AllOpenings a "
+    return u"(SELECT min(j.IssueCardTime) FROM IssCardRec j WHERE j.CardNO=%1.CardNO "
+           u"AND j.IssueCardTime>%1.IssueCardTime)"_s.arg(row);
+}
+
+// The rules that start from the numbers the records hold, in one statement over one walk of them.
+//
+// `stays`: guest cards against their stay, building and room staff cards against their dates: from
+// the numbers to their log rows whose card has a record in the range after its check-out or before
+// its check-in (the newest and the oldest record of the range are one index step each), to those
+// records of the card issued then, until the number was issued again. (The log holds many stays
+// whose cards no lock ever recorded; the numbers recorded are fewer.) The log rows are gathered first
+// (MATERIALIZED keeps both engines from working out their next issue per record).
+//
+// `unknown`: numbers that neither the log nor the register knows, and their records of the range. (A
+// record is stamped to the minute by a clock that lags the desk's, so "known by then" cannot be told
+// apart from "issued a minute later"; a number the log holds counts as known.) The function cards
+// that carry no number (000000) are left out.
+void recordedNumberRules(const Database& db, const QVariantList& range, bool stays, bool unknown,
+                         QList<OpeningAlert>& out)
+{
+    QString sql = kRecordedNumbers;
+    QStringList parts;
+    QVariantList values;
+    if (stays) {
+        sql +=
+            u", s AS MATERIALIZED (SELECT i.CardNO, i.IssueCardTime, i.CheckIn, i.CheckOut, %1 AS NextIssue "
+            u"FROM n CROSS JOIN IssCardRec i "
             u"WHERE i.CardNO=n.CardNo AND i.CheckOut IS NOT NULL AND i.IssueCardTime<? "
-            u"AND ((SELECT max(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
-            u"AND o.OpeningsTm<?)>i.CheckOut "
-            u"OR (SELECT min(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO AND o.OpeningsTm>=? "
-            u"AND o.OpeningsTm<?)<i.CheckIn) "
-            u"AND a.CardNo=i.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.OpeningsTm>=i.IssueCardTime "
-            u"AND (a.OpeningsTm>i.CheckOut OR a.OpeningsTm<i.CheckIn) AND a.TypeCode IN ('0D','0E') AND %2"_s
-                .arg(kColumns, kIssuedThen),
-        {range.at(1), range.at(0), range.at(1), range.at(0), range.at(1), range.at(0), range.at(1)});
+            u"AND ((SELECT max(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO "
+            u"AND o.OpeningsTm>=? AND o.OpeningsTm<?)>i.CheckOut "
+            u"OR (SELECT min(o.OpeningsTm) FROM AllOpenings o WHERE o.CardNo=i.CardNO "
+            u"AND o.OpeningsTm>=? AND o.OpeningsTm<?)<i.CheckIn))"_s.arg(nextIssue(u"i"_s));
+        values << range.at(1) << range.at(0) << range.at(1) << range.at(0) << range.at(1);
+        parts.append(
+            u"SELECT %1, a.TypeCode, s.CheckIn, s.CheckOut, 0 FROM s CROSS JOIN AllOpenings a "
+            u"WHERE a.CardNo=s.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
+            u"AND a.OpeningsTm>=s.IssueCardTime AND (s.NextIssue IS NULL OR a.OpeningsTm<s.NextIssue) "
+            u"AND (a.OpeningsTm>s.CheckOut OR a.OpeningsTm<s.CheckIn) "
+            u"AND a.TypeCode IN ('0D','0E')"_s.arg(kColumns));
+        values << range.at(0) << range.at(1);
+    }
+    if (unknown) {
+        parts.append(u"SELECT %1, NULL, NULL, NULL, 1 FROM n CROSS JOIN AllOpenings a "
+                     u"WHERE n.CardNo IS NOT NULL AND n.CardNo<>'000000' "
+                     u"AND NOT EXISTS (SELECT 1 FROM IssCardRec i WHERE i.CardNO=n.CardNo) "
+                     u"AND NOT EXISTS (SELECT 1 FROM blacklist b WHERE b.Black_CardNo=n.CardNo) "
+                     u"AND a.CardNo=n.CardNo AND a.OpeningsTm>=? AND a.OpeningsTm<?"_s.arg(kColumns));
+        values << range.at(0) << range.at(1);
+    }
+    if (parts.isEmpty())
+        return;
+    QSqlQuery query = db.exec(sql + u' ' + parts.join(u" UNION ALL "_s), values);
     while (query.next()) {
+        if (query.value(kFirstExtra + 3).toInt() != 0) {
+            out.append(alertOf(query, AlertKind::UnknownCard));
+            continue;
+        }
         const bool guest = query.value(kFirstExtra).toString() == u"0D"_s;
         const QDateTime at = Database::toTime(query.value(5));
         const QDateTime checkIn = Database::toTime(query.value(kFirstExtra + 1));
@@ -176,13 +223,14 @@ void periodRule(const Database& db, const QVariantList& range, QList<OpeningAler
     // records within them cost one index entry each; the numbers are staff cards' by construction.
     const QString t = timeOfDay(u"a.OpeningsTm"_s);
     QSqlQuery query =
-        db.exec(u"SELECT %1 FROM staff_periods p CROSS JOIN AllOpenings a "
-                u"WHERE p.IssueCardTime<? AND a.CardNo=p.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
-                u"AND a.OpeningsTm>=p.IssueCardTime "
-                u"AND (a.OpeningsTm<p.StartTm OR a.OpeningsTm>=p.EndTm OR NOT (%2 OR %3)) "
-                u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=p.CardNO "
-                u"AND j.IssueCardTime>p.IssueCardTime AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(
-                    kColumns, inPeriod(t, u"p.From1"_s, u"p.To1"_s), inPeriod(t, u"p.From2"_s, u"p.To2"_s)),
+        db.exec(u"WITH p AS MATERIALIZED (SELECT s.CardNO, s.IssueCardTime, s.StartTm, s.EndTm, s.From1, "
+                u"s.To1, s.From2, s.To2, %4 AS NextIssue FROM staff_periods s WHERE s.IssueCardTime<?) "
+                u"SELECT %1 FROM p CROSS JOIN AllOpenings a "
+                u"WHERE a.CardNo=p.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
+                u"AND a.OpeningsTm>=p.IssueCardTime AND (p.NextIssue IS NULL OR a.OpeningsTm<p.NextIssue) "
+                u"AND (a.OpeningsTm<p.StartTm OR a.OpeningsTm>=p.EndTm OR NOT (%2 OR %3))"_s.arg(
+                    kColumns, inPeriod(t, u"p.From1"_s, u"p.To1"_s), inPeriod(t, u"p.From2"_s, u"p.To2"_s),
+                    nextIssue(u"s"_s)),
                 {range.at(1), range.at(0), range.at(1)});
     while (query.next())
         out.append(alertOf(query, AlertKind::StaffHours));
@@ -241,23 +289,6 @@ void lostRule(const Database& db, const QVariantList& range, QList<OpeningAlert>
                 {range.at(1), range.at(0), range.at(1)});
     while (query.next())
         out.append(alertOf(query, AlertKind::LostCard));
-}
-
-// Numbers of the range that neither the log nor the register knows, and their records. (A record is
-// stamped to the minute by a clock that lags the desk's, so "known by then" cannot be told apart from
-// "issued a minute later"; a number the log holds counts as known.) The function cards that carry no
-// number (000000) are left out.
-void unknownRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
-{
-    QSqlQuery query = db.exec(
-        kRecordedNumbers + u"SELECT %1 FROM n CROSS JOIN AllOpenings a "
-                           u"WHERE n.CardNo IS NOT NULL AND n.CardNo<>'000000' "
-                           u"AND NOT EXISTS (SELECT 1 FROM IssCardRec i WHERE i.CardNO=n.CardNo) "
-                           u"AND NOT EXISTS (SELECT 1 FROM blacklist b WHERE b.Black_CardNo=n.CardNo) "
-                           u"AND a.CardNo=n.CardNo AND a.OpeningsTm>=? AND a.OpeningsTm<?"_s.arg(kColumns),
-        {range.at(0), range.at(1)});
-    while (query.next())
-        out.append(alertOf(query, AlertKind::UnknownCard));
 }
 
 struct KindName
@@ -352,8 +383,10 @@ QList<OpeningAlert> openingAlerts(const Database& db, const AlertsRequest& reque
     // The end is the next day's start, excluded, so that the last day counts to its very end.
     const QVariantList range{db.timeValue(request.first.startOfDay()),
                              db.timeValue(request.last.addDays(1).startOfDay())};
-    if (wanted(request, {AlertKind::AfterCheckOut, AlertKind::BeforeCheckIn, AlertKind::StaffHours}))
-        stayRule(db, range, alerts);
+    recordedNumberRules(
+        db, range,
+        wanted(request, {AlertKind::AfterCheckOut, AlertKind::BeforeCheckIn, AlertKind::StaffHours}),
+        wanted(request, {AlertKind::UnknownCard}), alerts);
     if (wanted(request, {AlertKind::WrongRoom}))
         wrongRoomRule(db, range, alerts);
     if (wanted(request, {AlertKind::StaffHours}))
@@ -362,21 +395,44 @@ QList<OpeningAlert> openingAlerts(const Database& db, const AlertsRequest& reque
         hotelwideRule(db, request, range, alerts);
     if (wanted(request, {AlertKind::LostCard}))
         lostRule(db, range, alerts);
-    if (wanted(request, {AlertKind::UnknownCard}))
-        unknownRule(db, range, alerts);
 
     if (!request.kinds.isEmpty())
         alerts.removeIf([&](const OpeningAlert& alert) { return !request.kinds.contains(alert.kind); });
-    // The holder and card type come last, so that alerts alike in every field lie side by side.
-    const auto order = [](const OpeningAlert& a) {
-        return std::tie(a.time, a.kind, a.building, a.room, a.cardNo, a.refused, a.cardType, a.holder);
+    // The holder and card type come last, so that alerts alike in every field lie side by side. Each
+    // moment is worked out once: comparing two local times converts both, and there may be many
+    // thousands of alerts to order.
+    const auto rest = [](const OpeningAlert& a) {
+        return std::tie(a.kind, a.building, a.room, a.cardNo, a.refused, a.cardType, a.holder);
     };
-    std::sort(alerts.begin(), alerts.end(),
-              [&](const OpeningAlert& x, const OpeningAlert& y) { return order(x) < order(y); });
+    std::vector<qint64> moment(static_cast<std::size_t>(alerts.size()));
+    std::vector<qsizetype> order(moment.size());
+    for (qsizetype i = 0; i < alerts.size(); ++i) {
+        const QDateTime& time = alerts.at(i).time;
+        moment[static_cast<std::size_t>(i)] = time.isValid() ? time.toMSecsSinceEpoch() : 0;
+        order[static_cast<std::size_t>(i)] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        const OpeningAlert& a = alerts.at(x);
+        const OpeningAlert& b = alerts.at(y);
+        if (a.time.isValid() && b.time.isValid()) {
+            const qint64 ma = moment[static_cast<std::size_t>(x)];
+            const qint64 mb = moment[static_cast<std::size_t>(y)];
+            if (ma != mb)
+                return ma < mb;
+            return rest(a) < rest(b);
+        }
+        return std::tuple_cat(std::tie(a.time), rest(a)) < std::tuple_cat(std::tie(b.time), rest(b));
+    });
     // A staff card both outside its dates and its periods, or a record read from several record
     // cards or found by two rows of the log, is one alert.
-    alerts.erase(std::unique(alerts.begin(), alerts.end()), alerts.end());
-    return alerts;
+    QList<OpeningAlert> ordered;
+    ordered.reserve(alerts.size());
+    for (const qsizetype i : order) {
+        OpeningAlert& alert = alerts[i];
+        if (ordered.isEmpty() || !(ordered.constLast() == alert))
+            ordered.append(std::move(alert));
+    }
+    return ordered;
 }
 
 QList<AlertDayCount> alertsPerDay(const QList<OpeningAlert>& alerts)

@@ -54,6 +54,8 @@ struct OpeningAlert
 
     friend bool operator==(const OpeningAlert&, const OpeningAlert&) = default;
 };
+// Moved as its bytes when a list of many thousands grows.
+Q_DECLARE_TYPEINFO(OpeningAlert, Q_RELOCATABLE_TYPE);
 
 // The night of the master-card rule: from `from` to `to`, across midnight when `to` is earlier.
 struct NightHours
