@@ -43,16 +43,16 @@ QString inPeriod(const QString& t, const QString& from, const QString& to)
         t, from, to);
 }
 
-OpeningAlert alertOf(const QSqlQuery& query, AlertKind kind)
+OpeningAlert alertOf(const ResultRow& row, AlertKind kind)
 {
     return OpeningAlert{kind,
-                        query.value(0).toString(),
-                        query.value(1).toString(),
-                        query.value(2).toString(),
-                        query.value(3).toString(),
-                        query.value(4).toString(),
-                        Database::toTime(query.value(5)),
-                        query.value(6).toInt() != 0};
+                        row.text(0),
+                        row.text(1),
+                        row.text(2),
+                        row.text(3),
+                        row.text(4),
+                        row.time(5).toDateTime(),
+                        row.number(6) != 0};
 }
 
 // The card's rooms as the log keeps them ("101|102"), each as the records name a room lock: the
@@ -173,47 +173,44 @@ void recordedNumberRules(const Database& db, const QVariantList& range, bool sta
     }
     if (parts.isEmpty())
         return;
-    QSqlQuery query = db.exec(sql + u' ' + parts.join(u" UNION ALL "_s), values);
-    while (query.next()) {
-        if (query.value(kFirstExtra + 3).toInt() != 0) {
+    db.forEachRow(sql + u' ' + parts.join(u" UNION ALL "_s), values, [&](const ResultRow& query) {
+        if (query.number(kFirstExtra + 3) != 0) {
             out.append(alertOf(query, AlertKind::UnknownCard));
-            continue;
+            return;
         }
-        const bool guest = query.value(kFirstExtra).toString() == u"0D"_s;
-        const QDateTime at = Database::toTime(query.value(5));
-        const QDateTime checkIn = Database::toTime(query.value(kFirstExtra + 1));
-        const QDateTime checkOut = Database::toTime(query.value(kFirstExtra + 2));
+        const bool guest = query.text(kFirstExtra) == u"0D"_s;
+        const QDateTime at = query.time(5).toDateTime();
+        const QDateTime checkIn = query.time(kFirstExtra + 1).toDateTime();
+        const QDateTime checkOut = query.time(kFirstExtra + 2).toDateTime();
         const bool late = at > checkOut;
         const bool early = checkIn.isValid() && at.addSecs(StartGraceSeconds) < checkIn;
         if (!late && !early)
-            continue;
+            return;
         out.append(alertOf(query, !guest ? AlertKind::StaffHours
                                   : late ? AlertKind::AfterCheckOut
                                          : AlertKind::BeforeCheckIn));
-    }
+    });
 }
 
 // Guest cards the locks refused within their stay at a room lock of a room not on the card: from the
 // refused attempts of the range, which are few.
 void wrongRoomRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
-    QSqlQuery query =
-        db.exec(u"SELECT %1, i.CheckIn, i.CheckOut, i.CardName FROM AllOpenings a CROSS JOIN IssCardRec i "
-                u"WHERE a.Refused=1 AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0D' "
-                u"AND i.CardNO=a.CardNo AND i.IssueCardTime<=a.OpeningsTm AND i.CheckOut IS NOT NULL "
-                u"AND a.OpeningsTm<=i.CheckOut AND %2"_s.arg(kColumns, kIssuedThen),
-                {range.at(0), range.at(1)});
     std::optional<RoomLocks> rooms;
-    while (query.next()) {
-        const QDateTime checkIn = Database::toTime(query.value(kFirstExtra));
-        if (checkIn.isValid() && Database::toTime(query.value(5)).addSecs(StartGraceSeconds) < checkIn)
-            continue;
-        if (!rooms)
-            rooms.emplace(db);
-        if (rooms->wrongRoom(query.value(0).toString(), query.value(1).toString(),
-                             query.value(kFirstExtra + 2).toString()))
-            out.append(alertOf(query, AlertKind::WrongRoom));
-    }
+    db.forEachRow(u"SELECT %1, i.CheckIn, i.CheckOut, i.CardName FROM AllOpenings a CROSS JOIN IssCardRec i "
+                  u"WHERE a.Refused=1 AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0D' "
+                  u"AND i.CardNO=a.CardNo AND i.IssueCardTime<=a.OpeningsTm AND i.CheckOut IS NOT NULL "
+                  u"AND a.OpeningsTm<=i.CheckOut AND %2"_s.arg(kColumns, kIssuedThen),
+                  {range.at(0), range.at(1)}, [&](const ResultRow& query) {
+                      const QDateTime checkIn = query.time(kFirstExtra).toDateTime();
+                      if (checkIn.isValid() &&
+                          query.time(5).toDateTime().addSecs(StartGraceSeconds) < checkIn)
+                          return;
+                      if (!rooms)
+                          rooms.emplace(db);
+                      if (rooms->wrongRoom(query.text(0), query.text(1), query.text(kFirstExtra + 2)))
+                          out.append(alertOf(query, AlertKind::WrongRoom));
+                  });
 }
 
 // Floor and group staff cards against the dates and daily periods they were written with.
@@ -222,18 +219,16 @@ void periodRule(const Database& db, const QVariantList& range, QList<OpeningAler
     // Only the index's columns are looked at before a record breaks the periods, so that the many
     // records within them cost one index entry each; the numbers are staff cards' by construction.
     const QString t = timeOfDay(u"a.OpeningsTm"_s);
-    QSqlQuery query =
-        db.exec(u"WITH p AS MATERIALIZED (SELECT s.CardNO, s.IssueCardTime, s.StartTm, s.EndTm, s.From1, "
-                u"s.To1, s.From2, s.To2, %4 AS NextIssue FROM staff_periods s WHERE s.IssueCardTime<?) "
-                u"SELECT %1 FROM p CROSS JOIN AllOpenings a "
-                u"WHERE a.CardNo=p.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
-                u"AND a.OpeningsTm>=p.IssueCardTime AND (p.NextIssue IS NULL OR a.OpeningsTm<p.NextIssue) "
-                u"AND (a.OpeningsTm<p.StartTm OR a.OpeningsTm>=p.EndTm OR NOT (%2 OR %3))"_s.arg(
-                    kColumns, inPeriod(t, u"p.From1"_s, u"p.To1"_s), inPeriod(t, u"p.From2"_s, u"p.To2"_s),
-                    nextIssue(u"s"_s)),
-                {range.at(1), range.at(0), range.at(1)});
-    while (query.next())
-        out.append(alertOf(query, AlertKind::StaffHours));
+    db.forEachRow(u"WITH p AS MATERIALIZED (SELECT s.CardNO, s.IssueCardTime, s.StartTm, s.EndTm, s.From1, "
+                  u"s.To1, s.From2, s.To2, %4 AS NextIssue FROM staff_periods s WHERE s.IssueCardTime<?) "
+                  u"SELECT %1 FROM p CROSS JOIN AllOpenings a "
+                  u"WHERE a.CardNo=p.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
+                  u"AND a.OpeningsTm>=p.IssueCardTime AND (p.NextIssue IS NULL OR a.OpeningsTm<p.NextIssue) "
+                  u"AND (a.OpeningsTm<p.StartTm OR a.OpeningsTm>=p.EndTm OR NOT (%2 OR %3))"_s.arg(
+                      kColumns, inPeriod(t, u"p.From1"_s, u"p.To1"_s), inPeriod(t, u"p.From2"_s, u"p.To2"_s),
+                      nextIssue(u"s"_s)),
+                  {range.at(1), range.at(0), range.at(1)},
+                  [&](const ResultRow& query) { out.append(alertOf(query, AlertKind::StaffHours)); });
 }
 
 // Emergency cards, every use; master cards, in the night hours.
@@ -261,34 +256,31 @@ void hotelwideRule(const Database& db, const AlertsRequest& request, const QVari
             u")"_s);
         values << masters.at(0) << masters.at(1) << from << to;
     }
-    QSqlQuery query = db.exec(
+    db.forEachRow(
         u"SELECT %1, h.CardType FROM (SELECT DISTINCT CardNO, CardType FROM IssCardRec "
         u"WHERE CardType IN (?,?,?,?)) h CROSS JOIN AllOpenings a "
         u"WHERE a.CardNo=h.CardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? AND a.TypeCode='0C' AND (%2)"_s.arg(
             kColumns, conditions.join(u" OR "_s)),
-        values);
-    while (query.next()) {
-        const QString type = query.value(kFirstExtra).toString();
-        OpeningAlert alert =
-            alertOf(query, emergencies.contains(type) ? AlertKind::Emergency : AlertKind::MasterAtNight);
-        // The records name every numbered 0C card a master card; the log knows which it is.
-        alert.cardType = type;
-        out.append(alert);
-    }
+        values, [&](const ResultRow& query) {
+            const QString type = query.text(kFirstExtra);
+            OpeningAlert alert =
+                alertOf(query, emergencies.contains(type) ? AlertKind::Emergency : AlertKind::MasterAtNight);
+            // The records name every numbered 0C card a master card; the log knows which it is.
+            alert.cardType = type;
+            out.append(alert);
+        });
 }
 
 // A lost card's openings from its replacement on, until its number was issued again.
 void lostRule(const Database& db, const QVariantList& range, QList<OpeningAlert>& out)
 {
-    QSqlQuery query =
-        db.exec(u"SELECT %1 FROM card_replacements r CROSS JOIN AllOpenings a "
-                u"WHERE r.ReplacedAt<? AND a.CardNo=r.LostCardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
-                u"AND a.OpeningsTm>=r.ReplacedAt AND a.TypeCode IN ('0D','0E') "
-                u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=r.LostCardNO "
-                u"AND j.IssueCardTime>r.ReplacedAt AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(kColumns),
-                {range.at(1), range.at(0), range.at(1)});
-    while (query.next())
-        out.append(alertOf(query, AlertKind::LostCard));
+    db.forEachRow(u"SELECT %1 FROM card_replacements r CROSS JOIN AllOpenings a "
+                  u"WHERE r.ReplacedAt<? AND a.CardNo=r.LostCardNO AND a.OpeningsTm>=? AND a.OpeningsTm<? "
+                  u"AND a.OpeningsTm>=r.ReplacedAt AND a.TypeCode IN ('0D','0E') "
+                  u"AND NOT EXISTS (SELECT 1 FROM IssCardRec j WHERE j.CardNO=r.LostCardNO "
+                  u"AND j.IssueCardTime>r.ReplacedAt AND j.IssueCardTime<=a.OpeningsTm)"_s.arg(kColumns),
+                  {range.at(1), range.at(0), range.at(1)},
+                  [&](const ResultRow& query) { out.append(alertOf(query, AlertKind::LostCard)); });
 }
 
 struct KindName
