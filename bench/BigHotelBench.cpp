@@ -7,6 +7,7 @@
 #include "FixedClock.h"
 #include "RecordingMessages.h"
 #include "TestInstallation.h"
+#include "core/Clock.h"
 #include "core/Random.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
@@ -140,6 +141,8 @@ BENCHMARK(RoomBoardOfABuilding)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // As the programs do: the local time zone read once, not at every time converted.
+    settleLocalTimeZone();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
