@@ -17,6 +17,7 @@
 
 class CardTransactions;
 class Clock;
+class Database;
 class Encoder;
 class Random;
 struct CardLayer;
@@ -122,6 +123,7 @@ private:
     // Plain output goes out line by line as the command makes it.
     void line(const QString& text);
     void line(QByteArray text);
+    void readEachPageOnce(const Database& db) const;
     // A listing's array in the JSON document, written element by element as the rows come: the
     // document's fields so far go out first, those inserted later after the array, so that memory
     // stays the same whatever the row count.

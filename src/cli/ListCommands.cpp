@@ -88,14 +88,6 @@ private:
     mutable QByteArray m_scratch; // a column's text where the row cannot lend its own bytes
 };
 
-// A listing of its own process reads each page of its rows once: the cache that serves a desk's
-// repeated queries (core/db/Database) would only hold the process's memory up as the rows go by.
-void readEachPageOnce(const Database& db)
-{
-    if (db.dialect() == SqlDialect::Sqlite)
-        db.exec(u"PRAGMA cache_size=-2048"_s);
-}
-
 std::optional<QDate> dateOption(const CliArguments& args, const QString& option)
 {
     if (!args.has(option))
@@ -107,6 +99,15 @@ std::optional<QDate> dateOption(const CliArguments& args, const QString& option)
 }
 } // namespace
 
+// A listing of its own process reads each page of its rows once: the cache that serves a desk's
+// repeated queries (core/db/Database) would only hold the process's memory up as the rows go by. A host
+// (the key server) keeps its cache.
+void FrontDeskCli::readEachPageOnce(const Database& db) const
+{
+    if (!m_host && db.dialect() == SqlDialect::Sqlite)
+        db.exec(u"PRAGMA cache_size=-2048"_s);
+}
+
 int FrontDeskCli::rooms(TDm& dm)
 {
     const QString building = m_args.value(u"--building"_s).trimmed();
@@ -117,8 +118,7 @@ int FrontDeskCli::rooms(TDm& dm)
     // A floor without a building is that floor of every building.
     if (const int code = start(dm, u"F2"_s); code != Success)
         return code;
-    if (!m_host)
-        readEachPageOnce(dm.db());
+    readEachPageOnce(dm.db());
 
     const QString buildingText = dm.text(TextKey{"label", "lb0"});
     const QString floorText = dm.text(TextKey{"label", "lb10"});
@@ -185,8 +185,7 @@ int FrontDeskCli::blacklist(TDm& dm)
     const QString room = m_args.value(u"--room"_s).trimmed();
     if (const int code = start(dm, u"F2"_s); code != Success)
         return code;
-    if (!m_host)
-        readEachPageOnce(dm.db());
+    readEachPageOnce(dm.db());
 
     const QString& guest = m_names.guest();
     QList<BlackListScope> listings;
@@ -245,8 +244,7 @@ int FrontDeskCli::issueLog(TDm& dm)
     // As the menu item m7: any operator who is logged in.
     if (const int code = start(dm, QString()); code != Success)
         return code;
-    if (!m_host)
-        readEachPageOnce(dm.db());
+    readEachPageOnce(dm.db());
 
     IssueLogQuery query = IssueLogQuery::lastMonth(dm.clock().now().date());
     if (from->isValid())
@@ -304,8 +302,7 @@ int FrontDeskCli::openings(TDm& dm)
     // As the menu item m6.
     if (const int code = start(dm, u"F6"_s); code != Success)
         return code;
-    if (!m_host)
-        readEachPageOnce(dm.db());
+    readEachPageOnce(dm.db());
 
     const DatePattern::Stamper stamp(dm.session().datePattern);
     QStringList headings{dm.text(TextKey{"label", "lb0"}),  dm.text(TextKey{"label", "lb1"}),
