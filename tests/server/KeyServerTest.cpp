@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         CliFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(served.ok()) << served.error().toStdString();
         ASSERT_EQ(servedStore.newCard(CardKind::Classic1K, false, {}, QString::fromLatin1(kSerial)),
                   QString::fromLatin1(kSerial));
