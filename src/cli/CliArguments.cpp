@@ -187,6 +187,8 @@ QString cliUsage()
 
 Works on the installation folder DIR (default: the program's folder when run where it was built,
 else frontdesk in the user's data folder) with its encoder settings, as the operator ID. The password is taken from FRONTDESK_PASSWORD or, on a terminal, asked for.
+A script may set FRONTDESK_TOKEN to a key-server token in force instead (see api-tokens): it then
+works as the token's operator, --operator may be left out, and api-tokens and operators are refused.
 
 Commands:
   guest-card new|duplicate --building B --rooms R[,R...] --name N --id I

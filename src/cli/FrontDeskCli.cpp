@@ -3,9 +3,11 @@
 #include "PasswordPrompt.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
+#include "core/ops/ApiTokens.h"
 #include "core/ops/CardLayer.h"
 #include "core/ops/InstallationMaker.h"
 #include "core/ops/Login.h"
+#include "core/ops/Operators.h"
 #include "reports/DeskReports.h"
 
 #include <QGuiApplication>
@@ -155,13 +157,25 @@ int FrontDeskCli::start(TDm& dm, const QString& permission)
             return fail(Refused, dm, TextKey{"Message", "Msg33"});
         return permission.isEmpty() || dm.Get_permission(permission) ? Success : Refused;
     }
-    if (m_args.operatorId.trimmed().isEmpty())
+    const bool byToken = qEnvironmentVariableIsSet("FRONTDESK_TOKEN");
+    if (!byToken && m_args.operatorId.trimmed().isEmpty())
         return usage(u"--operator ID is needed"_s);
     // The data module has shown what failed: configuration, language or database.
     if (!dm.DataModuleCreate())
         return DatabaseFailure;
     m_names = CardTypeNames::read(*dm.stores().LanguageStore());
 
+    const int loggedIn = byToken ? logInByToken(dm) : logInByPassword(dm);
+    if (loggedIn != Success)
+        return loggedIn;
+    // Get_permission shows Msg34 itself, as the menu does.
+    if (!permission.isEmpty() && !dm.Get_permission(permission))
+        return Refused;
+    return Success;
+}
+
+int FrontDeskCli::logInByPassword(TDm& dm)
+{
     const std::optional<QString> password = operatorPassword(dm.text(TextKey{"label", "Password"}) + u": "_s);
     if (!password)
         return usage(u"no password: set FRONTDESK_PASSWORD, or run on a terminal to be asked"_s);
@@ -171,9 +185,24 @@ int FrontDeskCli::start(TDm& dm, const QString& permission)
     };
     if (attemptLogin(dm, m_args.operatorId, *password, sleep).result != LoginAttempt::Result::LoggedIn)
         return fail(Refused, dm, TextKey{"Message", "Msg33"});
-    // Get_permission shows Msg34 itself, as the menu does.
-    if (!permission.isEmpty() && !dm.Get_permission(permission))
-        return Refused;
+    return Success;
+}
+
+int FrontDeskCli::logInByToken(TDm& dm)
+{
+    // Who may log in, and with which token, is changed with a password: a token that leaked must not
+    // make itself more tokens or an operator of its own.
+    if (m_args.command == u"api-tokens"_s || m_args.command == u"operators"_s)
+        return fail(Refused, m_args.command + u" needs the operator's password, not a token"_s);
+    const std::optional<ApiTokens::TokenRow> token =
+        ApiTokens::find(dm.db(), qEnvironmentVariable("FRONTDESK_TOKEN").trimmed());
+    const std::optional<OperatorRow> holder =
+        token ? Operators::find(dm.db(), token->operatorId) : std::optional<OperatorRow>();
+    const QString named = m_args.operatorId.trimmed();
+    if (!holder || (!named.isEmpty() && named != holder->id))
+        return fail(Refused, dm, TextKey{"Message", "Msg33"});
+    dm.session().CurrentStaffID = holder->id;
+    dm.session().CurrentStaffName = holder->name;
     return Success;
 }
 

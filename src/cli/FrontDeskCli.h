@@ -74,6 +74,11 @@ private:
     int initHome();
     // Starts the data module, logs the operator in and checks the permission (none when empty).
     int start(TDm& dm, const QString& permission);
+    // The operator of --operator with the password of FRONTDESK_PASSWORD or typed; or, with
+    // FRONTDESK_TOKEN set, the operator of that key-server token in force (a script's way in: no
+    // password kept in its files, and no password hash at every run). Success or the failure.
+    int logInByPassword(TDm& dm);
+    int logInByToken(TDm& dm);
     int dispatch(TDm& dm);
     // Generates the authorization code when still unset, makes the card layer and opens the encoder;
     // Success or the failure.

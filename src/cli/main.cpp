@@ -1,5 +1,6 @@
 #include "FrontDeskCli.h"
 #include "core/Clock.h"
+#include "core/ListMemory.h"
 #include "core/Random.h"
 #include "core/settings/Installation.h"
 
@@ -12,6 +13,7 @@
 int main(int argc, char* argv[])
 {
     settleLocalTimeZone();
+    keepListMemoryForReuse();
     // A listing of a long history goes out in blocks of 64 KiB rather than the C library's 4 KiB
     // (a terminal still sees each line as it comes).
     static char outputBuffer[1 << 16];

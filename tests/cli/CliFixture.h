@@ -78,6 +78,9 @@ protected:
         env.remove(QStringLiteral("FRONTDESK_NEW_PASSWORD"));
         if (!newPassword.isNull())
             env.insert(QStringLiteral("FRONTDESK_NEW_PASSWORD"), newPassword);
+        env.remove(QStringLiteral("FRONTDESK_TOKEN"));
+        if (!token.isNull())
+            env.insert(QStringLiteral("FRONTDESK_TOKEN"), token);
         env.insert(QStringLiteral("FRONTDESK_TEST_NOW"), now);
         env.insert(QStringLiteral("FRONTDESK_TEST_SEED"), QStringLiteral("7"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
@@ -119,6 +122,8 @@ protected:
 
     // FRONTDESK_NEW_PASSWORD of the next runs; unset when null.
     QString newPassword;
+    // FRONTDESK_TOKEN of the next runs; unset when null.
+    QString token;
     // Another installation the next runs work on, when set.
     QString home;
     // The command line on the still clock and the seed; a test may run the shipped one instead.

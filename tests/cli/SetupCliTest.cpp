@@ -92,6 +92,71 @@ TEST_P(SetupCliTest, APasswordChangedOnTheCommandLineIsTheOnlyOneThatLogsIn)
     EXPECT_EQ(cli(rooms, u"30"_s, u"second-password"_s).exitCode, 0);
 }
 
+// A script logs in with a key-server token instead of a password: as the token's operator, with that
+// operator's rights, and only while the token is in force.
+TEST_P(SetupCliTest, AScriptWithATokenActsAsItsOperatorUntilTheTokenIsRevoked)
+{
+    newPassword = u"rita-password"_s;
+    ASSERT_EQ(cli({u"operators"_s, u"add"_s, u"30"_s, u"--name"_s, u"Rita"_s}).exitCode, 0);
+    newPassword = QString();
+    ASSERT_EQ(cli({u"permissions"_s, u"set"_s, u"30"_s, u"F2"_s}).exitCode, 0);
+    const CliRun added = cli({u"--json"_s, u"api-tokens"_s, u"add"_s, u"night audit"_s, u"--for"_s, u"30"_s});
+    ASSERT_EQ(added.exitCode, 0) << ::testing::PrintToString(added);
+    const QString secret = added.json()[u"token"_s].toString();
+    ASSERT_FALSE(secret.isEmpty()) << ::testing::PrintToString(added);
+
+    const QStringList guestCard{u"guest-card"_s, u"new"_s, u"--building"_s, u"Main"_s,
+                                u"--rooms"_s,    u"101"_s, u"--name"_s,     u"Guest"_s,
+                                u"--id"_s,       u"P-1"_s, u"--nights"_s,   u"1"_s};
+    token = secret;
+    // No --operator and no password: the token names the operator.
+    const CliRun written = cli(guestCard, QString(), QString());
+    ASSERT_EQ(written.exitCode, 0) << ::testing::PrintToString(written);
+    EXPECT_EQ(stored(u"SELECT Operator FROM IssCardRec"_s), u"Rita"_s);
+    EXPECT_EQ(cli({u"rooms"_s}, u"30"_s, QString()).exitCode, 0);
+
+    const QString msg33 = text(TextKey{"Message", "Msg33"});
+    struct Case
+    {
+        const char* what;
+        QString token;
+        QString operatorId;
+        QStringList command;
+        QString error;
+    };
+    const QList<Case> refused{
+        {"another operator named", secret, u"1"_s, {u"rooms"_s}, msg33},
+        {"a token that is not one", secret + u"0"_s, QString(), {u"rooms"_s}, msg33},
+        {"a right the operator lacks",
+         secret,
+         QString(),
+         {u"settings"_s, u"get"_s},
+         text(TextKey{"Message", "Msg34"})},
+        {"making tokens",
+         secret,
+         QString(),
+         {u"api-tokens"_s, u"list"_s},
+         u"api-tokens needs the operator's password, not a token"_s},
+        {"changing operators",
+         secret,
+         QString(),
+         {u"operators"_s, u"list"_s},
+         u"operators needs the operator's password, not a token"_s},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        token = c.token;
+        const CliRun run = cli(c.command, c.operatorId, QString());
+        EXPECT_EQ(run.exitCode, kRefused) << ::testing::PrintToString(run);
+        EXPECT_EQ(run.errLines(), QStringList{c.error});
+    }
+
+    token = QString();
+    ASSERT_EQ(cli({u"api-tokens"_s, u"revoke"_s, u"night audit"_s}).exitCode, 0);
+    token = secret;
+    EXPECT_EQ(cli({u"rooms"_s}, QString(), QString()).exitCode, kRefused);
+}
+
 TEST_P(SetupCliTest, RefusedChangesEndWithTheWindowsTextAndWriteNothing)
 {
     const QString before = passwords();
