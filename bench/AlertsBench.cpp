@@ -5,6 +5,7 @@
 
 #include "TestInstallation.h"
 #include "core/Clock.h"
+#include "core/ListMemory.h"
 #include "core/db/Database.h"
 #include "core/ops/OpeningAlerts.h"
 
@@ -174,6 +175,7 @@ int main(int argc, char** argv)
 {
     // As the programs run: the local time zone read once.
     settleLocalTimeZone();
+    keepListMemoryForReuse();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include "RecordingMessages.h"
 #include "TestInstallation.h"
 #include "core/Clock.h"
+#include "core/ListMemory.h"
 #include "core/Random.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
 {
     // As the programs do: the local time zone read once, not at every time converted.
     settleLocalTimeZone();
+    keepListMemoryForReuse();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "RecordingMessages.h"
 #include "TestInstallation.h"
 #include "core/Clock.h"
+#include "core/ListMemory.h"
 #include "core/Random.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
@@ -186,6 +187,7 @@ BENCHMARK(Xlsx10000Rows)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     settleLocalTimeZone();
+    keepListMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 #include "InitHome.h"
 #include "Startup.h"
 #include "core/Clock.h"
+#include "core/ListMemory.h"
 #include "gui/FrontDeskApplication.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ int usage(const QString& reason)
 int main(int argc, char* argv[])
 {
     settleLocalTimeZone();
+    keepListMemoryForReuse();
     for (int i = 1; i < argc; ++i) {
         // Making an installation needs no display, so no window system is loaded for it.
         if (std::strcmp(argv[i], "--init-home") == 0 || std::strncmp(argv[i], "--init-home=", 12) == 0) {

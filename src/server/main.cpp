@@ -1,6 +1,7 @@
 // frontdesk-server: the key server for a property-management system, on an installation folder.
 #include "KeyServer.h"
 #include "core/Clock.h"
+#include "core/ListMemory.h"
 #include "core/Random.h"
 
 #include <QCommandLineParser>
@@ -33,6 +34,7 @@ void writeLine(const QString& text)
 int main(int argc, char* argv[])
 {
     settleLocalTimeZone();
+    keepListMemoryForReuse();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
