@@ -98,16 +98,20 @@ void NewGuestCard(benchmark::State& state)
 }
 BENCHMARK(NewGuestCard)->ArgName("big")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The timer's clock goes on from one repetition to the next, so that each finds the stays that ended in
+// its five minutes (starting again from the hotel's now, it would find them all gone). The register's
+// stays end over some 36 days, 10,000 runs of the timer: a fixed count of runs a repetition keeps
+// twenty repetitions within them.
 void ReleaseTimer(benchmark::State& state)
 {
     Desk& d = desk(true);
-    QDateTime now = d.clock.now();
+    static QDateTime now = d.clock.now();
     for (auto _ : state) {
         now = now.addSecs(300);
         releaseExpiredStays(d.dm->db(), now, d.names.guest(), true);
     }
 }
-BENCHMARK(ReleaseTimer)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ReleaseTimer)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Guest mode by room (arg 0), every staff card by holder name (arg 1).
 void BlackListPrefixSearch(benchmark::State& state)
