@@ -50,7 +50,7 @@ bool historyGrouping(const QString& sql, const QString& detail)
 // prefix range and the order cannot come from one index, and the range leaves few rows to sort.
 bool prefixSearchOrder(const QString& sql, const QString& detail)
 {
-    return sql.contains(u"lower("_s) && detail.startsWith(u"USE TEMP B-TREE FOR ORDER BY"_s);
+    return sql.contains(u" LIKE "_s) && detail.startsWith(u"USE TEMP B-TREE FOR ORDER BY"_s);
 }
 
 // The listings put cards of the same second in number order: the index hands the rows over by time,

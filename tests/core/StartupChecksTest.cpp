@@ -103,6 +103,9 @@ TEST_F(StartupChecksTest, AnOlderDatabaseIsUpgradedAtStart)
 {
     // Back to the first version as an old program left it: every later step undone, newest first.
     const QStringList undo = {
+        // 11: the register's indexes by lower-cased room and by room's check-in.
+        u"CREATE INDEX blacklist_type_room_lower ON blacklist (Black_Type, lower(Black_RoomName))"_s,
+        u"CREATE INDEX blacklist_room_checkin ON blacklist (Black_RoomName, building_name, Black_Type, CheckIn)"_s,
         // 10: the refused records by type code, time and number.
         u"DROP INDEX allopenings_refused_type"_s,
         u"CREATE INDEX allopenings_refused_time ON AllOpenings (OpeningsTm) WHERE Refused=1"_s,

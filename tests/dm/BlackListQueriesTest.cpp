@@ -132,4 +132,43 @@ TEST_P(BlackListQueriesTest, TypingNarrowsByPrefixPattern)
     }
 }
 
+TEST_P(BlackListQueriesTest, ARoomPrefixIgnoresLetterCase)
+{
+    // Rooms named with letters, in either case, around the typed prefix in the order of the text.
+    const struct
+    {
+        const char* number;
+        const char* room;
+    } rooms[] = {{"l1", "AB1"}, {"l2", "ab2"}, {"l3", "aB3"}, {"l4", "Ac4"}, {"l5", "AA5"},
+                 {"l6", "b6"},  {"l7", "Z7"},  {"l8", "a[8"}, {"l9", "ab"}};
+    int minutesAgo = 100;
+    for (const auto& room : rooms)
+        addRegisterRow(db(), {QString::fromLatin1(room.number),
+                              {},
+                              {},
+                              clock.now().addSecs(-60 * minutesAgo--),
+                              names.P7,
+                              QString::fromLatin1(room.room),
+                              u"A"_s,
+                              {},
+                              {}});
+    const struct
+    {
+        const char* typed;
+        QStringList expected;
+    } cases[] = {
+        {"ab", {u"l9"_s, u"l3"_s, u"l2"_s, u"l1"_s}},
+        {"AB", {u"l9"_s, u"l3"_s, u"l2"_s, u"l1"_s}},
+        {"a", {u"l9"_s, u"l8"_s, u"l5"_s, u"l4"_s, u"l3"_s, u"l2"_s, u"l1"_s}},
+        {"aB2", {u"l2"_s}},
+        {"z", {u"l7"_s}},
+        {"a[", {u"l8"_s}},
+        {"a_3", {u"l3"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(numbers(blackListSearch(db(), guest(), QString::fromLatin1(c.typed))), c.expected);
+    }
+}
+
 FRONTDESK_ON_BOTH_BACKENDS(BlackListQueriesTest);

@@ -251,8 +251,8 @@ TEST_P(GuestCardTest, ADuplicateCarriesTheRecordedCheckInAndANewNumber)
             .toInt(),
         2);
 
-    // The newest recorded stay counts; a row without a check-in, another room and another card type
-    // do not.
+    // The newest recorded stay counts; a row without a check-in, another room, another building and
+    // another card type do not.
     const QDateTime later(QDate(2024, 5, 11), QTime(9, 5, 7));
     const auto stay = [this](const char* number, const QString& type, const QString& room,
                              const QDateTime& checkIn) {
@@ -262,6 +262,7 @@ TEST_P(GuestCardTest, ADuplicateCarriesTheRecordedCheckInAndANewNumber)
     stay("2", names.guest(), u"305"_s, {});
     stay("3", u"Staff"_s, u"305"_s, later.addDays(1));
     stay("4", names.guest(), u"3051"_s, later.addDays(2));
+    addRegisterRow(db(), {u"5"_s, {}, {}, {}, names.guest(), u"305"_s, u"Annex"_s, later.addDays(3), {}});
     const GuestCardOutcome third = issue(duplicate);
     ASSERT_EQ(third.status, GuestCardOutcome::Status::Written);
     EXPECT_EQ(third.checkIn, later);

@@ -240,11 +240,21 @@ void createVersion10(const Database& db)
     db.exec(u"DROP INDEX allopenings_refused_time"_s);
 }
 
+// Version 11: two indexes of the register fewer, so that every card leaving it (the release timer's
+// many) is taken out of two trees fewer. The window's search of guest cards by room prefix reads the
+// index of type, room and time over the range of the room name that spans both letter cases, and a
+// room's latest check-in is the greatest among that room's few guest cards, read from the same index.
+void createVersion11(const Database& db)
+{
+    db.exec(u"DROP INDEX blacklist_type_room_lower"_s);
+    db.exec(u"DROP INDEX blacklist_room_checkin"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2, &createVersion3, &createVersion4,
-                           &createVersion5, &createVersion6, &createVersion7, &createVersion8,
-                           &createVersion9, &createVersion10};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2,  &createVersion3, &createVersion4,
+                           &createVersion5, &createVersion6,  &createVersion7, &createVersion8,
+                           &createVersion9, &createVersion10, &createVersion11};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

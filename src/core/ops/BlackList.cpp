@@ -57,29 +57,44 @@ QString like(const Database& db)
     return db.dialect() == SqlDialect::Postgres ? u"ILIKE ? ESCAPE ''"_s : u"LIKE ?"_s;
 }
 
+// How a prefix bounds the column on SQLite: as a range of lower(column), which an index on that
+// expression serves, or as the range of the column itself that holds every way of writing the prefix
+// in either letter case (upper-case letters sort before lower-case ones), which an index on the
+// column serves. The latter also holds other texts the LIKE then turns away, such as "Ab" for "aa".
+enum class Bound
+{
+    Lowered,
+    EitherCase
+};
+
 // The condition that `column` starts with the typed text as LIKE reads it, and its values. On SQLite
 // the literal start of the text (up to a wildcard or a letter whose case SQLite does not fold) also
-// bounds lower(column) as a range, which the index on lower(column) serves; the LIKE still decides.
-// PostgreSQL orders text by its collation, where a prefix is no range, so it has the LIKE alone.
-QString startsWith(const Database& db, const QString& column, const QString& typed, QVariantList* values)
+// bounds the column as a range (see Bound); the LIKE still decides. PostgreSQL orders text by its
+// collation, where a prefix is no range, so it has the LIKE alone.
+QString startsWith(const Database& db, const QString& column, const QString& typed, Bound bound,
+                   QVariantList* values)
 {
     QString condition = column + u' ' + like(db) + u" AND "_s;
     values->append(typed + u'%');
     if (db.dialect() != SqlDialect::Sqlite)
         return condition;
-    QString prefix;
+    QString lower;
+    QString upper;
     for (const QChar c : typed) {
-        if (c == u'%' || c == u'_' || c.unicode() >= 0x7f)
+        const char16_t u = c.unicode();
+        if (u == u'%' || u == u'_' || u >= 0x7f)
             break;
-        prefix += c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c;
+        lower += u >= u'A' && u <= u'Z' ? QChar(u + 32) : c;
+        upper += u >= u'a' && u <= u'z' ? QChar(u - 32) : c;
     }
-    if (prefix.isEmpty())
+    if (lower.isEmpty())
         return condition;
-    QString next = prefix;
+    QString next = lower;
     next.back() = QChar(next.back().unicode() + 1);
-    values->append(prefix);
+    values->append(bound == Bound::Lowered ? lower : upper);
     values->append(next);
-    return condition + u"lower("_s + column + u")>=? AND lower("_s + column + u")<? AND "_s;
+    const QString bounded = bound == Bound::Lowered ? u"lower("_s + column + u')' : column;
+    return condition + bounded + u">=? AND "_s + bounded + u"<? AND "_s;
 }
 } // namespace
 
@@ -116,12 +131,12 @@ QList<BlackListRow> blackListSearch(const Database& db, const BlackListScope& sc
     return collected([&](const Each& each) {
         QVariantList values;
         if (scope.guestMode()) {
-            const QString condition = startsWith(db, u"Black_RoomName"_s, typed, &values);
+            const QString condition = startsWith(db, u"Black_RoomName"_s, typed, Bound::EitherCase, &values);
             ::each(db, condition + u"Black_Type=? ORDER BY Black_IssueTm DESC, Black_CardNo DESC"_s,
                    values + QVariantList{scope.guestTypeName}, each);
             return;
         }
-        const QString condition = startsWith(db, u"Staff_name"_s, typed, &values);
+        const QString condition = startsWith(db, u"Staff_name"_s, typed, Bound::Lowered, &values);
         // Where the typed prefix bounds a range of the name index, it narrows the rows, which are
         // sorted anyway: one statement reads each holder's rows once, where the two ranges of
         // eachOtherType would read them twice.

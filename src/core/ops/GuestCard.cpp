@@ -47,15 +47,16 @@ bool storable(const QDateTime& time)
     return time.isValid() && time.date().year() >= 2000 && time.date().year() <= 2099;
 }
 
-// The check-in of the newest card recorded for this stay (same building, room list and guest type).
-// Rows without a check-in are skipped: the two engines sort nulls at opposite ends.
+// The latest check-in recorded for this stay (same building, room list and guest type); rows without
+// one do not count. Read as the greatest of the room's guest cards, which the index of type and room
+// hands over (a room holds few at a time), rather than sorted by an index of its own that every card
+// written and every card leaving the register would have to keep up.
 QDateTime recordedCheckIn(const Database& db, const QString& building, const QString& rooms,
                           const QString& type)
 {
-    QSqlQuery query = db.exec(u"SELECT CheckIn FROM blacklist WHERE building_name=? AND Black_RoomName=? AND "
-                              u"Black_Type=? AND CheckIn IS NOT NULL ORDER BY CheckIn DESC LIMIT 1"_s,
-                              {building, rooms, type});
-    return query.next() ? Database::toTime(query.value(0)) : QDateTime();
+    return Database::toTime(db.scalar(u"SELECT max(CheckIn) FROM blacklist WHERE Black_Type=? AND "
+                                      u"Black_RoomName=? AND building_name=?"_s,
+                                      {type, rooms, building}));
 }
 
 std::uint8_t subRoomByte(const std::array<bool, 4>& subRoom)
