@@ -125,6 +125,11 @@ TEST_P(ReleaseTimerTest, AFailureLeavesRegisterAndRoomsAsTheyWere)
     EXPECT_THROW(releaseExpiredStays(db(), now, guest, true), DatabaseError);
     EXPECT_EQ(registerCards(), QStringList{u"000001"_s});
     EXPECT_EQ(occupied(), QStringList{u"101"_s});
+    // The timer keeps its statements' journal in memory only while it runs, failed or not: a long
+    // listing's sort on the same connection still goes to a file.
+    if (db().dialect() == SqlDialect::Sqlite) {
+        EXPECT_EQ(db().scalar(u"PRAGMA temp_store"_s).toInt(), 0);
+    }
 }
 
 FRONTDESK_ON_BOTH_BACKENDS(ReleaseTimerTest);

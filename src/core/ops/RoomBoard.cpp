@@ -55,6 +55,39 @@ bool anythingEnded(const Database& db, const QVariant& time, const QString& gues
            (showStates &&
             !db.scalar(u"SELECT 1 FROM room WHERE CheckOut<? AND room_sta<>1 LIMIT 1"_s, {time}).isNull());
 }
+
+// Within a transaction, SQLite first copies every page a statement changes to a statement journal, so
+// as to undo that statement alone, and writes the journal to a temporary file once it passes 64 KiB: for
+// the timer, whose deletions change a few hundred KiB of index pages, that cost a third of its work. The
+// journal stays in memory while temporary storage is kept there, a setting read as a transaction begins
+// and put back once it ended (a long listing's sort still goes to a file). The setting is for the
+// connection alone; a server keeps no such journal.
+class StatementJournalInMemory
+{
+public:
+    explicit StatementJournalInMemory(const Database& db)
+        : m_db(db), m_sqlite(db.dialect() == SqlDialect::Sqlite)
+    {
+        if (m_sqlite)
+            m_db.scalar(u"PRAGMA temp_store=MEMORY"_s);
+    }
+    ~StatementJournalInMemory()
+    {
+        if (!m_sqlite)
+            return;
+        try {
+            m_db.scalar(u"PRAGMA temp_store=DEFAULT"_s);
+        } catch (const DatabaseError&) {
+            // Only the connection's memory is at stake, and the timer's own error is the one reported.
+        }
+    }
+    StatementJournalInMemory(const StatementJournalInMemory&) = delete;
+    StatementJournalInMemory& operator=(const StatementJournalInMemory&) = delete;
+
+private:
+    const Database& m_db;
+    bool m_sqlite;
+};
 } // namespace
 
 void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,
@@ -63,6 +96,7 @@ void releaseExpiredStays(const Database& db, const QDateTime& now, const QString
     const QVariant time = db.timeValue(now);
     if (!anythingEnded(db, time, guestTypeName, showStates))
         return;
+    const StatementJournalInMemory journal(db);
     Transaction transaction(db);
     // Two searches on the index of type and check-out: joined by OR, the engine would read every row
     // of the type instead. Run through scalar(), which keeps them prepared: the timer runs the same
