@@ -157,15 +157,15 @@ int FrontDeskCli::start(TDm& dm, const QString& permission)
             return fail(Refused, dm, TextKey{"Message", "Msg33"});
         return permission.isEmpty() || dm.Get_permission(permission) ? Success : Refused;
     }
-    const bool byToken = qEnvironmentVariableIsSet("FRONTDESK_TOKEN");
-    if (!byToken && m_args.operatorId.trimmed().isEmpty())
+    const std::optional<QString> token = scriptToken();
+    if (!token && m_args.operatorId.trimmed().isEmpty())
         return usage(u"--operator ID is needed"_s);
     // The data module has shown what failed: configuration, language or database.
     if (!dm.DataModuleCreate())
         return DatabaseFailure;
     m_names = CardTypeNames::read(*dm.stores().LanguageStore());
 
-    const int loggedIn = byToken ? logInByToken(dm) : logInByPassword(dm);
+    const int loggedIn = token ? logInByToken(dm, *token) : logInByPassword(dm);
     if (loggedIn != Success)
         return loggedIn;
     // Get_permission shows Msg34 itself, as the menu does.
@@ -188,14 +188,13 @@ int FrontDeskCli::logInByPassword(TDm& dm)
     return Success;
 }
 
-int FrontDeskCli::logInByToken(TDm& dm)
+int FrontDeskCli::logInByToken(TDm& dm, const QString& presented)
 {
     // Who may log in, and with which token, is changed with a password: a token that leaked must not
     // make itself more tokens or an operator of its own.
     if (m_args.command == u"api-tokens"_s || m_args.command == u"operators"_s)
         return fail(Refused, m_args.command + u" needs the operator's password, not a token"_s);
-    const std::optional<ApiTokens::TokenRow> token =
-        ApiTokens::find(dm.db(), qEnvironmentVariable("FRONTDESK_TOKEN").trimmed());
+    const std::optional<ApiTokens::TokenRow> token = ApiTokens::find(dm.db(), presented.trimmed());
     const std::optional<OperatorRow> holder =
         token ? Operators::find(dm.db(), token->operatorId) : std::optional<OperatorRow>();
     const QString named = m_args.operatorId.trimmed();

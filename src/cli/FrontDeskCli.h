@@ -78,7 +78,7 @@ private:
     // FRONTDESK_TOKEN set, the operator of that key-server token in force (a script's way in: no
     // password kept in its files, and no password hash at every run). Success or the failure.
     int logInByPassword(TDm& dm);
-    int logInByToken(TDm& dm);
+    int logInByToken(TDm& dm, const QString& presented);
     int dispatch(TDm& dm);
     // Generates the authorization code when still unset, makes the card layer and opens the encoder;
     // Success or the failure.

@@ -63,6 +63,13 @@ std::optional<QString> operatorPassword(const QString& prompt)
     return typedSecret(prompt);
 }
 
+std::optional<QString> scriptToken()
+{
+    if (qEnvironmentVariableIsSet("FRONTDESK_TOKEN"))
+        return qEnvironmentVariable("FRONTDESK_TOKEN");
+    return std::nullopt;
+}
+
 std::optional<QString> newOperatorPassword(const QString& prompt, const QString& again)
 {
     if (qEnvironmentVariableIsSet("FRONTDESK_NEW_PASSWORD"))

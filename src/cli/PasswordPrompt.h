@@ -13,3 +13,7 @@ std::optional<QString> operatorPassword(const QString& prompt);
 // typed, it is asked for twice (`prompt`, then `again`) and is nothing when the two differ. Never a
 // command-line argument, which other users of the machine can read.
 std::optional<QString> newOperatorPassword(const QString& prompt, const QString& again);
+
+// A script's key-server token: the environment variable FRONTDESK_TOKEN when it is set (even empty,
+// which no token is), else nothing and the password is asked for.
+std::optional<QString> scriptToken();
