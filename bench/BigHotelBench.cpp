@@ -20,6 +20,8 @@
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
+#include <QThread>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -101,17 +103,31 @@ BENCHMARK(NewGuestCard)->ArgName("big")->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 // The timer's clock goes on from one repetition to the next, so that each finds the stays that ended in
 // its five minutes (starting again from the hotel's now, it would find them all gone). The register's
 // stays end over some 36 days, 10,000 runs of the timer: a fixed count of runs a repetition keeps
-// twenty repetitions within them.
+// twenty repetitions within them. Run back to back (arg 0), a run may begin while the checkpoint
+// thread still copies the log and find it longer; in the desk, five minutes apart, the copy has long
+// ended. Arg 1 leaves the thread 10 ms between runs, outside the time measured.
 void ReleaseTimer(benchmark::State& state)
 {
     Desk& d = desk(true);
     static QDateTime now = d.clock.now();
+    const bool spaced = state.range(0) != 0;
     for (auto _ : state) {
         now = now.addSecs(300);
         releaseExpiredStays(d.dm->db(), now, d.names.guest(), true);
+        if (spaced) {
+            state.PauseTiming();
+            QThread::msleep(10);
+            state.ResumeTiming();
+        }
     }
 }
-BENCHMARK(ReleaseTimer)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ReleaseTimer)
+    ->ArgName("spaced")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(500)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Guest mode by room (arg 0), every staff card by holder name (arg 1).
 void BlackListPrefixSearch(benchmark::State& state)

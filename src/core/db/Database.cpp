@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "BackgroundCheckpoint.h"
 #include "ServerAddress.h"
 #include "SqliteRows.h"
 
@@ -46,6 +47,14 @@ QString driverError(const QSqlError& error)
         return database + driver;
     return database + u' ' + driver;
 }
+// The engine's own connection beneath Qt's driver, for what the driver does not offer.
+sqlite3* sqliteHandle(const QSqlDatabase& connection)
+{
+    const QVariant handle = connection.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !handle.isValid())
+        throw DatabaseError("the SQLite driver gave no connection handle");
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
 } // namespace
 
 Database::Database(QString connectionName, SqlDialect dialect)
@@ -54,6 +63,8 @@ Database::Database(QString connectionName, SqlDialect dialect)
 
 Database::~Database()
 {
+    // The thread copies through a connection of its own, but the hook that wakes it is this one's.
+    m_checkpoint.reset();
     // Every statement goes before its connection, or Qt warns that the connection is still in use.
     m_prepared.clear();
     m_rows.reset();
@@ -279,16 +290,18 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values) const
     return value;
 }
 
+void Database::checkpointInBackground()
+{
+    if (m_dialect == SqlDialect::Sqlite && !m_checkpoint)
+        m_checkpoint = std::make_unique<BackgroundCheckpoint>(sqliteHandle(connection()));
+}
+
 void Database::forEachRow(const QString& sql, const QVariantList& values,
                           const std::function<void(const ResultRow&)>& each) const
 {
     if (m_dialect == SqlDialect::Sqlite && SqliteRows::bindable(values)) {
-        if (!m_rows) {
-            const QVariant handle = connection().driver()->handle();
-            if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !handle.isValid())
-                throw DatabaseError("the SQLite driver gave no connection handle");
-            m_rows = std::make_unique<SqliteRows>(*static_cast<sqlite3* const*>(handle.constData()));
-        }
+        if (!m_rows)
+            m_rows = std::make_unique<SqliteRows>(sqliteHandle(connection()));
         if (m_observer)
             m_observer(sql, values);
         m_rows->forEach(sql, values, each);

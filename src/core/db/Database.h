@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 class SqliteRows;
+class BackgroundCheckpoint;
 struct sqlite3_stmt;
 
 enum class SqlDialect
@@ -149,6 +150,11 @@ public:
     // already; PostgreSQL creates tables without locking anything another desk would wait for).
     void lockSchema() const;
 
+    // On SQLite, the write-ahead log is copied back into the file on a thread of its own from now on
+    // (BackgroundCheckpoint): the desk's commits no longer wait for the disk's syncs. Nothing on a
+    // server, which does this itself.
+    void checkpointInBackground();
+
 private:
     Database(QString connectionName, SqlDialect dialect);
     void prepareServerSession() const;
@@ -163,6 +169,7 @@ private:
     SqlDialect m_dialect;
     mutable QHash<QString, QSqlQuery> m_prepared; // scalar()'s statements, by their text
     mutable std::unique_ptr<SqliteRows> m_rows;   // forEachRow()'s, on SQLite
+    std::unique_ptr<BackgroundCheckpoint> m_checkpoint;
     StatementObserver m_observer;
     mutable bool m_inTransaction = false;
     // A server refuses to free a statement while its transaction is aborted (and the driver warns

@@ -65,6 +65,7 @@ bool DeskContext::ConnectDatabase(const QString& location)
                 upgradeSchema(*m_db);
                 upgrade.commit();
             }
+            m_db->checkpointInBackground();
         } catch (const DatabaseError& e) {
             error = QString::fromUtf8(e.what());
             m_db.reset();
