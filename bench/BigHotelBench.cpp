@@ -14,12 +14,14 @@
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
+#include "core/ops/BackgroundRelease.h"
 #include "core/ops/BlackList.h"
 #include "core/ops/GuestCard.h"
 #include "core/ops/RoomBoard.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -100,20 +102,26 @@ void NewGuestCard(benchmark::State& state)
 }
 BENCHMARK(NewGuestCard)->ArgName("big")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The timer's clock goes on from one repetition to the next, so that each finds the stays that ended in
-// its five minutes (starting again from the hotel's now, it would find them all gone). The register's
-// stays end over some 36 days, 10,000 runs of the timer: a fixed count of runs a repetition keeps
-// twenty repetitions within them. Run back to back (arg 0), a run may begin while the checkpoint
-// thread still copies the log and find it longer; in the desk, five minutes apart, the copy has long
-// ended. Arg 1 leaves the thread 10 ms between runs, outside the time measured.
+// The timer's clock goes on from one run to the next, across repetitions and benchmarks, so that each
+// run finds the stays that ended in its five minutes (starting again from the hotel's now, it would find
+// them all gone). The register's stays end over some 36 days, 10,000 runs of the timer: a fixed count of
+// runs a repetition keeps six repetitions of the timer's benchmarks within them.
+QDateTime timerNow(Desk& d)
+{
+    static QDateTime now = d.clock.now();
+    now = now.addSecs(300);
+    return now;
+}
+
+// The timer's work on the window's connection. Run back to back (arg 0), a run may begin while the
+// checkpoint thread still copies the log and find it longer; in the desk, five minutes apart, the copy
+// has long ended. Arg 1 leaves 10 ms between runs, outside the time measured.
 void ReleaseTimer(benchmark::State& state)
 {
     Desk& d = desk(true);
-    static QDateTime now = d.clock.now();
     const bool spaced = state.range(0) != 0;
     for (auto _ : state) {
-        now = now.addSecs(300);
-        releaseExpiredStays(d.dm->db(), now, d.names.guest(), true);
+        releaseExpiredStays(d.dm->db(), timerNow(d), d.names.guest(), true);
         if (spaced) {
             state.PauseTiming();
             QThread::msleep(10);
@@ -128,6 +136,32 @@ BENCHMARK(ReleaseTimer)
     ->Iterations(500)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// What the window's thread pays for a run of the timer in the desk: handing the work over to its own
+// thread and connection (BackgroundRelease). The run itself, measured without the wait for its end,
+// is ReleaseTimer's work and the opening of a connection.
+void ReleaseTimerOnTheWindowsThread(benchmark::State& state)
+{
+    Desk& d = desk(true);
+    bool done = false;
+    QString failure;
+    BackgroundRelease release(d.dm->session().databasePath, d.dm->installation().passwordFile(),
+                              [&](const BackgroundRelease::Outcome& outcome) {
+                                  done = true;
+                                  failure = outcome.failure;
+                              });
+    for (auto _ : state) {
+        release.start(timerNow(d), d.names.guest(), true);
+        state.PauseTiming();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        done = false;
+        if (!failure.isEmpty())
+            state.SkipWithError(qPrintable(failure));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ReleaseTimerOnTheWindowsThread)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Guest mode by room (arg 0), every staff card by holder name (arg 1).
 void BlackListPrefixSearch(benchmark::State& state)
@@ -165,6 +199,7 @@ int main(int argc, char** argv)
     // As the programs do: the local time zone read once, not at every time converted.
     settleLocalTimeZone();
     keepListMemoryForReuse();
+    QCoreApplication app(argc, argv); // the timer's run reports through the event loop
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -16,6 +16,12 @@ void showError(TDm& dm, const QString& text)
 }
 } // namespace
 
+void showDatabaseFailure(TDm& dm, const QString& reason)
+{
+    const QString text = dm.text(TextKey{"Message", "MsgDbFailed"});
+    showError(dm, text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
+}
+
 bool guarded(TDm& dm, const std::function<void()>& work)
 {
     try {
@@ -24,9 +30,7 @@ bool guarded(TDm& dm, const std::function<void()>& work)
     } catch (const LookupError& e) {
         dm.showLookupError(e);
     } catch (const DatabaseError& e) {
-        const QString reason = QString::fromUtf8(e.what());
-        const QString text = dm.text(TextKey{"Message", "MsgDbFailed"});
-        showError(dm, text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
+        showDatabaseFailure(dm, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         showError(dm, QString::fromUtf8(e.what()));
     } catch (...) {

@@ -60,6 +60,9 @@ TFmMain::TFmMain(TDm& dm, CardTransactions& cards, QWidget* parent)
             Refresh_RoomSta(m_R_BuildNm, QString());
     });
 
+    m_release = std::make_unique<BackgroundRelease>(
+        m_dm.session().databasePath, m_dm.installation().passwordFile(),
+        [this](const BackgroundRelease::Outcome& outcome) { endedStaysReleased(outcome); });
     m_releaseTimer = new QTimer(this);
     m_releaseTimer->setInterval(ReleaseTimerIntervalMs);
     connect(m_releaseTimer, &QTimer::timeout, this, &TFmMain::releaseEndedStays);
@@ -248,11 +251,23 @@ void TFmMain::toggleRoomStates()
 
 void TFmMain::releaseEndedStays()
 {
-    guarded(m_dm, [this] {
-        releaseExpiredStays(m_dm.db(), m_dm.clock().now(), m_cardTypes.guest(), m_showStates);
-        if (m_showStates)
-            Refresh_RoomSta(boardBuilding(), boardFloor());
-    });
+    m_release->start(m_dm.clock().now(), m_cardTypes.guest(), m_showStates);
+}
+
+bool TFmMain::releasing() const
+{
+    return m_release->running();
+}
+
+void TFmMain::endedStaysReleased(const BackgroundRelease::Outcome& outcome)
+{
+    if (!outcome.failure.isEmpty()) {
+        showDatabaseFailure(m_dm, outcome.failure);
+        return;
+    }
+    // Refreshed whether or not this desk ended a stay: the board also shows what other desks did.
+    if (m_showStates)
+        guarded(m_dm, [this] { Refresh_RoomSta(boardBuilding(), boardFloor()); });
 }
 
 void TFmMain::reconnectEncoder()

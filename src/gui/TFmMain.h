@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ops/BackgroundRelease.h"
 #include "core/settings/CardTypeNames.h"
 
 #include <QMainWindow>
@@ -46,7 +47,8 @@ public:
     void reloadStructure();
     // Opens the encoder; without aFirst it is closed first (reconnect).
     void ConnectToEncoder(bool aFirst);
-    // The release timer's work, every five minutes.
+    // The release timer's work, every five minutes, run on a thread of its own; the board (with room
+    // states shown) is refreshed once it is done.
     void releaseEndedStays();
 
     EncoderState encoderState() const { return m_encoderState; }
@@ -54,6 +56,8 @@ public:
     const QString& R_ChangeStaRoomNo() const { return m_R_ChangeStaRoomNo; }
     bool showStates() const { return m_showStates; }
     QTimer* releaseTimer() const { return m_releaseTimer; }
+    // Whether the release timer's work is still under way.
+    bool releasing() const;
     GuestPage* guestPage() const { return m_guestPage; }
     QMenu* roomStateMenu() const { return m_roomStateMenu; }
     QAction* whoCanOpenItem() const { return m_whoCanOpenItem; }
@@ -69,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void endedStaysReleased(const BackgroundRelease::Outcome& outcome);
     void buildStatusBar();
     void applyEncoderText();
     void connectMenu();
@@ -106,6 +111,7 @@ private:
     bool m_showStates = true;
     EncoderState m_encoderState = EncoderState::NotTried;
     QTimer* m_releaseTimer = nullptr;
+    std::unique_ptr<BackgroundRelease> m_release;
     QMenu* m_roomStateMenu = nullptr;
     QAction* m_roomStateItem = nullptr;
     QAction* m_whoCanOpenItem = nullptr;

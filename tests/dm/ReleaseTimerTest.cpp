@@ -1,5 +1,9 @@
 #include "DmFixture.h"
+#include "core/ops/BackgroundRelease.h"
 #include "core/ops/RoomBoard.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +109,8 @@ TEST_P(ReleaseTimerTest, EachEndedStayIsFoundWhenItIsTheOnlyOne)
         registerCard(u"000002"_s, u"Master"_s, QDateTime()); // no end, but not a guest card
         occupy(u"101"_s, c.roomCheckOut);
 
-        releaseExpiredStays(db(), now, guest, true);
+        const bool ended = releaseExpiredStays(db(), now, guest, true);
+        EXPECT_EQ(ended, c.cardsAfter.isEmpty() || c.occupiedAfter.isEmpty());
         QStringList expectedCards = c.cardsAfter;
         expectedCards.append(u"000002"_s);
         EXPECT_EQ(registerCards(), expectedCards);
@@ -130,6 +135,46 @@ TEST_P(ReleaseTimerTest, AFailureLeavesRegisterAndRoomsAsTheyWere)
     if (db().dialect() == SqlDialect::Sqlite) {
         EXPECT_EQ(db().scalar(u"PRAGMA temp_store"_s).toInt(), 0);
     }
+}
+
+// The desk runs the work on a thread and a connection of its own, opened as the desk's was, and hears of
+// the outcome from its event loop; a failure comes back as the database's reason, never thrown.
+TEST_P(ReleaseTimerTest, TheDeskRunsItOnAConnectionOfItsOwnAndHearsTheOutcome)
+{
+    static int argc = 1;
+    static char name[] = "dm_tests";
+    static char* argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);
+    QList<BackgroundRelease::Outcome> heard;
+    const auto hear = [&heard](const BackgroundRelease::Outcome& outcome) {
+        heard.append(outcome);
+    };
+    const auto runToItsEnd = [this](BackgroundRelease& release) {
+        release.start(clock.now(), guest, true);
+        const QDeadlineTimer deadline(10'000);
+        while (release.running() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !release.running();
+    };
+    registerCard(u"000001"_s, guest, clock.now().addSecs(-1));
+    occupy(u"101"_s, clock.now().addSecs(-1));
+
+    BackgroundRelease release(dm->session().databasePath, dm->installation().passwordFile(), hear);
+    ASSERT_TRUE(runToItsEnd(release));
+    ASSERT_TRUE(runToItsEnd(release));
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_TRUE(heard[0].ended) << heard[0].failure.toStdString();
+    EXPECT_TRUE(heard[0].failure.isEmpty());
+    EXPECT_FALSE(heard[1].ended);
+    EXPECT_TRUE(registerCards().isEmpty());
+    EXPECT_TRUE(occupied().isEmpty());
+
+    heard.clear();
+    BackgroundRelease lost(installation.path(u"db/gone.db"_s), {}, hear);
+    ASSERT_TRUE(runToItsEnd(lost));
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_FALSE(heard[0].ended);
+    EXPECT_FALSE(heard[0].failure.isEmpty());
 }
 
 FRONTDESK_ON_BOTH_BACKENDS(ReleaseTimerTest);

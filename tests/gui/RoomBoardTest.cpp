@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -65,6 +67,16 @@ protected:
     void addRegisterRow(const QString& cardNo, const QString& type, const QDateTime& checkOut)
     {
         ::addRegisterRow(installation.db(), {cardNo, {}, {}, {}, type, u"10"_s, u"B"_s, {}, checkOut});
+    }
+    // The timer's work runs on a thread of its own; the window hears of its end from its event loop.
+    static void releaseAndWait(TFmMain& window)
+    {
+        window.releaseEndedStays();
+        ASSERT_TRUE(window.releasing());
+        const QDeadlineTimer deadline(10'000);
+        while (window.releasing() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(window.releasing());
     }
     int roomState(const QString& room)
     {
@@ -246,12 +258,12 @@ TEST_F(RoomBoardTest, TheReleaseTimerFreesPassedStaysAndPurgesTheRegister)
     EXPECT_EQ(window.releaseTimer()->interval(), 300000);
     EXPECT_TRUE(window.releaseTimer()->isActive());
 
-    window.releaseEndedStays();
+    releaseAndWait(window);
     EXPECT_EQ(roomState(u"10"_s), 2);
     EXPECT_EQ(registerCards(), QStringList({u"111111"_s, u"333333"_s}));
 
     clock.advanceSeconds(3601);
-    window.releaseEndedStays();
+    releaseAndWait(window);
     EXPECT_EQ(roomState(u"10"_s), 1);
     EXPECT_EQ(registerCards(), QStringList{u"333333"_s});
     EXPECT_EQ(captions(window).at(1), u"10@0#0"_s);
@@ -275,7 +287,7 @@ TEST_F(RoomBoardTest, WithoutStatesTheBoardShowsNoImagesClicksOpenNothingAndTheT
     });
     Q_EMIT board(window)->tileClicked(1);
     EXPECT_FALSE(opened);
-    window.releaseEndedStays();
+    releaseAndWait(window);
     EXPECT_EQ(roomState(u"10"_s), 2);
     EXPECT_TRUE(registerCards().isEmpty());
 
@@ -331,7 +343,7 @@ TEST_F(RoomBoardTest, AFailingBoardQueryShowsTheDatabaseMessageAndKeepsTheBoard)
          }},
         {"the release timer",
          [&] {
-             window.releaseEndedStays();
+             releaseAndWait(window);
          }},
         {"the room states box",
          [&] {

@@ -90,12 +90,12 @@ private:
 };
 } // namespace
 
-void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,
+bool releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,
                          bool showStates)
 {
     const QVariant time = db.timeValue(now);
     if (!anythingEnded(db, time, guestTypeName, showStates))
-        return;
+        return false;
     const StatementJournalInMemory journal(db);
     Transaction transaction(db);
     // Two searches on the index of type and check-out: joined by OR, the engine would read every row
@@ -106,4 +106,5 @@ void releaseExpiredStays(const Database& db, const QDateTime& now, const QString
     if (showStates)
         db.scalar(u"UPDATE room SET room_sta=1 WHERE CheckOut<? AND room_sta<>1"_s, {time});
     transaction.commit();
+    return true;
 }

@@ -43,6 +43,7 @@ std::optional<RoomGuest> roomGuest(const Database& db, const QString& building, 
 inline constexpr int ReleaseTimerIntervalMs = 300000;
 
 // The release timer's work: guest cards whose stay has ended (or has no end) leave the register;
-// with room states shown, every room whose check-out has passed becomes vacant.
-void releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,
+// with room states shown, every room whose check-out has passed becomes vacant. Whether there was
+// anything to change. The desk runs it on a thread of its own (BackgroundRelease).
+bool releaseExpiredStays(const Database& db, const QDateTime& now, const QString& guestTypeName,
                          bool showStates);
