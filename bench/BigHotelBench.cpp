@@ -138,8 +138,8 @@ BENCHMARK(ReleaseTimer)
     ->UseRealTime();
 
 // What the window's thread pays for a run of the timer in the desk: handing the work over to its own
-// thread and connection (BackgroundRelease). The run itself, measured without the wait for its end,
-// is ReleaseTimer's work and the opening of a connection.
+// thread and connection (BackgroundRelease). The run itself, which the window does not wait for and
+// this does not measure, is ReleaseTimer's work plus opening a connection.
 void ReleaseTimerOnTheWindowsThread(benchmark::State& state)
 {
     Desk& d = desk(true);

@@ -47,6 +47,7 @@ QString driverError(const QSqlError& error)
         return database + driver;
     return database + u' ' + driver;
 }
+
 // The engine's own connection beneath Qt's driver, for what the driver does not offer.
 sqlite3* sqliteHandle(const QSqlDatabase& connection)
 {
