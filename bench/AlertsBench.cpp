@@ -7,7 +7,7 @@
 #include "core/Clock.h"
 #include "core/ListMemory.h"
 #include "core/db/Database.h"
-#include "core/ops/OpeningAlerts.h"
+#include "core/ops/records/OpeningAlerts.h"
 
 #include <QSqlQuery>
 

@@ -7,7 +7,7 @@
 #include "RecordingMessages.h"
 #include "core/Random.h"
 #include "core/db/TDm.h"
-#include "core/ops/InstallationMaker.h"
+#include "core/ops/desk/InstallationMaker.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 

@@ -12,9 +12,9 @@
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/Elevator.h"
-#include "core/ops/GuestCard.h"
-#include "core/ops/ReadCard.h"
+#include "core/ops/guest/Elevator.h"
+#include "core/ops/guest/GuestCard.h"
+#include "core/ops/read/ReadCard.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 

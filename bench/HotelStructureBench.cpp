@@ -4,7 +4,7 @@
 
 #include "TestInstallation.h"
 #include "core/db/Database.h"
-#include "core/ops/HotelStructure.h"
+#include "core/ops/hotel/HotelStructure.h"
 
 #include <benchmark/benchmark.h>
 

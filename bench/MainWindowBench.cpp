@@ -9,11 +9,11 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
-#include "core/ops/Login.h"
+#include "core/ops/operators/Login.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/RoomBoardView.h"
-#include "gui/TFmLogin.h"
-#include "gui/TFmMain.h"
+#include "gui/LoginDialog.h"
+#include "gui/MainWindow.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -61,7 +61,7 @@ void StartupToLoginDialog(benchmark::State& state)
         TDm dm(Installation(h.installation.home()), h.messages, h.clock, h.random);
         if (!dm.DataModuleCreate())
             state.SkipWithError("start-up failed");
-        TFmLogin login(dm, {});
+        LoginDialog login(dm, {});
         login.show();
         QApplication::processEvents();
     }
@@ -74,7 +74,7 @@ void LoginToMainWindow(benchmark::State& state)
     for (auto _ : state) {
         if (!loginOperator(desk.dm, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)))
             state.SkipWithError("login failed");
-        TFmMain window(desk.dm, desk.cards);
+        MainWindow window(desk.dm, desk.cards);
         window.show();
         QApplication::processEvents();
     }
@@ -84,7 +84,7 @@ BENCHMARK(LoginToMainWindow)->Unit(benchmark::kMillisecond);
 void RefreshRoomBoard(benchmark::State& state)
 {
     Desk desk(hotel());
-    TFmMain window(desk.dm, desk.cards);
+    MainWindow window(desk.dm, desk.cards);
     window.resize(1280, 900);
     window.show();
     QApplication::processEvents();

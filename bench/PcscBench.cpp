@@ -15,7 +15,7 @@
 #include "core/encoder/PcscEncoder.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/GuestCard.h"
+#include "core/ops/guest/GuestCard.h"
 #include "core/settings/CardTypeNames.h"
 
 #include <benchmark/benchmark.h>

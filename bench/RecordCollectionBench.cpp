@@ -12,7 +12,7 @@
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/RecordCollection.h"
+#include "core/ops/records/RecordCollection.h"
 
 #include <benchmark/benchmark.h>
 

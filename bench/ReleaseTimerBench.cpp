@@ -3,7 +3,7 @@
 
 #include "HotelFixture.h"
 #include "TestInstallation.h"
-#include "core/ops/RoomBoard.h"
+#include "core/ops/guest/RoomBoard.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 #include "core/Random.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
-#include "core/ops/IssueLog.h"
-#include "core/ops/OpeningHistory.h"
+#include "core/ops/records/IssueLog.h"
+#include "core/ops/records/OpeningHistory.h"
 #include "reports/DeskReports.h"
 
 #include <QGuiApplication>

@@ -10,7 +10,7 @@
 #include "core/card/CardImage.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
-#include "core/ops/WhoCanOpen.h"
+#include "core/ops/records/WhoCanOpen.h"
 
 #include <QSqlQuery>
 

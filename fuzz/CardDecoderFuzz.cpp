@@ -13,9 +13,9 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
-#include "core/ops/CardDecoder.h"
-#include "core/ops/InstallationMaker.h"
-#include "core/ops/ReadCard.h"
+#include "core/ops/read/CardDecoder.h"
+#include "core/ops/desk/InstallationMaker.h"
+#include "core/ops/read/ReadCard.h"
 
 #include <QByteArray>
 

@@ -3,7 +3,7 @@
 #include "AppArguments.h"
 #include "core/Clock.h"
 #include "core/Random.h"
-#include "core/ops/InstallationMaker.h"
+#include "core/ops/desk/InstallationMaker.h"
 
 #include <cstdio>
 

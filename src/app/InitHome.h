@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ops/InstallationMaker.h"
+#include "core/ops/desk/InstallationMaker.h"
 
 struct AppArguments;
 

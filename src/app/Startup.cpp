@@ -5,13 +5,13 @@
 #include "core/Random.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/ops/CardLayer.h"
+#include "core/ops/desk/CardLayer.h"
 #include "gui/DialogMessages.h"
 #include "gui/FrontDeskApplication.h"
 #include "gui/Modal.h"
 #include "gui/QtTranslation.h"
-#include "gui/TFmLogin.h"
-#include "gui/TFmMain.h"
+#include "gui/LoginDialog.h"
+#include "gui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +62,7 @@ int runFrontDesk(FrontDeskApplication& app, const QString& home)
         QtTranslation::follow(dm);
 
         {
-            TFmLogin login(dm, {});
+            LoginDialog login(dm, {});
             if (Modal::exec(login) != QDialog::Accepted)
                 return 0;
         }
@@ -70,7 +70,7 @@ int runFrontDesk(FrontDeskApplication& app, const QString& home)
         // The hotel's code exists before the card layer, which lives for the whole run, reads it.
         prepareHotelCode(dm);
         const CardLayer layer = openCardLayer(dm);
-        TFmMain main(dm, *layer.cards);
+        MainWindow main(dm, *layer.cards);
         main.showMaximized();
         return app.exec();
     } catch (const std::exception& e) {

@@ -3,7 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/db/TDm.h"
-#include "core/ops/OpeningAlerts.h"
+#include "core/ops/records/OpeningAlerts.h"
 #include "core/settings/DatePattern.h"
 #include "reports/DeskReports.h"
 

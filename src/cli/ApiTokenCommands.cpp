@@ -2,7 +2,7 @@
 #include "FrontDeskCli.h"
 
 #include "core/db/TDm.h"
-#include "core/ops/ApiTokens.h"
+#include "core/ops/operators/ApiTokens.h"
 
 #include <QJsonArray>
 

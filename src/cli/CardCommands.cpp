@@ -5,12 +5,12 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
-#include "core/ops/CardLayer.h"
-#include "core/ops/Elevator.h"
-#include "core/ops/EntryText.h"
-#include "core/ops/GuestCard.h"
-#include "core/ops/GuestCardEntry.h"
-#include "core/ops/ReadCard.h"
+#include "core/ops/desk/CardLayer.h"
+#include "core/ops/guest/Elevator.h"
+#include "core/ops/operators/EntryText.h"
+#include "core/ops/guest/GuestCard.h"
+#include "core/ops/guest/GuestCardEntry.h"
+#include "core/ops/read/ReadCard.h"
 
 #include <QJsonArray>
 

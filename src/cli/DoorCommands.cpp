@@ -3,7 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/db/TDm.h"
-#include "core/ops/WhoCanOpen.h"
+#include "core/ops/records/WhoCanOpen.h"
 #include "core/settings/DatePattern.h"
 
 #include <QJsonArray>

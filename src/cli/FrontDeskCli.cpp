@@ -3,11 +3,11 @@
 #include "PasswordPrompt.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/ops/ApiTokens.h"
-#include "core/ops/CardLayer.h"
-#include "core/ops/InstallationMaker.h"
-#include "core/ops/Login.h"
-#include "core/ops/Operators.h"
+#include "core/ops/operators/ApiTokens.h"
+#include "core/ops/desk/CardLayer.h"
+#include "core/ops/desk/InstallationMaker.h"
+#include "core/ops/operators/Login.h"
+#include "core/ops/operators/Operators.h"
 #include "reports/DeskReports.h"
 
 #include <QGuiApplication>

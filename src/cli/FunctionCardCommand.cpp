@@ -6,11 +6,11 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
-#include "core/ops/AuthorizationCard.h"
-#include "core/ops/CardLayer.h"
-#include "core/ops/ChannelCard.h"
-#include "core/ops/FunctionCard.h"
-#include "core/ops/RecordCard.h"
+#include "core/ops/staff/AuthorizationCard.h"
+#include "core/ops/desk/CardLayer.h"
+#include "core/ops/staff/ChannelCard.h"
+#include "core/ops/staff/FunctionCard.h"
+#include "core/ops/staff/RecordCard.h"
 
 #include <QJsonArray>
 

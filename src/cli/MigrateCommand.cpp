@@ -3,8 +3,8 @@
 
 #include "core/db/ServerAddress.h"
 #include "core/db/TDm.h"
-#include "core/ops/DatabaseMove.h"
-#include "core/ops/HotelSettings.h"
+#include "core/ops/desk/DatabaseMove.h"
+#include "core/ops/hotel/HotelSettings.h"
 #include "core/settings/ConfigKeys.h"
 
 #include <QJsonObject>

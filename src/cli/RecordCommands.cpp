@@ -3,8 +3,8 @@
 
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/ops/CardLayer.h"
-#include "core/ops/RecordCollection.h"
+#include "core/ops/desk/CardLayer.h"
+#include "core/ops/records/RecordCollection.h"
 #include "core/settings/DatePattern.h"
 
 #include <QJsonArray>

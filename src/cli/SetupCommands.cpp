@@ -3,8 +3,8 @@
 
 #include "PasswordPrompt.h"
 #include "core/db/TDm.h"
-#include "core/ops/HotelSettings.h"
-#include "core/ops/Operators.h"
+#include "core/ops/hotel/HotelSettings.h"
+#include "core/ops/operators/Operators.h"
 
 #include <QJsonArray>
 

@@ -3,8 +3,8 @@
 #include "FrontDeskCli.h"
 
 #include "core/db/TDm.h"
-#include "core/ops/HotelStructure.h"
-#include "core/ops/RoomGroups.h"
+#include "core/ops/hotel/HotelStructure.h"
+#include "core/ops/hotel/RoomGroups.h"
 
 #include <QJsonArray>
 

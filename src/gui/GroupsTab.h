@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ops/RoomGroups.h"
+#include "core/ops/hotel/RoomGroups.h"
 
 #include <QList>
 #include <QWidget>

@@ -5,13 +5,13 @@
 #include "Guarded.h"
 #include "Modal.h"
 #include "StatusPanel.h"
-#include "TFmBlackList.h"
-#include "TFmElev.h"
+#include "BlackListDialog.h"
+#include "ElevatorFloorsDialog.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/ops/EntryText.h"
+#include "core/ops/operators/EntryText.h"
 
 #include <QKeySequence>
 #include <QTimer>
@@ -30,11 +30,11 @@ GuestPage::GuestPage(TDm& dm, CardTransactions& cards, const CardTypeNames& name
 
     m_stayTimer = new QTimer(this);
     m_stayTimer->setInterval(10000);
-    connect(m_stayTimer, &QTimer::timeout, this, &GuestPage::ApplyStayDays);
+    connect(m_stayTimer, &QTimer::timeout, this, &GuestPage::applyStayDays);
     m_stayTimer->start();
 
     connect(m_ui->Edit1, &QLineEdit::textChanged, this, &GuestPage::showSubRoomsForRooms);
-    connect(m_ui->Edit2, &QLineEdit::textChanged, this, &GuestPage::ApplyStayDays);
+    connect(m_ui->Edit2, &QLineEdit::textChanged, this, &GuestPage::applyStayDays);
     connect(m_ui->DateTimePicker1, &QDateEdit::dateChanged, this, &GuestPage::followCheckOutDate);
     connect(m_ui->CheckBox12, &QCheckBox::clicked, this, &GuestPage::switchMultiRoom);
     connect(m_ui->SBNewCard, &QToolButton::clicked, this, &GuestPage::pickLostCard);
@@ -166,7 +166,7 @@ void GuestPage::showSubRoomsForRooms()
     });
 }
 
-void GuestPage::ApplyStayDays()
+void GuestPage::applyStayDays()
 {
     if (m_applyingStay)
         return;
@@ -210,7 +210,7 @@ void GuestPage::pickLostCard()
         flow.blacklistCaller = ReplacementFlow::Caller::MainWindow;
         flow.currentCardTypeName = m_cardTypes.guest();
         m_ui->CheckBox9->setChecked(true);
-        TFmBlackList window(m_dm, m_cardTypes, this);
+        BlackListDialog window(m_dm, m_cardTypes, this);
         window.strChange = m_ui->Edit1->text().trimmed();
         window.strChange1 = m_building;
         window.onNoPick = [this] {
@@ -225,7 +225,7 @@ void GuestPage::pickLostCard()
 void GuestPage::chooseElevatorFloors()
 {
     guarded(m_dm,
-            [this] { TFmElev::chooseFloors(m_dm, m_elevatorFloors, m_ui->Edit1->text().trimmed(), this); });
+            [this] { ElevatorFloorsDialog::chooseFloors(m_dm, m_elevatorFloors, m_ui->Edit1->text().trimmed(), this); });
 }
 
 GuestCardEntry GuestPage::entry(GuestCardRequest::Mode mode)
@@ -285,7 +285,7 @@ void GuestPage::writeGuestCard(GuestCardRequest::Mode mode)
     }
     showPendingReplacement();
     if (outcome.issueResult && outcome.status != GuestCardOutcome::Status::DatabaseFailed) {
-        ShowIssueResult(outcome);
+        showIssueResult(outcome);
         return;
     }
     // A refusal, or a card that opens its rooms while nothing records it: never a success.
@@ -293,7 +293,7 @@ void GuestPage::writeGuestCard(GuestCardRequest::Mode mode)
     m_dm.messages().show(outcome.caption, outcome.icon, outcome.text(m_dm));
 }
 
-void GuestPage::ShowIssueResult(const GuestCardOutcome& outcome)
+void GuestPage::showIssueResult(const GuestCardOutcome& outcome)
 {
     showInWritePanel(outcome, m_cards.WriteStatus());
     m_dm.messages().show(u"Hint"_s, MessageIcon::Information, outcome.text(m_dm));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ops/Elevator.h"
-#include "core/ops/GuestCardEntry.h"
+#include "core/ops/guest/Elevator.h"
+#include "core/ops/guest/GuestCardEntry.h"
 #include "core/settings/CardTypeNames.h"
 
 #include <QFrame>
@@ -51,7 +51,7 @@ public:
     // A room double-clicked on the board.
     void chooseRoom(const QString& room);
     // The stay timer: the check-out date follows the nights from today.
-    void ApplyStayDays();
+    void applyStayDays();
     void issueNewCard();
     void issueDuplicateCard();
 
@@ -72,7 +72,7 @@ private:
     void chooseElevatorFloors();
     void writeGuestCard(GuestCardRequest::Mode mode);
     GuestCardEntry entry(GuestCardRequest::Mode mode);
-    void ShowIssueResult(const GuestCardOutcome& outcome);
+    void showIssueResult(const GuestCardOutcome& outcome);
     // Every attempt puts its own outcome into the status bar: a refusal never leaves an earlier
     // success standing there.
     void showInWritePanel(const GuestCardOutcome& outcome, int image);

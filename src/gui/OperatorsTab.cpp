@@ -5,7 +5,7 @@
 #include "Guarded.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
-#include "core/ops/Operators.h"
+#include "core/ops/operators/Operators.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ops/Operators.h"
+#include "core/ops/operators/Operators.h"
 
 #include <QList>
 #include <QWidget>

@@ -4,7 +4,7 @@
 
 #include "Guarded.h"
 #include "Modal.h"
-#include "TFrmModifyRoomType.h"
+#include "RoomTypeDialog.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
 
@@ -376,7 +376,7 @@ void RoomsTab::deleteFloorOrBuilding()
 void RoomsTab::editRoomTypes()
 {
     guarded(m_dm, [this] {
-        TFrmModifyRoomType editor(m_dm, this);
+        RoomTypeDialog editor(m_dm, this);
         // Only the editor's Close button brings the new list here; closing it by its frame does not.
         if (Modal::exec(editor) == QDialog::Accepted)
             refreshRoomType();

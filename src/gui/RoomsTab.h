@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ops/HotelStructure.h"
+#include "core/ops/hotel/HotelStructure.h"
 
 #include <QList>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "Guarded.h"
 #include "Modal.h"
 #include "core/db/TDm.h"
-#include "core/ops/HotelSettings.h"
+#include "core/ops/hotel/HotelSettings.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

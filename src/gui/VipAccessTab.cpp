@@ -5,7 +5,7 @@
 #include "Guarded.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
-#include "core/ops/HotelSettings.h"
+#include "core/ops/hotel/HotelSettings.h"
 
 using namespace Qt::StringLiterals;
 

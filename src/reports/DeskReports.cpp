@@ -3,9 +3,9 @@
 #include "ReportPainter.h"
 #include "Spreadsheet.h"
 #include "core/db/DeskContext.h"
-#include "core/ops/IssueLog.h"
-#include "core/ops/OpeningAlerts.h"
-#include "core/ops/OpeningHistory.h"
+#include "core/ops/records/IssueLog.h"
+#include "core/ops/records/OpeningAlerts.h"
+#include "core/ops/records/OpeningHistory.h"
 
 #include <QFile>
 

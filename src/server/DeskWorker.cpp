@@ -8,9 +8,9 @@
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
 #include "core/encoder/EncoderFactory.h"
-#include "core/ops/CardLayer.h"
-#include "core/ops/GuestCard.h"
-#include "core/ops/RoomBoard.h"
+#include "core/ops/desk/CardLayer.h"
+#include "core/ops/guest/GuestCard.h"
+#include "core/ops/guest/RoomBoard.h"
 
 #include <QJsonArray>
 #include <QMetaObject>

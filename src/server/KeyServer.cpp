@@ -5,8 +5,8 @@
 #include "cli/FrontDeskCli.h"
 #include "core/Random.h"
 #include "core/db/TDm.h"
-#include "core/ops/ApiTokens.h"
-#include "core/ops/Operators.h"
+#include "core/ops/operators/ApiTokens.h"
+#include "core/ops/operators/Operators.h"
 
 #include <QDir>
 #include <QFile>

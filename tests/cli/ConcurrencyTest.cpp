@@ -4,8 +4,8 @@
 #include "FixedClock.h"
 #include "core/Random.h"
 #include "core/db/Schema.h"
-#include "core/ops/InstallationMaker.h"
-#include "core/ops/RoomBoard.h"
+#include "core/ops/desk/InstallationMaker.h"
+#include "core/ops/guest/RoomBoard.h"
 #include "core/settings/ConfigKeys.h"
 
 #include <QElapsedTimer>

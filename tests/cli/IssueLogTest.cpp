@@ -1,4 +1,4 @@
-#include "core/ops/IssueLog.h"
+#include "core/ops/records/IssueLog.h"
 #include "TestInstallation.h"
 #include "core/db/Database.h"
 

@@ -3,7 +3,7 @@
 
 #include "CliFixture.h"
 #include "RegisterRows.h"
-#include "core/ops/BlackList.h"
+#include "core/ops/records/BlackList.h"
 
 #include <QJsonArray>
 

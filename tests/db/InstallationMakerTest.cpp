@@ -1,4 +1,4 @@
-#include "core/ops/InstallationMaker.h"
+#include "core/ops/desk/InstallationMaker.h"
 #include "FixedClock.h"
 #include "RecordingMessages.h"
 #include "core/Random.h"
@@ -7,7 +7,7 @@
 #include "core/db/Schema.h"
 #include "core/db/TDm.h"
 #include "core/db/YesNo.h"
-#include "core/ops/Login.h"
+#include "core/ops/operators/Login.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/TMyXml.h"
 

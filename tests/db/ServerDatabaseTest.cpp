@@ -6,9 +6,9 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerAddress.h"
 #include "core/db/TDm.h"
-#include "core/ops/HotelSettings.h"
-#include "core/ops/InstallationMaker.h"
-#include "core/ops/Login.h"
+#include "core/ops/hotel/HotelSettings.h"
+#include "core/ops/desk/InstallationMaker.h"
+#include "core/ops/operators/Login.h"
 #include "core/settings/ConfigKeys.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/ops/Elevator.h"
+#include "core/ops/guest/Elevator.h"
 #include "GuestFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 // The rules the guest page and the command line share when they ask for a guest card.
-#include "core/ops/GuestCardEntry.h"
+#include "core/ops/guest/GuestCardEntry.h"
 #include "GuestFixture.h"
-#include "core/ops/CardLayer.h"
-#include "core/ops/Elevator.h"
+#include "core/ops/desk/CardLayer.h"
+#include "core/ops/guest/Elevator.h"
 #include "core/settings/ConfigKeys.h"
 
 using namespace Qt::StringLiterals;

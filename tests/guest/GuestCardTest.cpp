@@ -1,6 +1,6 @@
 #include "GuestFixture.h"
 #include "core/card/CardCodecs.h"
-#include "core/ops/Elevator.h"
+#include "core/ops/guest/Elevator.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/ops/Picker.h"
+#include "core/ops/staff/Picker.h"
 #include "FakePickerCaller.h"
 #include "GuestFixture.h"
 #include "core/settings/ConfigKeys.h"

@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
 #include "gui/Modal.h"
-#include "gui/TFmAlerts.h"
-#include "gui/TFmOpenings.h"
+#include "gui/AlertsDialog.h"
+#include "gui/OpeningsDialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,11 +50,11 @@ protected:
 
     // Opens the opening-records window, presses its alerts button and runs `drive` on the alerts
     // window that comes up.
-    int throughOpenings(const std::function<void(TFmAlerts&)>& drive)
+    int throughOpenings(const std::function<void(AlertsDialog&)>& drive)
     {
         int opened = 0;
         Modal::setHook([&](QDialog& dialog) {
-            auto* alerts = qobject_cast<TFmAlerts*>(&dialog);
+            auto* alerts = qobject_cast<AlertsDialog*>(&dialog);
             EXPECT_NE(alerts, nullptr);
             ++opened;
             if (alerts) {
@@ -63,7 +63,7 @@ protected:
             }
             return int(QDialog::Rejected);
         });
-        TFmOpenings openings(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
+        OpeningsDialog openings(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
         openings.show();
         auto* button = openings.findChild<QPushButton*>(u"btnAlerts"_s);
         EXPECT_NE(button, nullptr);
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(AlertsWindowTest, ListsTheAlertsByKindWithTheirDaysAndTheHourChart)
 {
-    const int opened = throughOpenings([this](TFmAlerts& window) {
+    const int opened = throughOpenings([this](AlertsDialog& window) {
         EXPECT_FALSE(child<QPushButton>(window, "BitBtn15")->isEnabled());
         EXPECT_FALSE(child<QPushButton>(window, "BitBtn2")->isEnabled());
         child<QDateEdit>(window, "dtpBegin")->setDate(QDate(2024, 5, 8));
@@ -137,7 +137,7 @@ TEST_F(AlertsWindowTest, ListsTheAlertsByKindWithTheirDaysAndTheHourChart)
 TEST_F(AlertsWindowTest, WithoutF6TheWindowStaysClosed)
 {
     db().exec(u"UPDATE permission SET F6=0 WHERE staff_ID=?"_s, {u"1"_s});
-    EXPECT_EQ(throughOpenings([](TFmAlerts&) {}), 0);
+    EXPECT_EQ(throughOpenings([](AlertsDialog&) {}), 0);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts().at(0), text(TextKey{"Message", "Msg34"}));
 }

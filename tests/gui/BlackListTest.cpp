@@ -1,7 +1,7 @@
-#include "core/ops/BlackList.h"
+#include "core/ops/records/BlackList.h"
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
-#include "gui/TFmBlackList.h"
+#include "gui/BlackListDialog.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -49,11 +49,11 @@ public:
 
     // Opens the window as its callers do, with the replacement flow's type name and the guest page's
     // room and building; counts the calls back for "no pick".
-    std::unique_ptr<TFmBlackList> open(const QString& typeName, const QString& room = {},
+    std::unique_ptr<BlackListDialog> open(const QString& typeName, const QString& room = {},
                                        const QString& building = {})
     {
         dm->replacement().currentCardTypeName = typeName;
-        auto window = std::make_unique<TFmBlackList>(*dm, names);
+        auto window = std::make_unique<BlackListDialog>(*dm, names);
         window->strChange = room;
         window->strChange1 = building;
         window->onNoPick = [this] {
@@ -63,18 +63,18 @@ public:
         return window;
     }
 
-    static QTableWidget* grid(TFmBlackList& window) { return window.findChild<QTableWidget*>(u"DBGrid1"_s); }
-    static QLineEdit* edit(TFmBlackList& window, const QString& name)
+    static QTableWidget* grid(BlackListDialog& window) { return window.findChild<QTableWidget*>(u"DBGrid1"_s); }
+    static QLineEdit* edit(BlackListDialog& window, const QString& name)
     {
         return window.findChild<QLineEdit*>(name);
     }
-    static bool panelShown(TFmBlackList& window, const QString& name)
+    static bool panelShown(BlackListDialog& window, const QString& name)
     {
         return !window.findChild<QFrame*>(name)->isHidden();
     }
 
     // The card numbers listed, top to bottom.
-    static QStringList listed(TFmBlackList& window)
+    static QStringList listed(BlackListDialog& window)
     {
         QStringList numbers;
         QTableWidget* table = grid(window);
@@ -83,7 +83,7 @@ public:
         return numbers;
     }
 
-    static void doubleClickRow(TFmBlackList& window, int row)
+    static void doubleClickRow(BlackListDialog& window, int row)
     {
         QTableWidget* table = grid(window);
         const QPoint at = table->visualRect(table->model()->index(row, 1)).center();
@@ -169,14 +169,14 @@ TEST_F(BlackListTest, ADoubleClickOrOkPicksTheLostCardWithItsHolderAndCloses)
     const struct
     {
         const char* name;
-        std::function<void(TFmBlackList&)> pickSecondRow;
+        std::function<void(BlackListDialog&)> pickSecondRow;
     } cases[] = {
         {"a double-click",
-         [](TFmBlackList& window) {
+         [](BlackListDialog& window) {
              doubleClickRow(window, 1);
          }},
         {"the OK button",
-         [](TFmBlackList& window) {
+         [](BlackListDialog& window) {
              grid(window)->selectRow(1);
              window.findChild<QPushButton*>(u"BtnOK"_s)->click();
          }},
@@ -199,29 +199,29 @@ TEST_F(BlackListTest, ClosingWithoutAPickSendsTheCallerBackToDuplicateMode)
     const struct
     {
         const char* name;
-        std::function<void(BlackListTest&, TFmBlackList&)> act;
+        std::function<void(BlackListTest&, BlackListDialog&)> act;
     } cases[] = {
         {"the frame's close button",
-         [](BlackListTest&, TFmBlackList& window) {
+         [](BlackListTest&, BlackListDialog& window) {
              window.close();
          }},
         {"the Cancel button",
-         [](BlackListTest&, TFmBlackList& window) {
+         [](BlackListTest&, BlackListDialog& window) {
              window.findChild<QPushButton*>(u"BtnCancel"_s)->click();
          }},
         {"the escape key",
-         [](BlackListTest&, TFmBlackList& window) {
+         [](BlackListTest&, BlackListDialog& window) {
              QTest::keyClick(&window, Qt::Key_Escape);
          }},
         {"a card without a number",
-         [](BlackListTest& test, TFmBlackList& window) {
+         [](BlackListTest& test, BlackListDialog& window) {
              test.addRow(u""_s, test.names.guest(), u"A"_s, u"101"_s, u"Nobody"_s, 0);
              QTest::keyClicks(test.edit(window, u"Edit1"_s), u"101"_s);
              ASSERT_EQ(test.listed(window).value(0), u""_s);
              test.doubleClickRow(window, 0);
          }},
         {"a double-click on an empty grid",
-         [](BlackListTest& test, TFmBlackList& window) {
+         [](BlackListTest& test, BlackListDialog& window) {
              QTest::keyClicks(test.edit(window, u"Edit1"_s), u"999"_s);
              ASSERT_TRUE(test.listed(window).isEmpty());
              QTest::mouseDClick(test.grid(window)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));

@@ -3,7 +3,7 @@
 #include "RecordingMessages.h"
 #include "core/Random.h"
 #include "core/db/TDm.h"
-#include "core/ops/Login.h"
+#include "core/ops/operators/Login.h"
 #include "core/settings/Installation.h"
 #include "gui/Modal.h"
 

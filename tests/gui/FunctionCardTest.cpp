@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
-#include "gui/TFmChannel.h"
-#include "gui/TFmFunctionCard.h"
-#include "gui/TFmShowData.h"
+#include "gui/ChannelCardDialog.h"
+#include "gui/FunctionCardDialog.h"
+#include "gui/PickerDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +30,7 @@ protected:
         serial = cardStore.newCard(CardKind::Classic1K, false);
         ASSERT_TRUE(cardStore.place(serial));
         window =
-            std::make_unique<TFmFunctionCard>(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
+            std::make_unique<FunctionCardDialog>(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
         window->show();
     }
     template <typename T> T* control(const char* name)
@@ -42,7 +42,7 @@ protected:
     void click(const char* name) { control<QAbstractButton>(name)->click(); }
 
     QString serial;
-    std::unique_ptr<TFmFunctionCard> window;
+    std::unique_ptr<FunctionCardDialog> window;
 };
 } // namespace
 
@@ -85,7 +85,7 @@ TEST_F(FunctionCardWindowTest, MissingChoicesShowMsg17AndLeaveTheCard)
 TEST_F(FunctionCardWindowTest, ThePickerStaysOpenBesideTheWindowAndFillsTheRoom)
 {
     click("SpeedButton1");
-    TFmShowData* picker = window->findChild<TFmShowData*>();
+    PickerDialog* picker = window->findChild<PickerDialog*>();
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(picker->isModal());
     window->setRoom(u"101"_s);
@@ -95,7 +95,7 @@ TEST_F(FunctionCardWindowTest, ThePickerStaysOpenBesideTheWindowAndFillsTheRoom)
 
 TEST_F(FunctionCardWindowTest, TheChannelWindowOffersEachFloorAndTheEmptyEntry)
 {
-    TFmChannel channel(*dm, cards);
+    ChannelCardDialog channel(*dm, cards);
     channel.show();
     auto* building = channel.findChild<QComboBox*>(u"cmbBuilding"_s);
     EXPECT_FALSE(channel.floorList(1)->isEnabled());

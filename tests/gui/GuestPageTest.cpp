@@ -4,7 +4,7 @@
 #include "gui/DialogMessages.h"
 #include "gui/RoomBoardView.h"
 #include "gui/StatusPanel.h"
-#include "gui/TFmMain.h"
+#include "gui/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,7 +43,7 @@ protected:
         WindowFixture::SetUp();
         logInAs(u"1"_s, u"Administrator"_s);
         prepareCardLayer();
-        window = std::make_unique<TFmMain>(*dm, cards);
+        window = std::make_unique<MainWindow>(*dm, cards);
         window->show(); // texts, the check-out time of day, the encoder
 
         serial = cardStore.newCard(CardKind::Classic1K, false);
@@ -82,7 +82,7 @@ protected:
         control<QLineEdit>("Edit2")->setText(nights);
     }
 
-    std::unique_ptr<TFmMain> window;
+    std::unique_ptr<MainWindow> window;
     QString serial;
 };
 } // namespace
@@ -144,7 +144,7 @@ TEST_F(GuestPageTest, NightsAndCheckOutDateFollowEachOther)
     // The timer recomputes the date from today, so a day later the same nights give a later date.
     nights->setText(u"1"_s);
     clock.advanceSeconds(86400);
-    page().ApplyStayDays();
+    page().applyStayDays();
     EXPECT_EQ(date->date(), today.addDays(2));
 }
 

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 #include "core/settings/ConfigKeys.h"
-#include "gui/TFmLogin.h"
+#include "gui/LoginDialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,12 +14,12 @@ namespace {
 class LoginTest : public WindowFixture
 {
 protected:
-    void type(TFmLogin& dialog, const QString& id, const QString& password)
+    void type(LoginDialog& dialog, const QString& id, const QString& password)
     {
         dialog.findChild<QLineEdit*>(u"EditOperator"_s)->setText(id);
         dialog.findChild<QLineEdit*>(u"EditPassword"_s)->setText(password);
     }
-    void press(TFmLogin& dialog, const char* button)
+    void press(LoginDialog& dialog, const char* button)
     {
         dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
     }
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(LoginTest, BlanksAroundOperatorAndPasswordAreIgnored)
 {
-    TFmLogin dialog(*dm, {});
+    LoginDialog dialog(*dm, {});
     type(dialog, u"  1 "_s, QString::fromLatin1(TestInstallation::kAdminPassword) + u" "_s);
     press(dialog, "BtnOK");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -49,7 +49,7 @@ TEST_F(LoginTest, AWrongPasswordOrOperatorShowsMsg33AndLeavesTheSessionAsItWas)
         SCOPED_TRACE(c.id + std::string(" / ") + c.password);
         messages.clear();
         logInAs(u"1"_s, u"Before"_s);
-        TFmLogin dialog(*dm, {});
+        LoginDialog dialog(*dm, {});
         type(dialog, QString::fromLatin1(c.id), QString::fromLatin1(c.password));
         press(dialog, "BtnOK");
         EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -59,7 +59,7 @@ TEST_F(LoginTest, AWrongPasswordOrOperatorShowsMsg33AndLeavesTheSessionAsItWas)
         EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg33"}));
         EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
     }
-    TFmLogin dialog(*dm, {});
+    LoginDialog dialog(*dm, {});
     type(dialog, u"7"_s, u"right"_s);
     press(dialog, "BtnOK");
     EXPECT_EQ(dm->session().CurrentStaffName, u"O'Brien"_s);
@@ -67,7 +67,7 @@ TEST_F(LoginTest, AWrongPasswordOrOperatorShowsMsg33AndLeavesTheSessionAsItWas)
 
 TEST_F(LoginTest, APickedLanguageIsSavedAtOnceEvenWhenTheLoginIsThenCancelled)
 {
-    TFmLogin dialog(*dm, {});
+    LoginDialog dialog(*dm, {});
     auto* languages = dialog.findChild<QComboBox*>(u"ComboLanguage"_s);
     const int chinese = languages->findText(u"Chinese"_s);
     ASSERT_GE(chinese, 0);
@@ -84,7 +84,7 @@ TEST_F(LoginTest, APickedLanguageIsSavedAtOnceEvenWhenTheLoginIsThenCancelled)
 TEST_F(LoginTest, AFailingLoginQueryShowsTheDatabaseMessageNotAWrongPassword)
 {
     installation.db().exec(u"ALTER TABLE staff RENAME TO staff_gone"_s);
-    TFmLogin dialog(*dm, {});
+    LoginDialog dialog(*dm, {});
     type(dialog, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword));
     press(dialog, "BtnOK");
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -99,7 +99,7 @@ TEST_F(LoginTest, AFailingLoginQueryShowsTheDatabaseMessageNotAWrongPassword)
 
 TEST_F(LoginTest, AfterFiveWrongPasswordsTheButtonWaitsWithoutHoldingTheWindow)
 {
-    TFmLogin dialog(*dm, {});
+    LoginDialog dialog(*dm, {});
     auto* ok = dialog.findChild<QPushButton*>(u"BtnOK"_s);
     auto* timer = dialog.findChild<QTimer*>(u"loginWaitTimer"_s);
     ASSERT_TRUE(timer);
@@ -116,7 +116,7 @@ TEST_F(LoginTest, AfterFiveWrongPasswordsTheButtonWaitsWithoutHoldingTheWindow)
 
     // The wait is kept by the database too: a new dialog cannot skip it.
     messages.clear();
-    TFmLogin other(*dm, {});
+    LoginDialog other(*dm, {});
     type(other, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword));
     press(other, "BtnOK");
     EXPECT_NE(other.result(), QDialog::Accepted);

@@ -1,8 +1,8 @@
 #include "WindowFixture.h"
-#include "core/ops/CardLayer.h"
+#include "core/ops/desk/CardLayer.h"
 #include "core/settings/ConfigKeys.h"
-#include "gui/TFmLogin.h"
-#include "gui/TFmMain.h"
+#include "gui/LoginDialog.h"
+#include "gui/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,11 +16,11 @@ namespace {
 class MainWindowTest : public WindowFixture
 {
 protected:
-    QAction* item(TFmMain& window, const char* name)
+    QAction* item(MainWindow& window, const char* name)
     {
         return window.findChild<QAction*>(QString::fromLatin1(name));
     }
-    template <typename T> T* control(TFmMain& window, const char* name)
+    template <typename T> T* control(MainWindow& window, const char* name)
     {
         return window.findChild<T*>(QString::fromLatin1(name));
     }
@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, AnOperatorWithoutPermissionRowIsRefusedGatedItemsButUsesT
 {
     installation.addOperator(u"9"_s, u"Nobody"_s, u"pw"_s, {}, false);
     logInAs(u"9"_s, u"Nobody"_s);
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
     recordModals();
 
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, PermissionsDecideTheGuestPageOptions)
         const QString staff = QString::number(id++);
         installation.addOperator(staff, staff, u"pw"_s, c.permissions);
         logInAs(staff, staff);
-        TFmMain window(*dm, cards);
+        MainWindow window(*dm, cards);
         window.Set_MainForm_Caption();
         EXPECT_EQ(!control<QCheckBox>(window, "ChkFS")->isHidden(), c.fsVisible);
         EXPECT_EQ(control<QCheckBox>(window, "ChkFS")->isChecked(), c.fsTicked);
@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, GuestPageNeedsF2AndTheLogoDoubleClickNeedsNothing)
 {
     installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s});
     logInAs(u"2"_s, u"Desk"_s);
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
     item(window, "m2")->trigger();
     EXPECT_EQ(window.currentPage(), 1);
@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, OperatorSwitchReplacesTheOperatorOnlyOnASuccessfulLogin)
 {
     installation.addOperator(u"2"_s, u"Second"_s, u"pw2"_s, {u"F2"_s});
     logInAs(u"1"_s, u"First"_s);
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
 
     // Closing the dialog's frame keeps the operator.
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, OperatorSwitchReplacesTheOperatorOnlyOnASuccessfulLogin)
 TEST_F(MainWindowTest, ALanguagePickedAfterTheOperatorSwitchReappliesTheWindowsTexts)
 {
     logInAs(u"1"_s, u"First"_s);
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
     const QString english = window.windowTitle();
     Modal::setHook([](QDialog& dialog) {
@@ -177,7 +177,7 @@ TEST_F(MainWindowTest, AFailingPermissionQueryShowsTheDatabaseMessageNotNoPermis
 {
     installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s, u"F5"_s});
     logInAs(u"2"_s, u"Desk"_s);
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
     recordModals();
     messages.clear();
@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, CreatingAndShowingTheWindowWritesNothingToTheDatabase)
     };
     const qlonglong before = changes();
     {
-        TFmMain window(*dm, cards);
+        MainWindow window(*dm, cards);
         window.show();
     }
     EXPECT_EQ(changes(), before);
@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, OpeningRecordsNeedF6)
 {
     installation.addOperator(u"2"_s, u"Desk"_s, u"pw"_s, {u"F2"_s, u"F5"_s});
     installation.addOperator(u"3"_s, u"Audit"_s, u"pw"_s, {u"F6"_s});
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
     recordModals();
     EXPECT_TRUE(item(window, "m6")->isEnabled());

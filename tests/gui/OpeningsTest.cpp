@@ -3,8 +3,8 @@
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
 #include "gui/FileChooser.h"
-#include "gui/TFmOpenings.h"
-#include "gui/TFrmOpeningsFilter.h"
+#include "gui/OpeningsDialog.h"
+#include "gui/OpeningsFilterDialog.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -56,7 +56,7 @@ protected:
     void open()
     {
         window =
-            std::make_unique<TFmOpenings>(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
+            std::make_unique<OpeningsDialog>(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
         window->show();
     }
 
@@ -88,7 +88,7 @@ protected:
     void answerFilterWith(const char* button)
     {
         Modal::setHook([this, button](QDialog& dialog) {
-            EXPECT_NE(qobject_cast<TFrmOpeningsFilter*>(&dialog), nullptr);
+            EXPECT_NE(qobject_cast<OpeningsFilterDialog*>(&dialog), nullptr);
             dialog.show();
             auto* pressed = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
             EXPECT_NE(pressed, nullptr) << button;
@@ -99,7 +99,7 @@ protected:
         });
     }
 
-    std::unique_ptr<TFmOpenings> window;
+    std::unique_ptr<OpeningsDialog> window;
     int filtersOpened = 0;
 };
 

@@ -1,12 +1,12 @@
 #include "VirtualPcscReader.h"
 #include "WindowFixture.h"
 #include "core/encoder/EncoderFactory.h"
-#include "core/ops/GuestCard.h"
-#include "core/ops/ReadCard.h"
+#include "core/ops/guest/GuestCard.h"
+#include "core/ops/read/ReadCard.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/StatusPanel.h"
-#include "gui/TFmMain.h"
+#include "gui/MainWindow.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -98,8 +98,8 @@ protected:
 
 TEST_F(PcscReaderTest, TheReaderIsTheConnectedEncoderUntilTheServiceReportsItGone)
 {
-    using State = TFmMain::EncoderState;
-    TFmMain window(*dm, *pcscCards);
+    using State = MainWindow::EncoderState;
+    MainWindow window(*dm, *pcscCards);
     window.show();
     EXPECT_EQ(window.encoderState(), State::Connected);
     EXPECT_EQ(window.encoderPanel()->text(), text(TextKey{"Message", "Msg2"}));
@@ -148,7 +148,7 @@ TEST_F(PcscReaderTest, AGuestCardIsWrittenAndReadBackThroughTheReader)
 TEST_F(PcscReaderTest, AReaderThatHangsRefusesTheCardInBoundedTimeAndIsFoundAgainAfterwards)
 {
     ASSERT_NO_FATAL_FAILURE(prepareRoom());
-    TFmMain window(*dm, *pcscCards);
+    MainWindow window(*dm, *pcscCards);
     window.show();
     const QString serial = cardStore.newCard(CardKind::Classic1K, false);
     ASSERT_TRUE(cardStore.place(serial));
@@ -165,7 +165,7 @@ TEST_F(PcscReaderTest, AReaderThatHangsRefusesTheCardInBoundedTimeAndIsFoundAgai
     reader->freezeCard(false);
     ASSERT_TRUE(reader->waitForCard(serial));
     window.findChild<QAction*>(u"m13"_s)->trigger();
-    EXPECT_EQ(window.encoderState(), TFmMain::EncoderState::Connected);
+    EXPECT_EQ(window.encoderState(), MainWindow::EncoderState::Connected);
     const GuestCardOutcome written = issueGuestCard();
     EXPECT_EQ(written.status, GuestCardOutcome::Status::Written) << written.text(*dm).toStdString();
 }

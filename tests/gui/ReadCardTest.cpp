@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 #include "core/db/Database.h"
 #include "core/settings/ConfigKeys.h"
-#include "gui/TFmReadCard.h"
+#include "gui/ReadCardDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -55,16 +55,16 @@ protected:
     }
 
     // The window as the main window opens it, shown.
-    std::unique_ptr<TFmReadCard> open()
+    std::unique_ptr<ReadCardDialog> open()
     {
-        auto window = std::make_unique<TFmReadCard>(*dm, cards, [this] { ++boardRefreshes; });
+        auto window = std::make_unique<ReadCardDialog>(*dm, cards, [this] { ++boardRefreshes; });
         window->show();
         return window;
     }
-    QString memo(TFmReadCard& window) { return child<QPlainTextEdit>(window, "Memo1")->toPlainText(); }
-    QString label(TFmReadCard& window) { return child<QLabel>(window, "Label1")->text(); }
+    QString memo(ReadCardDialog& window) { return child<QPlainTextEdit>(window, "Memo1")->toPlainText(); }
+    QString label(ReadCardDialog& window) { return child<QLabel>(window, "Label1")->text(); }
     // "S" when the success image shows, "F" for the failure image, "" for neither.
-    QString image(TFmReadCard& window)
+    QString image(ReadCardDialog& window)
     {
         return QString(child<QLabel>(window, "Img_S")->isVisibleTo(&window) ? u"S"_s : QString()) +
                (child<QLabel>(window, "Img_F")->isVisibleTo(&window) ? u"F"_s : QString());

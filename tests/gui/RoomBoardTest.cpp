@@ -1,10 +1,10 @@
 #include "WindowFixture.h"
 #include "core/card/CardImage.h"
-#include "core/ops/WhoCanOpen.h"
+#include "core/ops/records/WhoCanOpen.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/RoomBoardView.h"
 #include "gui/StatusPanel.h"
-#include "gui/TFmMain.h"
+#include "gui/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -69,7 +69,7 @@ protected:
         ::addRegisterRow(installation.db(), {cardNo, {}, {}, {}, type, u"10"_s, u"B"_s, {}, checkOut});
     }
     // The timer's work runs on a thread of its own; the window hears of its end from its event loop.
-    static void releaseAndWait(TFmMain& window)
+    static void releaseAndWait(MainWindow& window)
     {
         window.releaseEndedStays();
         ASSERT_TRUE(window.releasing());
@@ -90,21 +90,21 @@ protected:
             cards.append(q.value(0).toString());
         return cards;
     }
-    static RoomBoardView* board(TFmMain& w) { return w.findChild<RoomBoardView*>(u"Room_ListView"_s); }
-    static QStringList captions(TFmMain& w)
+    static RoomBoardView* board(MainWindow& w) { return w.findChild<RoomBoardView*>(u"Room_ListView"_s); }
+    static QStringList captions(MainWindow& w)
     {
         QStringList result;
         for (const RoomBoardView::Tile& t : board(w)->tiles())
             result.append(t.caption + u'@' + QString::number(t.group) + u'#' + QString::number(t.imageIndex));
         return result;
     }
-    static QString summary(TFmMain& w) { return w.findChild<QLabel*>(u"LbRZ"_s)->text(); }
+    static QString summary(MainWindow& w) { return w.findChild<QLabel*>(u"LbRZ"_s)->text(); }
 };
 } // namespace
 
 TEST_F(RoomBoardTest, RoomsAreInNaturalOrderGroupedWhereTheFloorChangesWithImagesByState)
 {
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     // 9 and 10 on floor 1, then 101 on floor 2; state 3 shows the third image and counts as occupied.
     EXPECT_EQ(captions(window), QStringList({u"9@0#2"_s, u"10@0#1"_s, u"101@1#0"_s}));
     EXPECT_EQ(summary(window), text(TextKey{"Message", "MsgFJS"}) + u"3   "_s +
@@ -121,7 +121,7 @@ TEST_F(RoomBoardTest, RoomsAreInNaturalOrderGroupedWhereTheFloorChangesWithImage
 TEST_F(RoomBoardTest, ChoosingABuildingOrFloorRefreshesAndTheBuildingIsRemembered)
 {
     {
-        TFmMain window(*dm, cards);
+        MainWindow window(*dm, cards);
         auto* buildings = window.findChild<QComboBox*>(u"ComboBox1"_s);
         buildings->setCurrentIndex(buildings->findText(u"A1"_s));
         Q_EMIT buildings->activated(buildings->currentIndex());
@@ -136,14 +136,14 @@ TEST_F(RoomBoardTest, ChoosingABuildingOrFloorRefreshesAndTheBuildingIsRemembere
         Q_EMIT floors->activated(floors->currentIndex());
         EXPECT_EQ(captions(window), QStringList{u"101@0#0"_s});
     }
-    TFmMain next(*dm, cards);
+    MainWindow next(*dm, cards);
     EXPECT_EQ(next.R_BuildNm(), u"B"_s);
 }
 
 TEST_F(RoomBoardTest, AnOccupiedRoomClickedShowsItsGuestAndAVacantOneNothing)
 {
     setStay(u"10"_s, clock.now().addDays(1));
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     QStringList shown;
     Modal::setHook([&shown](QDialog& dialog) {
         for (const char* field : {"EdRoom", "EdUserName", "EdUserId"})
@@ -159,7 +159,7 @@ TEST_F(RoomBoardTest, AnOccupiedRoomClickedShowsItsGuestAndAVacantOneNothing)
 
 TEST_F(RoomBoardTest, TheRoomStateMenuFreesTheSelectedRoom)
 {
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     QAction* item = window.roomStateMenu()->actions().first();
     EXPECT_FALSE(item->isEnabled());
     board(window)->setCurrentIndex(1);
@@ -217,7 +217,7 @@ TEST_F(RoomBoardTest, TheRoomPopupShowsWhoCanOpenTheRoomAndOpensTheReplacementOf
     enter(u"100009"_s, 0x0D, 9, dm->text(TextKey{"Cardtype", "P7"}));
     enter(u"200000"_s, 0x0C, 0, dm->text(TextKey{"Cardtype", "P1"}));
 
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     QAction* item = window.whoCanOpenItem();
     ASSERT_TRUE(window.roomStateMenu()->actions().contains(item));
     EXPECT_FALSE(item->isEnabled());
@@ -254,7 +254,7 @@ TEST_F(RoomBoardTest, TheReleaseTimerFreesPassedStaysAndPurgesTheRegister)
     addRegisterRow(u"111111"_s, guest, clock.now().addSecs(3600));
     addRegisterRow(u"222222"_s, guest, QDateTime());
     addRegisterRow(u"333333"_s, master, clock.now().addSecs(-60));
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     EXPECT_EQ(window.releaseTimer()->interval(), 300000);
     EXPECT_TRUE(window.releaseTimer()->isActive());
 
@@ -276,7 +276,7 @@ TEST_F(RoomBoardTest, WithoutStatesTheBoardShowsNoImagesClicksOpenNothingAndTheT
     const QString guest = dm->text(TextKey{"Cardtype", "P7"});
     setStay(u"10"_s, clock.now().addSecs(-1));
     addRegisterRow(u"111111"_s, guest, clock.now().addSecs(-1));
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.Set_MainForm_Caption();
     EXPECT_FALSE(window.findChild<QCheckBox*>(u"chkRoomSta"_s)->isChecked());
     EXPECT_EQ(captions(window), QStringList({u"9@0#0"_s, u"10@0#0"_s, u"101@1#0"_s}));
@@ -299,8 +299,8 @@ TEST_F(RoomBoardTest, WithoutStatesTheBoardShowsNoImagesClicksOpenNothingAndTheT
 
 TEST_F(RoomBoardTest, TheEncoderPanelFollowsTheEncoder)
 {
-    using State = TFmMain::EncoderState;
-    TFmMain window(*dm, cards);
+    using State = MainWindow::EncoderState;
+    MainWindow window(*dm, cards);
     EXPECT_EQ(window.encoderState(), State::NotTried);
     window.show(); // opens, closes and opens the encoder
     EXPECT_EQ(window.encoderState(), State::Connected);
@@ -324,7 +324,7 @@ TEST_F(RoomBoardTest, TheEncoderPanelFollowsTheEncoder)
 // summary and the remembered building stay as they were instead of showing an empty hotel.
 TEST_F(RoomBoardTest, AFailingBoardQueryShowsTheDatabaseMessageAndKeepsTheBoard)
 {
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     const QStringList before = captions(window);
     const QString summaryBefore = summary(window);
     installation.db().exec(u"ALTER TABLE room RENAME TO room_away"_s);

@@ -1,15 +1,15 @@
 #include "WindowFixture.h"
-#include "core/ops/Login.h"
-#include "core/ops/Operators.h"
+#include "core/ops/operators/Login.h"
+#include "core/ops/operators/Operators.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/TMyXml.h"
 #include "gui/GuestPage.h"
 #include "gui/OperatorsTab.h"
 #include "gui/PermissionsTab.h"
 #include "gui/SettingsTab.h"
-#include "gui/TFmMain.h"
-#include "gui/TFmStaff.h"
-#include "gui/TFmSystemSet.h"
+#include "gui/MainWindow.h"
+#include "gui/StaffCardDialog.h"
+#include "gui/SettingsDialog.h"
 #include "gui/VipAccessTab.h"
 
 #include <QAction>
@@ -309,7 +309,7 @@ TEST_F(SetupTabsTest, VipAccessNamesTwoToSevenAreRenamedAndReachTheStaffWindow)
 
     dm->SetAuthCard_Code();
     cards.setHotelCode(dm->GetAuthCard_Code());
-    TFmStaff staff(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
+    StaffCardDialog staff(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
     staff.show();
     EXPECT_EQ(control<QCheckBox>(staff, "CheckBox3")->text(), u"Gym"_s);
 }
@@ -319,7 +319,7 @@ TEST_F(SetupTabsTest, VipAccessNamesTwoToSevenAreRenamedAndReachTheStaffWindow)
 TEST_F(SetupTabsTest, AnOperatorSwitchAppliesTheNewOperatorsPermissionsAtOnce)
 {
     installation.addOperator(u"5"_s, u"Desk"_s, u"desk-password"_s, {u"F2"_s, u"F5"_s});
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
     QCheckBox* deadbolt = control<QCheckBox>(window, "ChkFS");
     QPushButton* elevator = control<QPushButton>(window, "BitBtn3");
@@ -357,7 +357,7 @@ TEST_F(SetupDemoTest, AReceptionistAddedOnThePagesWritesAGuestCardButIsRefusedTh
     prepareCardLayer();
     const QString serial = cardStore.newCard(CardKind::Classic1K, false);
     cardStore.place(serial);
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
     Modal::setHook([](QDialog& dialog) {
         dialog.findChild<QLineEdit*>(u"EditOperator"_s)->setText(u"30"_s);
@@ -405,11 +405,11 @@ TEST_F(SetupDemoTest, AReceptionistAddedOnThePagesWritesAGuestCardButIsRefusedTh
 // guest page when it is next opened. A receptionist is refused the window.
 TEST_F(SetupTabsTest, TheSettingsWindowFromTheMenuHoldsThePagesAndLinksThem)
 {
-    TFmMain window(*dm, cards);
+    MainWindow window(*dm, cards);
     window.show();
     bool opened = false;
     Modal::setHook([&](QDialog& dialog) {
-        auto* settings = dynamic_cast<TFmSystemSet*>(&dialog);
+        auto* settings = dynamic_cast<SettingsDialog*>(&dialog);
         if (!settings)
             return int(QDialog::Rejected);
         opened = true;

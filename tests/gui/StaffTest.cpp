@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
-#include "gui/TFmShowData.h"
-#include "gui/TFmStaff.h"
+#include "gui/PickerDialog.h"
+#include "gui/StaffCardDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,21 +31,21 @@ protected:
         cards.setHotelCode(dm->GetAuthCard_Code());
         ASSERT_TRUE(cards.OpenEncoder());
         names = CardTypeNames::read(*dm->stores().LanguageStore());
-        TFmStaff::holder() = {};
+        StaffCardDialog::holder() = {};
     }
-    std::unique_ptr<TFmStaff> open()
+    std::unique_ptr<StaffCardDialog> open()
     {
-        auto window = std::make_unique<TFmStaff>(*dm, cards, names);
+        auto window = std::make_unique<StaffCardDialog>(*dm, cards, names);
         window->show();
         return window;
     }
-    template <typename T> static T* control(TFmStaff& window, const char* name)
+    template <typename T> static T* control(StaffCardDialog& window, const char* name)
     {
         T* found = window.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    static bool enabled(TFmStaff& window, const char* name)
+    static bool enabled(StaffCardDialog& window, const char* name)
     {
         return control<QWidget>(window, name)->isEnabled();
     }
@@ -133,7 +133,7 @@ TEST_F(StaffTest, TheSpeedButtonsOpenThePickerInTheirModes)
         control<QRadioButton>(*window, pick.radio)->click();
         std::optional<PickerMode> opened;
         Modal::setHook([&](QDialog& dialog) {
-            auto* picker = dynamic_cast<TFmShowData*>(&dialog);
+            auto* picker = dynamic_cast<PickerDialog*>(&dialog);
             if (!picker)
                 return int(QDialog::Rejected);
             opened = picker->picker().mode();
@@ -183,14 +183,14 @@ TEST_F(StaffTest, TheHolderComesFromTheGridOrIsTypedAndARefusalWritesNothing)
     auto* grid = control<QTableWidget>(*window, "DBGrid1");
     ASSERT_GE(grid->rowCount(), 2);
     Q_EMIT grid->cellDoubleClicked(0, 0);
-    EXPECT_EQ(TFmStaff::holder().id, grid->item(0, 0)->text());
+    EXPECT_EQ(StaffCardDialog::holder().id, grid->item(0, 0)->text());
     EXPECT_EQ(control<QLineEdit>(*window, "Edit1")->text(), grid->item(0, 1)->text());
 
     auto* edit = control<QLineEdit>(*window, "Edit1");
     edit->setText(u" Night Porter "_s);
     Q_EMIT edit->editingFinished();
-    EXPECT_EQ(TFmStaff::holder().id, u"000"_s);
-    EXPECT_EQ(TFmStaff::holder().name, u"Night Porter"_s);
+    EXPECT_EQ(StaffCardDialog::holder().id, u"000"_s);
+    EXPECT_EQ(StaffCardDialog::holder().name, u"Night Porter"_s);
 
     encoder.resetCounters();
     control<QPushButton>(*window, "BitBtn1")->click();
@@ -242,5 +242,5 @@ TEST_F(StaffTest, ADatabaseFailureUnderAHandlerIsShownAndEndsOnlyThatAction)
     dm->db().exec(u"ALTER TABLE staff_away RENAME TO staff"_s);
     Q_EMIT edit->editingFinished();
     EXPECT_EQ(messages.entries().size(), 1);
-    EXPECT_EQ(TFmStaff::holder().id, u"000"_s);
+    EXPECT_EQ(StaffCardDialog::holder().id, u"000"_s);
 }

@@ -3,7 +3,7 @@
 #include "DeskFixture.h"
 #include "RegisterRows.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/CardLayer.h"
+#include "core/ops/desk/CardLayer.h"
 #include "gui/Modal.h"
 #include "gui/QtTranslation.h"
 

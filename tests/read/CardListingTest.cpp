@@ -1,6 +1,6 @@
 #include "ReadFixture.h"
 
-#include "core/ops/CardDecoder.h"
+#include "core/ops/read/CardDecoder.h"
 
 #include <functional>
 

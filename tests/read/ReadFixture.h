@@ -4,7 +4,7 @@
 #include "RegisterRows.h"
 #include "TestCards.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/ReadCard.h"
+#include "core/ops/read/ReadCard.h"
 
 #include <QDir>
 #include <QFile>

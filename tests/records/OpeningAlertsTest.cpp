@@ -1,7 +1,7 @@
 // The alert rules' edges on rows put straight into the tables: a daily period across midnight and
 // the minutes at its ends, a number issued again (the newer card's rules hold from then on), and a
 // number nobody issued beside the stays, alone or with them.
-#include "core/ops/OpeningAlerts.h"
+#include "core/ops/records/OpeningAlerts.h"
 #include "TestInstallation.h"
 #include "core/db/Database.h"
 

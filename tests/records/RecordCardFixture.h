@@ -2,7 +2,7 @@
 
 #include "DeskFixture.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/RecordCollection.h"
+#include "core/ops/records/RecordCollection.h"
 
 #include <QSqlQuery>
 

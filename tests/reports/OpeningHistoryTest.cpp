@@ -1,4 +1,4 @@
-#include "core/ops/OpeningHistory.h"
+#include "core/ops/records/OpeningHistory.h"
 #include "DeskFixture.h"
 
 using namespace Qt::StringLiterals;

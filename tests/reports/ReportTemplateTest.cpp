@@ -1,7 +1,7 @@
 #include "DeskFixture.h"
-#include "core/ops/IssueLog.h"
-#include "core/ops/OpeningAlerts.h"
-#include "core/ops/OpeningHistory.h"
+#include "core/ops/records/IssueLog.h"
+#include "core/ops/records/OpeningAlerts.h"
+#include "core/ops/records/OpeningHistory.h"
 #include "reports/DeskReports.h"
 
 #include <QFile>

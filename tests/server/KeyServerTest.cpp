@@ -2,7 +2,7 @@
 #include "CliFixture.h"
 #include "FixedClock.h"
 #include "core/Random.h"
-#include "core/ops/ApiTokens.h"
+#include "core/ops/operators/ApiTokens.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

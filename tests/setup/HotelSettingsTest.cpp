@@ -1,4 +1,4 @@
-#include "core/ops/HotelSettings.h"
+#include "core/ops/hotel/HotelSettings.h"
 #include "DeskFixture.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/TMyXml.h"

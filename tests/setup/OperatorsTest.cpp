@@ -1,7 +1,7 @@
-#include "core/ops/Operators.h"
+#include "core/ops/operators/Operators.h"
 #include "DeskFixture.h"
 #include "core/db/PasswordHash.h"
-#include "core/ops/Login.h"
+#include "core/ops/operators/Login.h"
 
 using namespace Qt::StringLiterals;
 

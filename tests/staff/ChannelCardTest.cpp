@@ -1,6 +1,6 @@
-#include "core/ops/ChannelCard.h"
+#include "core/ops/staff/ChannelCard.h"
 #include "StaffFixture.h"
-#include "core/ops/ReadCard.h"
+#include "core/ops/read/ReadCard.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "StaffFixture.h"
-#include "core/ops/AuthorizationCard.h"
-#include "core/ops/FunctionCard.h"
+#include "core/ops/staff/AuthorizationCard.h"
+#include "core/ops/staff/FunctionCard.h"
 
 #include <QElapsedTimer>
 

@@ -1,8 +1,8 @@
-#include "core/ops/FunctionCard.h"
+#include "core/ops/staff/FunctionCard.h"
 #include "StaffFixture.h"
-#include "core/ops/AuthorizationCard.h"
-#include "core/ops/ReadCard.h"
-#include "core/ops/RecordCard.h"
+#include "core/ops/staff/AuthorizationCard.h"
+#include "core/ops/read/ReadCard.h"
+#include "core/ops/staff/RecordCard.h"
 
 #include <functional>
 

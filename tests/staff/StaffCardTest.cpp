@@ -1,5 +1,5 @@
 #include "StaffFixture.h"
-#include "core/ops/ReadCard.h"
+#include "core/ops/read/ReadCard.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GuestFixture.h"
-#include "core/ops/StaffCard.h"
+#include "core/ops/staff/StaffCard.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "core/ops/HotelStructure.h"
+#include "core/ops/hotel/HotelStructure.h"
 #include "DeskFixture.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "core/ops/RoomGroups.h"
+#include "core/ops/hotel/RoomGroups.h"
 #include "DeskFixture.h"
-#include "core/ops/HotelStructure.h"
+#include "core/ops/hotel/HotelStructure.h"
 
 #include <QSqlQuery>
 

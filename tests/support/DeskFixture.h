@@ -9,7 +9,7 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/encoder/SimEncoder.h"
-#include "core/ops/HotelRows.h"
+#include "core/ops/hotel/HotelRows.h"
 
 #include <gtest/gtest.h>
 

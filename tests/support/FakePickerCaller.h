@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ops/Picker.h"
+#include "core/ops/staff/Picker.h"
 
 #include <QMap>
 #include <QStringList>

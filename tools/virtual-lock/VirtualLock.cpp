@@ -2,11 +2,11 @@
 #include "core/card/CardBytes.h"
 
 #include "core/encoder/MifareAccess.h"
-#include "core/ops/DoorAccess.h"
-#include "core/ops/FunctionCardLayout.h"
-#include "core/ops/GuestCardLayout.h"
-#include "core/ops/RecordCardLayout.h"
-#include "core/ops/StaffCardLayout.h"
+#include "core/ops/records/DoorAccess.h"
+#include "core/card/FunctionCardLayout.h"
+#include "core/card/GuestCardLayout.h"
+#include "core/card/RecordCardLayout.h"
+#include "core/card/StaffCardLayout.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/DoorAccess.h"
+#include "core/ops/records/DoorAccess.h"
 
 #include <QByteArray>
 #include <QDateTime>

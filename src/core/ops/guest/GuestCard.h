@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/Messages.h"
+#include "core/card/CardTransactions.h"
+#include "core/db/LookupError.h"
+#include "core/settings/CardTypeNames.h"
+#include "core/settings/TextKey.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class ElevatorFloorList;
+class TDm;
+
+// What the guest card page hands over when a card is to be written.
+struct GuestCardRequest
+{
+    enum class Mode
+    {
+        New,       // BitBtn1: a new stay begins now
+        Duplicate, // SBDuplicate: another card for the stay recorded in the register
+    };
+
+    Mode mode = Mode::New;
+    // The building of the card (R_BuildNm) and the room list as typed: "305", or up to eight rooms
+    // of one floor each followed by "|" ("101|102|103|"). Blanks around both are ignored.
+    QString building;
+    QString rooms;
+    QString guestName;
+    QString guestId;
+    // Date of DateTimePicker1 with the time of DateTimePicker2.
+    QDateTime checkOut;
+    // CheckBox1 to CheckBox8.
+    std::array<bool, 8> vip{};
+    // The sub-room box, and SubRoomA to SubRoomD when it is shown.
+    bool subRoomShown = false;
+    std::array<bool, 4> subRoom{};
+    bool ChkFS = false;
+    bool ChkCK = false;
+    // CheckBox16 to CheckBox18, all ticked on the page as shipped.
+    std::array<bool, 3> options{true, true, true};
+    // The chosen elevator floors when the operator may write the elevator sector (F13: the page shows
+    // BitBtn3), else nullptr. The sector is written before the guest card and the list is emptied,
+    // whatever the results; a refusal before the card is touched (no room, a look-up) keeps it.
+    ElevatorFloorList* elevator = nullptr;
+    // CurrentStaffName, recorded in the issue log.
+    QString operatorName;
+};
+
+struct GuestCardOutcome
+{
+    enum class Status
+    {
+        Written,              // card written and recorded: Msg5
+        NoRoom,               // empty room list: Msg19, nothing done
+        TooManyRooms,         // more than eight rooms: Msg39 + "[8]", nothing done
+        RoomsOnSeveralFloors, // the rooms of the list lie on different floors: Msg20, nothing done
+        InvalidStay,          // check-in or check-out not storable on a card (years 2000-2099): Msg17
+        LookupFailed,         // building or room without a row (or a bad address): nothing done
+        NoHotelCode,          // the database holds no usable authorization code: MsgNoHotelCode, nothing done
+        Refused,              // no card, unreadable, not of this system: Msg44 / Msg35, nothing written
+        WriteFailed,          // the guest card write failed: Msg6; no lock takes the card, nothing recorded
+        DatabaseFailed,       // a database statement failed; see cardWritten
+    };
+
+    Status status = Status::NoRoom;
+    // The card layer's result of the card write; none when no write was tried.
+    std::optional<CardResult> result;
+    // The text to show (section "Message") with its caption and icon. For a look-up or database
+    // failure the key holds a %1 for `detail`; Msg39 is followed by `detail` ("[8]").
+    TextKey message{};
+    QString caption;
+    MessageIcon icon = MessageIcon::Information;
+    QString detail;
+    // showIssueResult applies (status bar panel and an information box): the outcome of a card write.
+    bool issueResult = false;
+    // The guest card is on the card. With DatabaseFailed after a complete write, the card opens
+    // its rooms but neither the rooms, the register nor the issue log record it.
+    bool cardWritten = false;
+    std::optional<LookupError> lookupError;
+
+    QString cardNumber; // six digits, positions 9 to 11
+    QDateTime checkIn;  // the stay's start written on the card
+    int WriteStatus = 100;
+    // The elevator sector's result; none when it was not written.
+    std::optional<CardResult> elevatorResult;
+
+    bool ok() const { return status == Status::Written; }
+    // The message text in the operator's language.
+    QString text(const TDm& dm) const;
+};
+
+// Writes a guest card on the card lying on the encoder and records it: the new-card and duplicate
+// buttons of the guest card page, and the command line. Every look-up is made before the card is
+// touched; every database write of a written card happens in one transaction.
+class GuestCard
+{
+public:
+    GuestCard(TDm& dm, CardTransactions& cards, CardTypeNames names);
+
+    GuestCardOutcome issue(const GuestCardRequest& request);
+
+    // The room list as entries: "305" is one entry, "101|102|" two; empty entries are dropped.
+    static QStringList roomEntries(const QString& rooms);
+
+private:
+    // A card number for positions 9 to 11 that no card in the register carries; drawn inside the
+    // records' transaction.
+    QString freeCardNumber(CardImage& image);
+
+    TDm& m_dm;
+    CardTransactions& m_cards;
+    CardTypeNames m_names;
+};

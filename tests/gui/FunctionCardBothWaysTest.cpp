@@ -1,0 +1,250 @@
+// The function and channel cards the command line writes are the cards the function card window and
+// the channel window write, and so are the rows.
+#include "CliFixture.h"
+#include "FixedClock.h"
+#include "RecordingMessages.h"
+#include "core/Random.h"
+#include "core/card/CardTransactions.h"
+#include "core/db/TDm.h"
+#include "core/encoder/SimEncoder.h"
+#include "core/ops/desk/CardLayer.h"
+#include "core/ops/operators/Login.h"
+#include "gui/Modal.h"
+#include "gui/ChannelCardDialog.h"
+#include "gui/FunctionCardDialog.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QTimeEdit>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr const char* kLargeSerial = "0A0B0C0D";
+
+// A window of the function card family, driven as an operator would.
+class Window
+{
+public:
+    explicit Window(QWidget& window) : m_window(window) {}
+
+    template <typename T> T* control(const char* name)
+    {
+        T* found = m_window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void click(const char* button) { control<QAbstractButton>(button)->click(); }
+    void choose(const char* list, const QString& text)
+    {
+        auto* box = control<QComboBox>(list);
+        const int index = box->findText(text);
+        EXPECT_GE(index, 0) << list << " " << text.toStdString();
+        box->setCurrentIndex(index);
+    }
+    QWidget& window() { return m_window; }
+
+private:
+    QWidget& m_window;
+};
+
+struct Scenario
+{
+    const char* name;
+    QStringList arguments;
+    std::function<void(Window&)> onWindow;
+    bool fortySectors = false;
+    // The label that shows the outcome, and its key.
+    const char* resultLabel = "Label1";
+    const char* resultKey = "Msg5";
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* os)
+{
+    *os << scenario.name;
+}
+
+class FunctionCardBothWaysTest : public CliFixtureBase, public ::testing::WithParamInterface<Scenario>
+{
+protected:
+    void SetUp() override
+    {
+        CliFixtureBase::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(desk.ok()) << desk.error().toStdString();
+        serial = QString::fromLatin1(GetParam().fortySectors ? kLargeSerial : kSerial);
+        for (VirtualCardStore* each : {&store, &deskStore}) {
+            const bool made = GetParam().fortySectors || each == &deskStore;
+            const CardKind kind = GetParam().fortySectors ? CardKind::Classic4K : CardKind::Classic1K;
+            if (made) {
+                ASSERT_EQ(each->newCard(kind, false, {}, serial), serial);
+            }
+            ASSERT_TRUE(each->place(serial));
+        }
+    }
+    void TearDown() override { Modal::setHook({}); }
+
+    void throughTheWindow(const QDateTime& now)
+    {
+        FixedClock clock(now);
+        SeededRandom random(7);
+        SeededRandom secrets(7);
+        RecordingMessages messages;
+        TDm dm(Installation(desk.home()), messages, clock, random);
+        dm.useSecretRandom(secrets);
+        ASSERT_TRUE(dm.DataModuleCreate());
+        ASSERT_TRUE(loginOperator(dm, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)));
+        // The desk's own start-up: the hotel code, then the card layer the installation describes.
+        prepareHotelCode(dm);
+        const CardLayer layer = openCardLayer(dm);
+        ASSERT_TRUE(layer.cards->OpenEncoder());
+        CardTransactions& cards = *layer.cards;
+        FunctionCardDialog window(dm, cards, CardTypeNames::read(*dm.stores().LanguageStore()));
+        window.show();
+        QString result;
+        Modal::setHook([&](QDialog& dialog) {
+            dialog.show();
+            Window channel(dialog);
+            GetParam().onWindow(channel);
+            result = channel.control<QLabel>(GetParam().resultLabel)->text();
+            return int(QDialog::Accepted);
+        });
+        Window driven(window);
+        GetParam().onWindow(driven);
+        if (std::string(GetParam().resultLabel) == "Label1")
+            result = driven.control<QLabel>("Label1")->text();
+        EXPECT_EQ(result, dm.text(TextKey{"Message", GetParam().resultKey}))
+            << messages.texts().join(u'\n').toStdString();
+        Modal::setHook({});
+    }
+
+    QByteArray cardOf(VirtualCardStore& each) { return each.raw(serial); }
+
+    TestInstallation desk{true};
+    VirtualCardStore deskStore{desk.path(u"cards"_s)};
+    QString serial;
+};
+
+void lockSetting(Window& w, const char* target)
+{
+    w.click(target);
+}
+} // namespace
+
+TEST_P(FunctionCardBothWaysTest, TheSameCardAndTheSameRows)
+{
+    const QDateTime now(QDate(2024, 5, 10), QTime(14, 30, 15));
+    ASSERT_NO_FATAL_FAILURE(throughTheWindow(now));
+    const CliRun run = cli(GetParam().arguments, u"1"_s,
+                           QString::fromLatin1(TestInstallation::kAdminPassword), now.toString(Qt::ISODate));
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+    EXPECT_EQ(QString::fromLatin1(cardOf(deskStore).toHex()), QString::fromLatin1(cardOf(store).toHex()));
+    EXPECT_EQ(guestRows(desk.db()), guestRows(db()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FunctionWindow, FunctionCardBothWaysTest,
+    ::testing::Values(
+        Scenario{"ARoomLockOfSuitePartC",
+                 {u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"room"_s, u"--building"_s, u"Main"_s,
+                  u"--room"_s, u"309"_s, u"--lock"_s, u"C"_s},
+                 [](Window& w) {
+                     lockSetting(w, "RadioButton9");
+                     auto& window = static_cast<FunctionCardDialog&>(w.window());
+                     window.setCurrentBuildingName(u"Main"_s);
+                     window.setRoom(u"309"_s);
+                     w.click("RadioButton17");
+                     w.click("RadioButton5");
+                     w.click("bitbtn3");
+                 }},
+        Scenario{"AFloorDoor",
+                 {u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"door"_s, u"--scope"_s, u"floor"_s,
+                  u"--building"_s, u"Main"_s, u"--floor"_s, u"2"_s},
+                 [](Window& w) {
+                     lockSetting(w, "RadioButton10");
+                     w.click("RadioButton15");
+                     w.choose("ComboBox2", u"Main"_s);
+                     w.choose("ComboBox3", u"2"_s);
+                     w.click("bitbtn3");
+                 }},
+        Scenario{"TheThirdVipAccess",
+                 {u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"vip"_s, u"--vip"_s, u"3"_s},
+                 [](Window& w) {
+                     lockSetting(w, "RadioButton11");
+                     w.control<QComboBox>("ComboBox4")->setCurrentIndex(2);
+                     w.click("bitbtn3");
+                 }},
+        Scenario{"AGroupDoor",
+                 {u"function-card"_s, u"lock-setting"_s, u"--target"_s, u"group"_s, u"--building"_s,
+                  u"Garden"_s, u"--group"_s, u"Poolside(1)"_s},
+                 [](Window& w) {
+                     lockSetting(w, "RadioButton2");
+                     w.choose("ComboBox6", u"Garden"_s);
+                     w.choose("ComboBox5", u"Poolside(1)"_s);
+                     w.click("bitbtn3");
+                 }},
+        Scenario{"AClockCardOnASunday",
+                 {u"function-card"_s, u"clock"_s, u"--date"_s, u"2024-05-12"_s, u"--time"_s, u"07:05:09"_s},
+                 [](Window& w) {
+                     w.control<QCheckBox>("CheckBox11")->setChecked(false);
+                     w.control<QDateEdit>("Picker_Date")->setDate(QDate(2024, 5, 12));
+                     w.control<QTimeEdit>("Picker_Time")->setTime(QTime(7, 5, 9));
+                     w.click("bitbtn4");
+                 }},
+        Scenario{"ATimeBlockCard",
+                 {u"function-card"_s, u"block-time"_s, u"--from"_s, u"19:30"_s},
+                 [](Window& w) {
+                     lockSetting(w, "RadioButton10");
+                     w.control<QTimeEdit>("BlockTime3")->setTime(QTime(19, 30));
+                     w.click("BitBtn7");
+                 }},
+        Scenario{"The0CFunctionCard",
+                 {u"function-card"_s, u"fc0c"_s},
+                 [](Window& w) {
+                     w.click("bitbtn5");
+                 }},
+        Scenario{"AVersionCard",
+                 {u"function-card"_s, u"version"_s},
+                 [](Window& w) {
+                     w.click("BtnVer");
+                 }},
+        Scenario{"ARecordCardForItem12",
+                 {u"function-card"_s, u"record"_s, u"--item"_s, u"12"_s},
+                 [](Window& w) {
+                     w.control<QComboBox>("cmbdata")->setCurrentIndex(11);
+                     w.click("RadioButton7");
+                 },
+                 true},
+        Scenario{"AnAuthorizationCard",
+                 {u"function-card"_s, u"authorization"_s},
+                 [](Window& w) {
+                     w.click("bitbtn13");
+                     w.click("bitbtn14");
+                 },
+                 false,
+                 "Label1",
+                 "Msg30"},
+        Scenario{"AChannelCardWithARepeatedFloor",
+                 {u"channel-card"_s, u"--building"_s, u"Main"_s, u"--channel"_s, u"1=1"_s, u"--channel"_s,
+                  u"3=4"_s, u"--channel"_s, u"64=1"_s},
+                 [](Window& w) {
+                     if (w.window().objectName() == u"TFmFunctionCard"_s) {
+                         w.click("btndttdh");
+                         return;
+                     }
+                     w.choose("cmbBuilding", u"Main"_s);
+                     w.choose("cmbfloor1", u"1"_s);
+                     w.choose("cmbfloor3", u"4"_s);
+                     w.choose("cmbfloor64", u"1"_s);
+                     w.click("btsetup");
+                 },
+                 true,
+                 "Label17"}),
+    [](const ::testing::TestParamInfo<Scenario>& param) { return std::string(param.param.name); });
