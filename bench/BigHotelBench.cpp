@@ -15,9 +15,9 @@
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"
 #include "core/ops/guest/BackgroundRelease.h"
-#include "core/ops/records/BlackList.h"
 #include "core/ops/guest/GuestCard.h"
 #include "core/ops/guest/RoomBoard.h"
+#include "core/ops/records/BlackList.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 

@@ -12,8 +12,8 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/encoder/VirtualCardStore.h"
-#include "core/ops/operators/ApiTokens.h"
 #include "core/ops/desk/CardLayer.h"
+#include "core/ops/operators/ApiTokens.h"
 #include "server/KeyServer.h"
 
 #include <QCoreApplication>

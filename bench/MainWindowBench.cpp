@@ -11,9 +11,9 @@
 #include "core/encoder/SimEncoder.h"
 #include "core/ops/operators/Login.h"
 #include "core/settings/ConfigKeys.h"
-#include "gui/RoomBoardView.h"
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
+#include "gui/RoomBoardView.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

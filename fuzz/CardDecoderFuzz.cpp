@@ -13,8 +13,8 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
-#include "core/ops/read/CardDecoder.h"
 #include "core/ops/desk/InstallationMaker.h"
+#include "core/ops/read/CardDecoder.h"
 #include "core/ops/read/ReadCard.h"
 
 #include <QByteArray>

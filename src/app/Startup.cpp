@@ -8,10 +8,10 @@
 #include "core/ops/desk/CardLayer.h"
 #include "gui/DialogMessages.h"
 #include "gui/FrontDeskApplication.h"
-#include "gui/Modal.h"
-#include "gui/QtTranslation.h"
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
+#include "gui/Modal.h"
+#include "gui/QtTranslation.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "core/encoder/Encoder.h"
 #include "core/ops/desk/CardLayer.h"
 #include "core/ops/guest/Elevator.h"
-#include "core/ops/operators/EntryText.h"
 #include "core/ops/guest/GuestCard.h"
 #include "core/ops/guest/GuestCardEntry.h"
+#include "core/ops/operators/EntryText.h"
 #include "core/ops/read/ReadCard.h"
 
 #include <QJsonArray>

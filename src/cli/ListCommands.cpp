@@ -5,10 +5,10 @@
 #include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
+#include "core/ops/guest/RoomBoard.h"
 #include "core/ops/records/BlackList.h"
 #include "core/ops/records/IssueLog.h"
 #include "core/ops/records/OpeningHistory.h"
-#include "core/ops/guest/RoomBoard.h"
 #include "core/settings/DatePattern.h"
 #include "reports/DeskReports.h"
 

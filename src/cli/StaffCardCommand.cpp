@@ -5,8 +5,8 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
-#include "core/ops/records/BlackList.h"
 #include "core/ops/desk/CardLayer.h"
+#include "core/ops/records/BlackList.h"
 #include "core/ops/staff/StaffCard.h"
 
 #include <algorithm>

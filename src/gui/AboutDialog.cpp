@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-AboutDialog::AboutDialog(TDm& dm, QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::AboutDialog>())
+AboutDialog::AboutDialog(TDm& dm, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::AboutDialog>())
 {
     m_ui->setupUi(this);
     setWindowTitle(dm.text(TextKey{"Menu", "m9"}));

@@ -11,7 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-ElevatorFloorsDialog::ElevatorFloorsDialog(TDm& dm, ElevatorFloorList& floors, const QString& ownFloor, QWidget* parent)
+ElevatorFloorsDialog::ElevatorFloorsDialog(TDm& dm, ElevatorFloorList& floors, const QString& ownFloor,
+                                           QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::ElevatorFloorsDialog>()), m_dm(dm), m_floors(floors)
 {
     m_ui->setupUi(this);
@@ -30,7 +31,8 @@ ElevatorFloorsDialog::ElevatorFloorsDialog(TDm& dm, ElevatorFloorList& floors, c
 
 ElevatorFloorsDialog::~ElevatorFloorsDialog() = default;
 
-void ElevatorFloorsDialog::chooseFloors(TDm& dm, ElevatorFloorList& floors, const QString& rooms, QWidget* parent)
+void ElevatorFloorsDialog::chooseFloors(TDm& dm, ElevatorFloorList& floors, const QString& rooms,
+                                        QWidget* parent)
 {
     if (rooms.trimmed().isEmpty()) {
         dm.messages().show(u"Hint"_s, MessageIcon::Warning, dm.text(TextKey{"Message", "Msg19"}));

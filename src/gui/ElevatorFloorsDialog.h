@@ -21,7 +21,8 @@ class ElevatorFloorsDialog : public QDialog
 
 public:
     // `ownFloor` is ElevatorOwnFloor of the room list; the box with that caption is disabled.
-    ElevatorFloorsDialog(TDm& dm, ElevatorFloorList& floors, const QString& ownFloor, QWidget* parent = nullptr);
+    ElevatorFloorsDialog(TDm& dm, ElevatorFloorList& floors, const QString& ownFloor,
+                         QWidget* parent = nullptr);
     ~ElevatorFloorsDialog() override;
 
     // The floor button of the guest card page (BitBtn3): with an empty room list ("Message", "Msg19");

@@ -4,9 +4,9 @@
 
 #include "Guarded.h"
 
+#include "ChannelCardDialog.h"
 #include "Images.h"
 #include "Modal.h"
-#include "ChannelCardDialog.h"
 #include "PickerDialog.h"
 #include "core/Clock.h"
 #include "core/card/CardTransactions.h"

@@ -2,11 +2,11 @@
 
 #include "ui_GuestPage.h"
 
+#include "BlackListDialog.h"
+#include "ElevatorFloorsDialog.h"
 #include "Guarded.h"
 #include "Modal.h"
 #include "StatusPanel.h"
-#include "BlackListDialog.h"
-#include "ElevatorFloorsDialog.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "core/card/CardTransactions.h"
@@ -224,8 +224,9 @@ void GuestPage::pickLostCard()
 
 void GuestPage::chooseElevatorFloors()
 {
-    guarded(m_dm,
-            [this] { ElevatorFloorsDialog::chooseFloors(m_dm, m_elevatorFloors, m_ui->Edit1->text().trimmed(), this); });
+    guarded(m_dm, [this] {
+        ElevatorFloorsDialog::chooseFloors(m_dm, m_elevatorFloors, m_ui->Edit1->text().trimmed(), this);
+    });
 }
 
 GuestCardEntry GuestPage::entry(GuestCardRequest::Mode mode)

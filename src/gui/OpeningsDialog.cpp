@@ -2,11 +2,11 @@
 
 #include "ui_OpeningsDialog.h"
 
+#include "AlertsDialog.h"
 #include "Guarded.h"
 #include "Modal.h"
-#include "ReportActions.h"
-#include "AlertsDialog.h"
 #include "OpeningsFilterDialog.h"
+#include "ReportActions.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
 #include "core/settings/DatePattern.h"

@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 ReadCardDialog::ReadCardDialog(TDm& dm, CardTransactions& cards, std::function<void()> refreshBoard,
-                         QWidget* parent)
+                               QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::ReadCardDialog>()), m_dm(dm), m_cards(cards),
       m_refreshBoard(std::move(refreshBoard)), m_reader(dm, cards)
 {

@@ -24,7 +24,7 @@ class ReadCardDialog : public QDialog
 public:
     // `refreshBoard` shows the room board again after a guest card was cleared and its rooms freed.
     ReadCardDialog(TDm& dm, CardTransactions& cards, std::function<void()> refreshBoard,
-                QWidget* parent = nullptr);
+                   QWidget* parent = nullptr);
     ~ReadCardDialog() override;
 
     // Run when the window is first shown: texts, the card on the encoder, the auto-close box.

@@ -4,9 +4,9 @@
 
 #include "Guarded.h"
 
+#include "BlackListDialog.h"
 #include "Images.h"
 #include "Modal.h"
-#include "BlackListDialog.h"
 #include "PickerDialog.h"
 #include "core/Clock.h"
 #include "core/card/CardTransactions.h"

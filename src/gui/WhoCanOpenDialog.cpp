@@ -2,9 +2,9 @@
 
 #include "ui_WhoCanOpenDialog.h"
 
+#include "BlackListDialog.h"
 #include "Guarded.h"
 #include "Modal.h"
-#include "BlackListDialog.h"
 #include "core/Clock.h"
 #include "core/db/TDm.h"
 #include "core/settings/DatePattern.h"

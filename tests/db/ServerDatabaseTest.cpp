@@ -6,8 +6,8 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerAddress.h"
 #include "core/db/TDm.h"
-#include "core/ops/hotel/HotelSettings.h"
 #include "core/ops/desk/InstallationMaker.h"
+#include "core/ops/hotel/HotelSettings.h"
 #include "core/ops/operators/Login.h"
 #include "core/settings/ConfigKeys.h"
 

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
-#include "gui/Modal.h"
 #include "gui/AlertsDialog.h"
+#include "gui/Modal.h"
 #include "gui/OpeningsDialog.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
+#include "gui/AuditDialog.h"
 #include "ReportReaders.h"
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
 #include "gui/FileChooser.h"
-#include "gui/AuditDialog.h"
 #include "gui/OpeningsFilterDialog.h"
 
 #include <QAction>

@@ -50,7 +50,7 @@ public:
     // Opens the window as its callers do, with the replacement flow's type name and the guest page's
     // room and building; counts the calls back for "no pick".
     std::unique_ptr<BlackListDialog> open(const QString& typeName, const QString& room = {},
-                                       const QString& building = {})
+                                          const QString& building = {})
     {
         dm->replacement().currentCardTypeName = typeName;
         auto window = std::make_unique<BlackListDialog>(*dm, names);
@@ -63,7 +63,10 @@ public:
         return window;
     }
 
-    static QTableWidget* grid(BlackListDialog& window) { return window.findChild<QTableWidget*>(u"DBGrid1"_s); }
+    static QTableWidget* grid(BlackListDialog& window)
+    {
+        return window.findChild<QTableWidget*>(u"DBGrid1"_s);
+    }
     static QLineEdit* edit(BlackListDialog& window, const QString& name)
     {
         return window.findChild<QLineEdit*>(name);

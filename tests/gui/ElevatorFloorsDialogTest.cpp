@@ -1,6 +1,6 @@
+#include "gui/ElevatorFloorsDialog.h"
 #include "WindowFixture.h"
 #include "core/ops/guest/Elevator.h"
-#include "gui/ElevatorFloorsDialog.h"
 
 #include <QCheckBox>
 #include <QPushButton>

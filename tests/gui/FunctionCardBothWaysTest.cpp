@@ -9,9 +9,9 @@
 #include "core/encoder/SimEncoder.h"
 #include "core/ops/desk/CardLayer.h"
 #include "core/ops/operators/Login.h"
-#include "gui/Modal.h"
 #include "gui/ChannelCardDialog.h"
 #include "gui/FunctionCardDialog.h"
+#include "gui/Modal.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

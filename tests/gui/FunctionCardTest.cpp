@@ -29,8 +29,8 @@ protected:
         ASSERT_TRUE(cards.OpenEncoder());
         serial = cardStore.newCard(CardKind::Classic1K, false);
         ASSERT_TRUE(cardStore.place(serial));
-        window =
-            std::make_unique<FunctionCardDialog>(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
+        window = std::make_unique<FunctionCardDialog>(*dm, cards,
+                                                      CardTypeNames::read(*dm->stores().LanguageStore()));
         window->show();
     }
     template <typename T> T* control(const char* name)

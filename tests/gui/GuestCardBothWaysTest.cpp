@@ -10,9 +10,9 @@
 #include "core/ops/guest/Elevator.h"
 #include "core/ops/operators/Login.h"
 #include "gui/GuestPage.h"
+#include "gui/MainWindow.h"
 #include "gui/Modal.h"
 #include "gui/RoomBoardView.h"
-#include "gui/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 #include "WindowFixture.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/DialogMessages.h"
+#include "gui/MainWindow.h"
 #include "gui/RoomBoardView.h"
 #include "gui/StatusPanel.h"
-#include "gui/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -278,7 +278,7 @@ TEST_F(GuestPageTest, TheElevatorButtonNeedsARoomAndTheReadCardWindowNeedsF5)
 
     QStringList opened;
     Modal::setHook([&opened](QDialog& dialog) {
-        opened.append(QString::fromLatin1(dialog.metaObject()->className()));
+        opened.append(dialog.objectName());
         return int(QDialog::Rejected);
     });
     control<QLineEdit>("Edit1")->setText(u"1205"_s);

@@ -1,8 +1,8 @@
+#include "gui/MainWindow.h"
 #include "WindowFixture.h"
 #include "core/ops/desk/CardLayer.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/LoginDialog.h"
-#include "gui/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,7 +29,7 @@ protected:
     {
         m_opened.clear();
         Modal::setHook([this, result](QDialog& dialog) {
-            m_opened.append(QString::fromLatin1(dialog.metaObject()->className()));
+            m_opened.append(dialog.objectName());
             return result;
         });
     }

@@ -5,8 +5,8 @@
 #include "core/ops/read/ReadCard.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/ConfigKeys.h"
-#include "gui/StatusPanel.h"
 #include "gui/MainWindow.h"
+#include "gui/StatusPanel.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
+#include "gui/PickerDialog.h"
 #include "FakePickerCaller.h"
 #include "WindowFixture.h"
 #include "core/settings/ConfigKeys.h"
-#include "gui/PickerDialog.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

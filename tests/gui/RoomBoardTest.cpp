@@ -2,9 +2,9 @@
 #include "core/card/CardImage.h"
 #include "core/ops/records/WhoCanOpen.h"
 #include "core/settings/ConfigKeys.h"
+#include "gui/MainWindow.h"
 #include "gui/RoomBoardView.h"
 #include "gui/StatusPanel.h"
-#include "gui/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -226,7 +226,7 @@ TEST_F(RoomBoardTest, TheRoomPopupShowsWhoCanOpenTheRoomAndOpensTheReplacementOf
     QStringList listed;
     QStringList opened;
     Modal::setHook([&](QDialog& dialog) {
-        opened.append(QString::fromLatin1(dialog.metaObject()->className()));
+        opened.append(dialog.objectName());
         if (opened.size() > 1)
             return int(QDialog::Rejected);
         auto* grid = dialog.findChild<QTableWidget*>(u"grdCards"_s);

@@ -1,14 +1,14 @@
+#include "gui/SettingsDialog.h"
 #include "FakePickerCaller.h"
 #include "WindowFixture.h"
 #include "core/ops/staff/Picker.h"
 #include "gui/GroupsTab.h"
 #include "gui/GuestPage.h"
-#include "gui/RoomBoardView.h"
-#include "gui/RoomsTab.h"
 #include "gui/MainWindow.h"
 #include "gui/PickerDialog.h"
-#include "gui/SettingsDialog.h"
+#include "gui/RoomBoardView.h"
 #include "gui/RoomTypeDialog.h"
+#include "gui/RoomsTab.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,12 +4,12 @@
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/TMyXml.h"
 #include "gui/GuestPage.h"
+#include "gui/MainWindow.h"
 #include "gui/OperatorsTab.h"
 #include "gui/PermissionsTab.h"
-#include "gui/SettingsTab.h"
-#include "gui/MainWindow.h"
-#include "gui/StaffCardDialog.h"
 #include "gui/SettingsDialog.h"
+#include "gui/SettingsTab.h"
+#include "gui/StaffCardDialog.h"
 #include "gui/VipAccessTab.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "core/ops/staff/FunctionCard.h"
 #include "StaffFixture.h"
-#include "core/ops/staff/AuthorizationCard.h"
 #include "core/ops/read/ReadCard.h"
+#include "core/ops/staff/AuthorizationCard.h"
 #include "core/ops/staff/RecordCard.h"
 
 #include <functional>

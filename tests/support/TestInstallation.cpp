@@ -3,8 +3,8 @@
 #include "FixedClock.h"
 #include "core/Random.h"
 #include "core/db/Database.h"
-#include "core/ops/hotel/HotelRows.h"
 #include "core/ops/desk/InstallationMaker.h"
+#include "core/ops/hotel/HotelRows.h"
 #include "core/settings/TMyXml.h"
 
 #include <stdexcept>

@@ -1,12 +1,12 @@
 #include "VirtualLock.h"
 #include "core/card/CardBytes.h"
 
-#include "core/encoder/MifareAccess.h"
-#include "core/ops/records/DoorAccess.h"
 #include "core/card/FunctionCardLayout.h"
 #include "core/card/GuestCardLayout.h"
 #include "core/card/RecordCardLayout.h"
 #include "core/card/StaffCardLayout.h"
+#include "core/encoder/MifareAccess.h"
+#include "core/ops/records/DoorAccess.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "core/ops/guest/BackgroundRelease.h"
 
-#include "core/ops/guest/RoomBoard.h"
 #include "core/db/Database.h"
+#include "core/ops/guest/RoomBoard.h"
 
 #include <QMetaObject>
 

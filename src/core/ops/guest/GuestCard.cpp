@@ -3,10 +3,10 @@
 #include "core/Clock.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
+#include "core/card/GuestCardLayout.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/guest/Elevator.h"
-#include "core/card/GuestCardLayout.h"
 #include "core/ops/records/WhoCanOpen.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #include "core/ops/read/CardDecoder.h"
 
-#include "core/ops/read/DecodeContext.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
+#include "core/ops/read/DecodeContext.h"
 
 using namespace Qt::StringLiterals;
 

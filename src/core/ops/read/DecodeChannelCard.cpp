@@ -1,5 +1,5 @@
-#include "core/ops/read/DecodeContext.h"
 #include "core/card/CardTransactions.h"
+#include "core/ops/read/DecodeContext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ops/read/CardDecoder.h"
 #include "core/card/Decoded.h"
+#include "core/ops/read/CardDecoder.h"
 
 #include <QHash>
 #include <QString>

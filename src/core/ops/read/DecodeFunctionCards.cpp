@@ -1,5 +1,5 @@
-#include "core/ops/read/DecodeContext.h"
 #include "core/db/TDm.h"
+#include "core/ops/read/DecodeContext.h"
 
 using namespace Qt::StringLiterals;
 

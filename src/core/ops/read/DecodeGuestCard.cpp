@@ -1,5 +1,5 @@
-#include "core/ops/read/DecodeContext.h"
 #include "core/card/GuestCardLayout.h"
+#include "core/ops/read/DecodeContext.h"
 
 using namespace Qt::StringLiterals;
 using namespace GuestCardLayout;

@@ -1,6 +1,6 @@
-#include "core/ops/read/DecodeContext.h"
 #include "core/card/StaffCardLayout.h"
 #include "core/db/TDm.h"
+#include "core/ops/read/DecodeContext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "core/ops/read/ReadCard.h"
 
-#include "core/ops/records/BlackList.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/guest/Elevator.h"
+#include "core/ops/records/BlackList.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ops/read/CardDecoder.h"
 #include "core/card/CardTransactions.h"
+#include "core/ops/read/CardDecoder.h"
 
 #include <optional>
 

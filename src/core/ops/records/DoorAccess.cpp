@@ -1,8 +1,8 @@
 #include "core/ops/records/DoorAccess.h"
 
+#include "core/card/CardBytes.h"
 #include "core/card/GuestCardLayout.h"
 #include "core/card/StaffCardLayout.h"
-#include "core/card/CardBytes.h"
 
 #include <algorithm>
 #include <cstdint>

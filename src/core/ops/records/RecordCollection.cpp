@@ -1,8 +1,8 @@
 #include "core/ops/records/RecordCollection.h"
 
-#include "core/card/RecordCardLayout.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
+#include "core/card/RecordCardLayout.h"
 #include "core/db/Database.h"
 #include "core/db/PreparedStatement.h"
 #include "core/db/TDm.h"

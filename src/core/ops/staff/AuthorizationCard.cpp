@@ -1,9 +1,9 @@
 #include "core/ops/staff/AuthorizationCard.h"
 
-#include "core/card/DirectBlocks.h"
-#include "core/card/FunctionCardLayout.h"
 #include "core/Clock.h"
 #include "core/card/CardTransactions.h"
+#include "core/card/DirectBlocks.h"
+#include "core/card/FunctionCardLayout.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 

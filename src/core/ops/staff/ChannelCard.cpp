@@ -1,10 +1,10 @@
 #include "core/ops/staff/ChannelCard.h"
 
-#include "core/card/DirectBlocks.h"
-#include "core/card/FunctionCardLayout.h"
 #include "core/Clock.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
+#include "core/card/DirectBlocks.h"
+#include "core/card/FunctionCardLayout.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 

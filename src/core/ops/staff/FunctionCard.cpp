@@ -1,12 +1,12 @@
 #include "core/ops/staff/FunctionCard.h"
 
-#include "core/ops/records/BlackList.h"
-#include "core/card/FunctionCardLayout.h"
 #include "core/Clock.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
+#include "core/card/FunctionCardLayout.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
+#include "core/ops/records/BlackList.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/XmlStores.h"
 

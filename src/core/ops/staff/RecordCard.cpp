@@ -1,8 +1,8 @@
 #include "core/ops/staff/RecordCard.h"
 
+#include "core/card/CardTransactions.h"
 #include "core/card/DirectBlocks.h"
 #include "core/card/FunctionCardLayout.h"
-#include "core/card/CardTransactions.h"
 
 using namespace Qt::StringLiterals;
 namespace Layout = FunctionCardLayout::Record;

@@ -1,13 +1,13 @@
 #include "core/ops/staff/StaffCard.h"
 
-#include "core/ops/records/BlackList.h"
-#include "core/card/StaffCardLayout.h"
-#include "core/ops/records/WhoCanOpen.h"
 #include "core/Clock.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
+#include "core/card/StaffCardLayout.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
+#include "core/ops/records/BlackList.h"
+#include "core/ops/records/WhoCanOpen.h"
 
 #include <utility>
 
