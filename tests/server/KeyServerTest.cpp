@@ -508,10 +508,11 @@ TEST_P(KeyServerTest, AWorkersAnswerIsLetGoOnTheSocketsThread)
         QThread* thread;
         qsizetype logged; // log lines written before it
     };
-    QList<Release> releases;
-    onResponderReleased = [this, &releases] {
+    // Shared with the watch, which a responder kept elsewhere would call after this test.
+    const auto releases = std::make_shared<QList<Release>>();
+    onResponderReleased = [this, releases] {
         const std::lock_guard<std::mutex> lock(logMutex);
-        releases.append({QThread::currentThread(), log.size()});
+        releases->append({QThread::currentThread(), log.size()});
     };
     startServer();
     const Answer rooms = post(u"rooms"_s, {});
@@ -521,11 +522,11 @@ TEST_P(KeyServerTest, AWorkersAnswerIsLetGoOnTheSocketsThread)
 
     const std::lock_guard<std::mutex> lock(logMutex);
     ASSERT_EQ(log.size(), 2);
-    ASSERT_EQ(releases.size(), 2);
-    for (qsizetype i = 0; i < releases.size(); ++i) {
+    ASSERT_EQ(releases->size(), 2);
+    for (qsizetype i = 0; i < releases->size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(releases[i].thread, QThread::currentThread());
-        EXPECT_EQ(releases[i].logged, i);
+        EXPECT_EQ(releases->at(i).thread, QThread::currentThread());
+        EXPECT_EQ(releases->at(i).logged, i);
     }
 }
 
