@@ -2,11 +2,11 @@
 #include "FirstStart.h"
 
 #include "core/Clock.h"
+#include "core/Messages.h"
 #include "core/Random.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/ops/desk/CardLayer.h"
-#include "gui/DialogMessages.h"
 #include "gui/FrontDeskApplication.h"
 #include "gui/LoginDialog.h"
 #include "gui/MainWindow.h"
@@ -33,9 +33,8 @@ QString instanceLockPath()
 }
 } // namespace
 
-int runFrontDesk(FrontDeskApplication& app, const QString& home)
+int runFrontDesk(FrontDeskApplication& app, const QString& home, Messages& messages)
 {
-    DialogMessages messages;
     QApplication::setApplicationDisplayName(u"Front Desk"_s);
     try {
         QLockFile instance(instanceLockPath());

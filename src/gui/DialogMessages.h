@@ -4,19 +4,11 @@
 
 class QWidget;
 
-// Message boxes of the desktop program. With FRONTDESK_MESSAGES=stderr every message and question is
-// written as one line to standard error and answered with its default button instead, so that
-// scripts can run the real program with nobody present.
+// Message boxes of the desktop program, always: the tests' build of the program hands in messages of
+// its own instead.
 class DialogMessages final : public Messages
 {
 public:
-    DialogMessages();
     void show(const QString& caption, MessageIcon icon, const QString& text) override;
     bool askOkCancel(const QString& caption, MessageIcon icon, const QString& text) override;
-
-    static bool headless();
-
-private:
-    void log(const QString& caption, MessageIcon icon, const QString& text) const;
-    bool m_headless;
 };

@@ -56,8 +56,9 @@ void GroupsTab::applyTexts()
 void GroupsTab::reloadBuildings()
 {
     const QString chosen = m_ui->ComboBox2->currentText();
+    const QStringList buildings = m_dm.buildingNames();
     m_ui->ComboBox2->clear();
-    m_ui->ComboBox2->addItems(m_dm.buildingNames());
+    m_ui->ComboBox2->addItems(buildings);
     m_ui->ComboBox2->setCurrentIndex(chosen.isEmpty() ? -1 : m_ui->ComboBox2->findText(chosen));
     const QString building = m_ui->ComboBox2->currentText();
     if (building.isEmpty() && !chosen.isEmpty()) {

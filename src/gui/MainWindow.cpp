@@ -158,8 +158,10 @@ QString MainWindow::boardFloor() const
 
 void MainWindow::LoadBuilding()
 {
+    // Read before the list is emptied: a failing query leaves the buildings shown as they were.
+    const QStringList buildings = m_dm.buildingNames();
     m_ui->ComboBox1->clear();
-    m_ui->ComboBox1->addItems(m_dm.buildingNames());
+    m_ui->ComboBox1->addItems(buildings);
     m_ui->ComboBox1->setCurrentIndex(m_ui->ComboBox1->findText(m_dm.config(ConfigKeys::DefBuildNm)));
     m_ui->ComboBox2->clear();
     m_ui->ComboBox2->addItems(m_dm.GetFloorFromBuilding(m_ui->ComboBox1->currentText()));
@@ -261,6 +263,10 @@ bool MainWindow::releasing() const
 
 void MainWindow::endedStaysReleased(const BackgroundRelease::Outcome& outcome)
 {
+    // Another desk writing is no fault of this one's: the stays ended are still there for the next
+    // run, five minutes on, and nobody need close a message box for it meanwhile.
+    if (outcome.busy)
+        return;
     if (!outcome.failure.isEmpty()) {
         showDatabaseFailure(m_dm, outcome.failure);
         return;

@@ -26,7 +26,8 @@ SettingsDialog::SettingsDialog(TDm& dm, std::function<void()> reloadBuildings, Q
     m_groups = new GroupsTab(dm, m_ui->TabSheet3);
     m_ui->tabSheet3Layout->addWidget(m_groups);
     // Rooms saved or deleted change the buildings and floors the groups tab offers.
-    connect(m_rooms, &RoomsTab::structureChanged, m_groups, &GroupsTab::reloadBuildings);
+    connect(m_rooms, &RoomsTab::structureChanged, m_groups,
+            [this] { guarded(m_dm, [this] { m_groups->reloadBuildings(); }); });
     m_vipAccess = new VipAccessTab(dm, m_ui->TabSheet2);
     m_ui->tabSheet2Layout->addWidget(m_vipAccess);
     m_operators = new OperatorsTab(dm, m_ui->TabSheet4);

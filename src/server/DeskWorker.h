@@ -19,12 +19,14 @@ class Clock;
 class Random;
 
 // The seams a worker runs on: the clock, and a random source for card numbers and one for secrets,
-// each worker its own (a source is not shared between threads).
+// each worker its own (a source is not shared between threads); and what a test watches of the server.
 struct ServerSeams
 {
     Clock* clock = nullptr;
     std::function<std::unique_ptr<Random>()> random;
     std::function<std::unique_ptr<Random>()> secrets;
+    // Called where and when a request's HTTP responder is let go (tests watch the thread).
+    std::function<void()> responderReleased;
 };
 
 // What one command gave, as the command line's JSON document and exit code, and when it ran.

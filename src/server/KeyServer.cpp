@@ -280,44 +280,69 @@ void KeyServer::handle(const QString& action, const QHttpServerRequest& request,
     const int waitSeconds =
         std::min(call->waitSeconds.value_or(m_config.cardWaitSeconds), m_config.cardWaitSeconds);
 
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QPointer<QTcpSocket> socket(held->socket());
+    // The responder stays on this thread: Qt's must be let go on its socket's thread, and a copy in
+    // the worker's task would go with the task, on the worker's.
+    const quint64 id = ++m_nextRequest;
+    QTcpSocket* socket = responder.socket();
+    m_pending.emplace(id, std::make_unique<PendingAnswer>(std::move(responder), socket, std::move(entry),
+                                                          m_seams.responderReleased));
     const QString permissionText = m_dm->text(TextKey{"Message", "Msg34"});
     QObject* context = &m_context;
-    worker->submit(
-        call->script, call->arguments, token->operatorId, operatorName, call->needsCard, waitSeconds * 1000,
-        [this, context, held, socket, entry, permissionText](const CommandResult& result) mutable {
-            QMetaObject::invokeMethod(context, [this, held, socket, entry, permissionText, result]() mutable {
-                // Outcomes as the command line's exit codes say them.
-                switch (result.exitCode) {
-                case FrontDeskCli::Success:
-                    entry.status = 200;
-                    break;
-                case FrontDeskCli::WrongUsage:
-                    entry.status = 400;
-                    break;
-                case FrontDeskCli::Refused:
-                    entry.status =
-                        result.document.value(u"messages"_s).toArray().contains(permissionText) ? 403 : 422;
-                    break;
-                case FrontDeskCli::CardFailure:
-                    entry.status = 409;
-                    break;
-                default:
-                    entry.status = 500;
-                }
-                entry.exitCode = result.exitCode;
-                entry.started = result.started;
-                QJsonObject body = result.document;
-                body.insert(u"action"_s, entry.action);
-                if (!entry.encoder.isEmpty())
-                    body.insert(u"encoder"_s, entry.encoder);
-                // A client that went away meanwhile has nobody to answer.
-                if (socket && socket->isOpen())
-                    reply(*held, entry.status, body);
-                entry.finished = std::chrono::steady_clock::now();
-                if (m_log)
-                    m_log(entry);
-            });
-        });
+    worker->submit(call->script, call->arguments, token->operatorId, operatorName, call->needsCard,
+                   waitSeconds * 1000, [this, context, id, permissionText](const CommandResult& result) {
+                       QMetaObject::invokeMethod(context, [this, id, permissionText, result] {
+                           answer(id, result, permissionText);
+                       });
+                   });
+}
+
+void KeyServer::answer(quint64 id, const CommandResult& result, const QString& permissionText)
+{
+    const auto found = m_pending.find(id);
+    if (found == m_pending.end())
+        return;
+    std::unique_ptr<PendingAnswer> pending = std::move(found->second);
+    m_pending.erase(found);
+    RequestLog entry = std::move(pending->entry);
+    // Outcomes as the command line's exit codes say them.
+    switch (result.exitCode) {
+    case FrontDeskCli::Success:
+        entry.status = 200;
+        break;
+    case FrontDeskCli::WrongUsage:
+        entry.status = 400;
+        break;
+    case FrontDeskCli::Refused:
+        entry.status = result.document.value(u"messages"_s).toArray().contains(permissionText) ? 403 : 422;
+        break;
+    case FrontDeskCli::CardFailure:
+        entry.status = 409;
+        break;
+    default:
+        entry.status = 500;
+    }
+    entry.exitCode = result.exitCode;
+    entry.started = result.started;
+    QJsonObject body = result.document;
+    body.insert(u"action"_s, entry.action);
+    if (!entry.encoder.isEmpty())
+        body.insert(u"encoder"_s, entry.encoder);
+    // A client that went away meanwhile has nobody to answer.
+    if (pending->socket && pending->socket->isOpen())
+        reply(pending->responder, entry.status, body);
+    pending.reset();
+    entry.finished = std::chrono::steady_clock::now();
+    if (m_log)
+        m_log(entry);
+}
+
+KeyServer::PendingAnswer::PendingAnswer(QHttpServerResponder&& responder, QTcpSocket* socket,
+                                        RequestLog entry, const std::function<void()>& released)
+    : responder(std::move(responder)), socket(socket), entry(std::move(entry)), released(released)
+{}
+
+KeyServer::PendingAnswer::~PendingAnswer()
+{
+    if (released)
+        released();
 }

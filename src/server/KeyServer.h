@@ -5,7 +5,10 @@
 #include "core/settings/Installation.h"
 
 #include <QHttpServer>
+#include <QHttpServerResponder>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <chrono>
 #include <functional>
@@ -13,7 +16,6 @@
 #include <memory>
 
 class QHttpServerRequest;
-class QHttpServerResponder;
 class TDm;
 class CliMessages;
 class Random;
@@ -53,7 +55,24 @@ public:
     QList<quint16> ports() const { return m_ports; }
 
 private:
+    // A request handed to a worker: answered and let go here, on the sockets' thread, as Qt's
+    // responder must be; the worker holds only its number.
+    struct PendingAnswer
+    {
+        PendingAnswer(QHttpServerResponder&& responder, QTcpSocket* socket, RequestLog entry,
+                      const std::function<void()>& released);
+        ~PendingAnswer();
+        PendingAnswer(const PendingAnswer&) = delete;
+        PendingAnswer& operator=(const PendingAnswer&) = delete;
+
+        QHttpServerResponder responder;
+        QPointer<QTcpSocket> socket;
+        RequestLog entry;
+        std::function<void()> released;
+    };
+
     void handle(const QString& action, const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void answer(quint64 id, const CommandResult& result, const QString& permissionText);
 
     Installation m_installation;
     ServerConfig m_config;
@@ -65,8 +84,12 @@ private:
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<DeskWorker> m_desk;
     std::map<QString, std::unique_ptr<DeskWorker>> m_encoders;
-    // Answers come back to this thread through it.
-    QObject m_context;
     QHttpServer m_http;
     QList<quint16> m_ports;
+    // Answers come back to this thread through it; it goes before the HTTP server, and what it has
+    // not delivered with it.
+    QObject m_context;
+    // Let go before the HTTP server whose connections they answer on.
+    std::map<quint64, std::unique_ptr<PendingAnswer>> m_pending;
+    quint64 m_nextRequest = 0;
 };

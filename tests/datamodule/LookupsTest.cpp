@@ -191,8 +191,8 @@ TEST_P(LookupsTest, ComboListsAreTrimmedWithoutCaseDuplicatesInTheirOrder)
     EXPECT_EQ(
         dm->LoadComboBoxData(u"SELECT RoomType FROM T_RoomType WHERE RoomType=?"_s, {u"b "_s}, u"roomtype"_s),
         QStringList{u"b"_s});
-    // A failing statement or an unknown field ends the list silently.
-    EXPECT_TRUE(dm->LoadComboBoxData(u"SELECT nothing FROM nowhere"_s, {}, u"nothing"_s).isEmpty());
+    // A failing statement is the database's failure, never an empty list; an unknown field is empty.
+    EXPECT_THROW(dm->LoadComboBoxData(u"SELECT nothing FROM nowhere"_s, {}, u"nothing"_s), DatabaseError);
     EXPECT_TRUE(dm->LoadComboBoxData(u"SELECT RoomType FROM T_RoomType"_s, {}, u"other"_s).isEmpty());
 
     addBuilding(u"B"_s, u"2"_s);

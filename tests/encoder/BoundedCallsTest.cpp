@@ -45,3 +45,24 @@ TEST(BoundedCallsTest, AHangingCallCostsTheBoundAndIsCleanedUpWhenItReturns)
     ASSERT_EQ(cleanedUp.wait_for(5s), std::future_status::ready);
     EXPECT_TRUE(cleanedUp.get()) << "the clean-up ran before the call had returned";
 }
+
+// A caller that forgets giveUp() after a call ran out of time is not held by that call: the next call
+// runs at once on a thread of its own, and letting the object go does not wait for the call either.
+TEST(BoundedCallsTest, ACallerThatForgetsToGiveUpIsNeverHeldByTheHangingCall)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::future<void> forgetful = std::async(std::launch::async, [released] {
+        BoundedCalls calls;
+        EXPECT_FALSE(calls.run([released] { released.wait(); }, 50ms));
+        auto result = std::make_shared<std::atomic<int>>(0);
+        EXPECT_TRUE(calls.run([result] { *result = 9; }, 1000ms));
+        EXPECT_EQ(*result, 9);
+        EXPECT_FALSE(calls.run([released] { released.wait(); }, 50ms));
+    });
+    const std::future_status ended = forgetful.wait_for(5s);
+    // The hanging calls end in any case, so that a failure here does not hang the test run.
+    release.set_value();
+    forgetful.wait();
+    EXPECT_EQ(ended, std::future_status::ready) << "held by a call never given up on";
+}

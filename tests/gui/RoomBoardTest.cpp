@@ -371,3 +371,54 @@ TEST_F(RoomBoardTest, AFailingBoardQueryShowsTheDatabaseMessageAndKeepsTheBoard)
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(captions(window), QStringList{u"101@0#0"_s});
 }
+
+// The building list that cannot be read is the database's failure, at the window's start and when the
+// structure is reloaded: the message says so, and the buildings shown stay rather than an empty list.
+TEST_F(RoomBoardTest, AnUnreadableBuildingListShowsTheDatabaseMessageAndNoEmptyHotel)
+{
+    MainWindow window(*dm, cards);
+    auto* buildings = window.findChild<QComboBox*>(u"ComboBox1"_s);
+    const auto listed = [buildings] {
+        QStringList names;
+        for (int i = 0; i < buildings->count(); ++i)
+            names.append(buildings->itemText(i));
+        return names;
+    };
+    ASSERT_EQ(listed(), (QStringList{u"B"_s, u"A1"_s}));
+    installation.db().exec(u"ALTER TABLE building RENAME TO building_away"_s);
+    const QString databaseMessage = text(TextKey{"Message", "MsgDbFailed"}).section(u"%1"_s, 0, 0);
+    const auto expectDatabaseMessage = [&] {
+        ASSERT_EQ(messages.entries().size(), 1);
+        EXPECT_EQ(messages.entries()[0].caption, u"Error"_s);
+        EXPECT_TRUE(messages.entries()[0].text.startsWith(databaseMessage))
+            << messages.entries()[0].text.toStdString();
+    };
+
+    messages.clear();
+    window.reloadStructure();
+    expectDatabaseMessage();
+    EXPECT_EQ(listed(), (QStringList{u"B"_s, u"A1"_s}));
+
+    messages.clear();
+    MainWindow started(*dm, cards);
+    expectDatabaseMessage();
+}
+
+// Another desk holding the database's write lock through a run of the release timer is no failure
+// to show: nothing is released and no message box waits for the operator; the next run releases.
+TEST_F(RoomBoardTest, AReleaseRunThatFindsTheDatabaseHeldIsTriedAgainAtTheNextRunWithoutAMessage)
+{
+    setStay(u"10"_s, clock.now().addSecs(-60));
+    MainWindow window(*dm, cards);
+    messages.clear();
+
+    installation.db().beginWrite();
+    releaseAndWait(window);
+    installation.db().rollback();
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(roomState(u"10"_s), 2);
+
+    releaseAndWait(window);
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(roomState(u"10"_s), 1);
+}

@@ -11,20 +11,22 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Starts the real program on an installation, with messages written to standard error.
+// Starts the program's test build (the shipped program's library, its messages written to standard
+// error and answered OK) on an installation.
 class StartupProcessTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(installation.ok()) << installation.error().toStdString(); }
 
-    void start(QProcess& process)
+    void start(QProcess& process, const char* program = FRONTDESK_TEST_EXE)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        env.insert(u"FRONTDESK_MESSAGES"_s, u"stderr"_s);
         env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        // Read by no program any more: the shipped one must not answer its questions on standard error.
+        env.insert(u"FRONTDESK_MESSAGES"_s, u"stderr"_s);
         process.setProcessEnvironment(env);
-        process.start(QString::fromLatin1(FRONTDESK_EXE), {u"--home"_s, installation.home()});
+        process.start(QString::fromLatin1(program), {u"--home"_s, installation.home()});
         ASSERT_TRUE(process.waitForStarted());
     }
     // Runs the program to its end and returns the message lines it wrote.
@@ -63,6 +65,20 @@ TEST_F(StartupProcessTest, DamagedConfigurationEndsTheStart)
     int code = 0;
     EXPECT_EQ(runToEnd(&code), QStringList{u"message: hint | error | Load xml file error!"_s});
     EXPECT_NE(code, 0);
+}
+
+// The shipped program shows its message boxes whatever the environment says: nothing answers them on
+// standard error, so the start stays at the box that the test build answers and ends with.
+TEST_F(StartupProcessTest, TheShippedProgramNeverAnswersItsMessagesOnStandardError)
+{
+    write(u"config.xml"_s, "<Config><DateFormat>yyyy-mm-dd</Config>");
+    QProcess shipped;
+    start(shipped, FRONTDESK_EXE);
+    // The test build has written its line and ended long before.
+    EXPECT_FALSE(shipped.waitForFinished(3000)) << "the shipped program ended without anybody there";
+    shipped.kill();
+    shipped.waitForFinished();
+    EXPECT_TRUE(messageLines(shipped.readAllStandardError()).isEmpty());
 }
 
 TEST_F(StartupProcessTest, NoLanguageFileEndsTheStart)

@@ -15,6 +15,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,6 +87,10 @@ protected:
         };
         seams.secrets = [] {
             return std::make_unique<SeededRandom>(7);
+        };
+        seams.responderReleased = [this] {
+            if (onResponderReleased)
+                onResponderReleased();
         };
         server = std::make_unique<KeyServer>(Installation(served.home()), config, seams,
                                              [this](const RequestLog& entry) {
@@ -173,6 +178,7 @@ protected:
     QNetworkAccessManager network;
     std::mutex logMutex;
     QList<RequestLog> log;
+    std::function<void()> onResponderReleased;
 };
 } // namespace
 
@@ -490,6 +496,38 @@ TEST_P(KeyServerTest, EncodersRunInParallelAndEachOneInTurn)
         return a.started < b.finished && b.started < a.finished;
     };
     EXPECT_TRUE(overlaps(desk2.first(), desk1.at(0)) || overlaps(desk2.first(), desk1.at(1)));
+}
+
+// Qt's responder must be let go on its socket's thread: a request answered by the desk's worker or an
+// encoder's is let go on this thread (the event loop's), before its log line is written, never with
+// the worker's task on the worker's thread.
+TEST_P(KeyServerTest, AWorkersAnswerIsLetGoOnTheSocketsThread)
+{
+    struct Release
+    {
+        QThread* thread;
+        qsizetype logged; // log lines written before it
+    };
+    // Shared with the watch, which a responder kept elsewhere would call after this test.
+    const auto releases = std::make_shared<QList<Release>>();
+    onResponderReleased = [this, releases] {
+        const std::lock_guard<std::mutex> lock(logMutex);
+        releases->append({QThread::currentThread(), log.size()});
+    };
+    startServer();
+    const Answer rooms = post(u"rooms"_s, {});
+    ASSERT_EQ(rooms.status, 200) << ::testing::PrintToString(rooms);
+    const Answer read = post(u"cards/read"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}});
+    ASSERT_EQ(read.status, 200) << ::testing::PrintToString(read);
+
+    const std::lock_guard<std::mutex> lock(logMutex);
+    ASSERT_EQ(log.size(), 2);
+    ASSERT_EQ(releases->size(), 2);
+    for (qsizetype i = 0; i < releases->size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(releases->at(i).thread, QThread::currentThread());
+        EXPECT_EQ(releases->at(i).logged, i);
+    }
 }
 
 TEST_P(KeyServerTest, WithACertificateTheServerSpeaksOnlyHttps)

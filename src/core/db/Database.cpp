@@ -48,13 +48,22 @@ QString driverError(const QSqlError& error)
     return database + u' ' + driver;
 }
 
-// The engine's own connection beneath Qt's driver, for what the driver does not offer.
-sqlite3* sqliteHandle(const QSqlDatabase& connection)
+// The engine's own connection beneath Qt's driver, for what the driver does not offer; nullptr when
+// there is none.
+sqlite3* sqliteHandleIfAny(const QSqlDatabase& connection)
 {
     const QVariant handle = connection.driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !handle.isValid())
-        throw DatabaseError("the SQLite driver gave no connection handle");
+        return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& connection)
+{
+    sqlite3* handle = sqliteHandleIfAny(connection);
+    if (!handle)
+        throw DatabaseError("the SQLite driver gave no connection handle");
+    return handle;
 }
 } // namespace
 
@@ -202,7 +211,28 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-QSqlQuery Database::run(const QString& sql, const QVariantList& values, QString* failure) const
+DatabaseError Database::failure(const QSqlError& error, const QString& sql) const
+{
+    QString text = driverError(error);
+    if (!sql.isEmpty())
+        text += u" in: "_s + sql;
+    return DatabaseError(text, m_dialect, error.nativeErrorCode());
+}
+
+DatabaseError Database::transactionFailure() const
+{
+    const QSqlError error = connection().lastError();
+    QString code = error.nativeErrorCode();
+    // Qt's SQLite driver drops the engine's code when a transaction cannot begin or end; the
+    // connection still holds it, and it tells a desk that holds the lock from any other failure.
+    if (code.isEmpty() && m_dialect == SqlDialect::Sqlite) {
+        if (sqlite3* handle = sqliteHandleIfAny(connection()))
+            code = QString::number(sqlite3_extended_errcode(handle));
+    }
+    return DatabaseError(driverError(error), m_dialect, code);
+}
+
+QSqlQuery Database::run(const QString& sql, const QVariantList& values, QSqlError* failure) const
 {
     if (m_observer)
         m_observer(sql, values);
@@ -216,29 +246,29 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& values, QString*
         return query.exec();
     }();
     if (!ok)
-        *failure = driverError(query.lastError()) + u" in: "_s + sql;
+        *failure = query.lastError();
     return query;
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& values) const
 {
-    QString failure;
-    QSqlQuery query = run(sql, values, &failure);
-    if (failure.isEmpty())
+    QSqlError error;
+    QSqlQuery query = run(sql, values, &error);
+    if (!error.isValid())
         return query;
     // A server that went away and came back: outside a transaction nothing was half done, so the
     // statement is tried once more on a new connection. Inside one, the whole transaction is lost
     // with the connection and the caller's rollback ends it; the next statement reconnects.
     if (!m_inTransaction && connectionLost()) {
         reconnect();
-        failure.clear();
-        query = run(sql, values, &failure);
-        if (failure.isEmpty())
+        error = QSqlError();
+        query = run(sql, values, &error);
+        if (!error.isValid())
             return query;
     }
     if (m_inTransaction && m_dialect == SqlDialect::Postgres)
         m_failedInTransaction.append(query);
-    throw DatabaseError(failure.toStdString());
+    throw failure(error, sql);
 }
 
 bool Database::connectionLost() const
@@ -279,9 +309,9 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values) const
         for (qsizetype i = 0; i < values.size(); ++i)
             query.bindValue(static_cast<int>(i), values.at(i));
         if (!query.exec()) {
-            const QString reason = driverError(query.lastError());
+            const DatabaseError error = failure(query.lastError(), sql);
             m_prepared.erase(kept);
-            throw DatabaseError((reason + u" in: "_s + sql).toStdString());
+            throw error;
         }
     }
     QSqlQuery& query = *kept;
@@ -438,19 +468,32 @@ void Database::begin() const
 {
     if (!connection().transaction()) {
         if (!connectionLost())
-            throw DatabaseError(driverError(connection().lastError()).toStdString());
+            throw transactionFailure();
         reconnect();
         if (!connection().transaction())
-            throw DatabaseError(driverError(connection().lastError()).toStdString());
+            throw transactionFailure();
     }
     m_inTransaction = true;
 }
 
+DatabaseError::DatabaseError(const QString& text, SqlDialect dialect, QString code)
+    : std::runtime_error(text.toStdString()), m_dialect(dialect), m_code(std::move(code))
+{}
+
 bool DatabaseError::busy() const
 {
-    const QString text = QString::fromUtf8(what());
-    return text.contains(u"locked"_s, Qt::CaseInsensitive) || text.contains(u"busy"_s, Qt::CaseInsensitive) ||
-           text.contains(u"lock timeout"_s, Qt::CaseInsensitive);
+    return m_dialect && busyCode(*m_dialect, m_code);
+}
+
+bool DatabaseError::busyCode(SqlDialect dialect, const QString& code)
+{
+    if (dialect == SqlDialect::Postgres)
+        return code == u"55P03"_s || code == u"40001"_s || code == u"40P01"_s;
+    bool number = false;
+    const int result = code.toInt(&number);
+    // An extended code keeps its primary code in the low byte (SQLITE_BUSY_SNAPSHOT is busy).
+    const int primary = result & 0xff;
+    return number && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
 }
 
 void Database::beginWrite() const
@@ -471,7 +514,7 @@ void Database::beginWrite() const
     }
     QSqlQuery query(connection());
     if (!query.exec(u"BEGIN IMMEDIATE"_s))
-        throw DatabaseError(driverError(query.lastError()).toStdString());
+        throw failure(query.lastError());
     m_inTransaction = true;
 }
 
@@ -487,7 +530,7 @@ void Database::commit() const
     const bool committed = connection().commit();
     m_failedInTransaction.clear();
     if (!committed)
-        throw DatabaseError(driverError(connection().lastError()).toStdString());
+        throw transactionFailure();
 }
 
 void Database::rollback() const

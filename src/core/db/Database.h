@@ -13,8 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+class QSqlError;
 class SqliteRows;
 class BackgroundCheckpoint;
 struct sqlite3_stmt;
@@ -25,14 +27,23 @@ enum class SqlDialect
     Postgres
 };
 
-// A statement that failed; what() carries the driver's text.
+// A statement that failed; what() carries the driver's text, in the server's language.
 class DatabaseError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
-    // Another desk held the database's lock past the wait (SQLite's "locked" and "busy", PostgreSQL's
-    // lock timeout).
+    // With the engine's own code of the failure, as QSqlError::nativeErrorCode() gives it: SQLite's
+    // (extended) result code as a decimal number, PostgreSQL's SQLSTATE.
+    DatabaseError(const QString& text, SqlDialect dialect, QString code);
+    // Another desk held the database's lock past the wait, or the server gave this transaction up
+    // for another desk's: SQLite's SQLITE_BUSY and SQLITE_LOCKED, PostgreSQL's lock not available
+    // (55P03, the lock timeout), serialization failure (40001) and deadlock (40P01).
     bool busy() const;
+    static bool busyCode(SqlDialect dialect, const QString& code);
+
+private:
+    std::optional<SqlDialect> m_dialect; // none when the failure is not the engine's
+    QString m_code;
 };
 
 // A timestamp as a row holds it, read without building a QDateTime: that looks the local time zone
@@ -158,8 +169,12 @@ public:
 private:
     Database(QString connectionName, SqlDialect dialect);
     void prepareServerSession() const;
-    // Runs a statement; the driver's failure in `failure`, empty on success.
-    QSqlQuery run(const QString& sql, const QVariantList& values, QString* failure) const;
+    // Runs a statement; the driver's failure in `failure`, left invalid on success.
+    QSqlQuery run(const QString& sql, const QVariantList& values, QSqlError* failure) const;
+    // The driver's failure as thrown: its text (with the statement, when given) and its code.
+    DatabaseError failure(const QSqlError& error, const QString& sql = {}) const;
+    // The connection's failure to begin or end a transaction.
+    DatabaseError transactionFailure() const;
     // A server connection that no longer answers (the server restarted or went away).
     bool connectionLost() const;
     // Opens the connection again; throws DatabaseError while the server is still away.

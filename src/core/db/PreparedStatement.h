@@ -13,4 +13,5 @@ public:
 private:
     QSqlQuery m_query;
     QString m_sql;
+    SqlDialect m_dialect;
 };

@@ -48,7 +48,8 @@ int bind(sqlite3_stmt* statement, int index, const QVariant& value)
 
 [[noreturn]] void fail(sqlite3* connection, const QString& sql)
 {
-    throw DatabaseError((QString::fromUtf8(sqlite3_errmsg(connection)) + u" in: "_s + sql).toStdString());
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(connection)) + u" in: "_s + sql, SqlDialect::Sqlite,
+                        QString::number(sqlite3_extended_errcode(connection)));
 }
 
 // Leaves a kept statement ready for its next run (and a one-off one finalized), however the rows

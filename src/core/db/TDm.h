@@ -54,7 +54,8 @@ public:
 
     // Lists for combo boxes: the column `field` of every row of `sql` (a fixed statement whose values
     // are all bound from `values`), trimmed, without an entry equal to an earlier one regardless of
-    // case, in the statement's order. An error ends the list silently with what was read so far.
+    // case, in the statement's order. Throws DatabaseError when the statement fails; a `field` the rows
+    // do not have gives an empty list.
     QStringList LoadComboBoxData(const QString& sql, const QVariantList& values, const QString& field);
     // Every building, in natural order.
     QStringList buildingNames();

@@ -199,21 +199,18 @@ QStringList TDm::LoadComboBoxData(const QString& sql, const QVariantList& values
 {
     QStringList entries;
     QSet<QString> seen;
-    try {
-        QSqlQuery query = db().exec(sql, values);
-        const int column = query.record().indexOf(field);
-        if (column < 0)
-            return entries;
-        while (query.next()) {
-            const QString entry = query.value(column).toString().trimmed();
-            const QString folded = entry.toCaseFolded();
-            if (seen.contains(folded))
-                continue;
-            seen.insert(folded);
-            entries.append(entry);
-        }
-    } catch (const DatabaseError& e) {
-        qWarning("combo box list: %s", e.what());
+    // A failing query throws: an empty list would show a hotel without buildings or floors.
+    QSqlQuery query = db().exec(sql, values);
+    const int column = query.record().indexOf(field);
+    if (column < 0)
+        return entries;
+    while (query.next()) {
+        const QString entry = query.value(column).toString().trimmed();
+        const QString folded = entry.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        entries.append(entry);
     }
     return entries;
 }

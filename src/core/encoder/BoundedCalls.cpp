@@ -45,16 +45,33 @@ BoundedCalls::~BoundedCalls()
 {
     if (!m_worker)
         return;
+    bool running = false;
     {
         std::lock_guard lock(m_worker->mutex);
         m_worker->stop = true;
         m_worker->changed.notify_all();
+        running = m_worker->pending;
     }
-    m_worker->thread.join();
+    // A call that never returns would hold whoever lets this object go; the thread ends once the
+    // call does.
+    if (running)
+        m_worker->thread.detach();
+    else
+        m_worker->thread.join();
 }
 
 bool BoundedCalls::run(std::function<void()> call, std::chrono::milliseconds bound)
 {
+    if (m_worker) {
+        bool running = false;
+        {
+            std::lock_guard lock(m_worker->mutex);
+            running = m_worker->pending;
+        }
+        // The caller did not give the last call up: this call would wait behind it.
+        if (running)
+            giveUp({});
+    }
     if (!m_worker) {
         m_worker = std::make_shared<Worker>();
         m_worker->thread = std::thread(&Worker::loop, m_worker);

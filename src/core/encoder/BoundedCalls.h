@@ -12,12 +12,13 @@ class BoundedCalls
 {
 public:
     BoundedCalls();
+    // Never waits for a call still running: it is given up on, without a clean-up.
     ~BoundedCalls();
     BoundedCalls(const BoundedCalls&) = delete;
     BoundedCalls& operator=(const BoundedCalls&) = delete;
 
-    // True when `call` returned within `bound`. After false, giveUp() must be called before the
-    // next call.
+    // True when `call` returned within `bound`. After false, giveUp() hands the clean-up to the call
+    // still running; a next call without it gives that call up without one.
     bool run(std::function<void()> call, std::chrono::milliseconds bound);
     // Leaves the call still running to its thread, which runs `cleanUp` once the call has returned.
     void giveUp(std::function<void()> cleanUp);

@@ -47,6 +47,7 @@ BackgroundRelease::Outcome BackgroundRelease::run(const QDateTime& now, const QS
         outcome.ended = releaseExpiredStays(*db, now, guestTypeName, showStates);
     } catch (const DatabaseError& e) {
         outcome.failure = QString::fromUtf8(e.what());
+        outcome.busy = e.busy();
     }
     return outcome;
 }

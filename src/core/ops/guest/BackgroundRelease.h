@@ -20,6 +20,7 @@ public:
     {
         bool ended = false; // whether a card left the register or a room became vacant
         QString failure;    // the database's reason, empty when the run succeeded
+        bool busy = false;  // the failure is another desk holding the database past the wait
     };
     using Done = std::function<void(const Outcome&)>;
 
