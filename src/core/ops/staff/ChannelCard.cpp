@@ -1,10 +1,10 @@
 #include "core/ops/staff/ChannelCard.h"
 
-#include "core/card/DirectBlocks.h"
-#include "core/card/FunctionCardLayout.h"
 #include "core/Clock.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
+#include "core/card/DirectBlocks.h"
+#include "core/card/FunctionCardLayout.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 
@@ -84,8 +84,7 @@ FunctionCardOutcome ChannelCard::issue(const ChannelCardRequest& request)
     CardSession session(m_cards);
     const CardCheck check = m_cards.ReadOldCardNumber();
     if (!check.usable()) {
-        out.status = Status::Refused;
-        out.message = *check.refusal;
+        out.cardRefused(*check.refusal);
         return out;
     }
     const std::optional<bool> large = DirectBlocks::hasFortySectors(m_cards);
