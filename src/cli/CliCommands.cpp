@@ -304,7 +304,6 @@ const QList<CliCommand>& cliCommands()
          false,
          uR"(  migrate --to postgresql://...  copies every table to the server's empty database, compares the
                                  row counts, and only then points DbasePth at the server (F1)
-
 )"_s,
          &FrontDeskCli::migrate},
     };

@@ -7,6 +7,7 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/guest/Elevator.h"
+#include "core/ops/records/RecordedCardWrite.h"
 #include "core/ops/records/WhoCanOpen.h"
 
 #include <optional>
@@ -138,8 +139,7 @@ std::optional<GuestCardOutcome> GuestCard::lookUp(const GuestCardRequest& reques
         return GuestCardOutcome::databaseFailure(e);
     }
     // Without the hotel's code the card would open no door of this hotel and read as another's.
-    CardImage probe;
-    if (!CardCodecs::PutHotelCode(probe, m_cards.hotelCode()))
+    if (!usableHotelCode(m_cards.hotelCode()))
         return GuestCardOutcome::noHotelCode();
     if (!storable(stay.checkIn.addDays(-100)) || !storable(request.checkOut))
         return GuestCardOutcome::refusal(Status::InvalidStay, TextKey{"Message", "Msg17"});
@@ -182,10 +182,8 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         return *refused;
 
     // The flag is reset once the card is recorded (Pro_BlackList), and put back unless the card is
-    // written: a write that fails must leave the replacement pending, or the next try would no
-    // longer bar the lost card.
-    ReplacementFlow& replacement = m_dm.replacement();
-    const ReplacementFlow pending = replacement;
+    // written (writeRecorded).
+    const ReplacementFlow& replacement = m_dm.replacement();
     if (stay.isNew && replacement.picked())
         stay.lostCard = replacement.lostCardNumber;
     // The card's content does not depend on the card on the encoder: it is composed first.
@@ -202,36 +200,16 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         return busy;
     }
 
-    // The records are made, and the database's write lock taken, before the card is touched: a
-    // database that cannot take them refuses the card as it is. They are committed once the card
-    // is written, or rolled back.
     GuestCardOutcome out;
     out.checkIn = stay.checkIn;
-    std::optional<Transaction> transaction;
-    try {
-        transaction.emplace(m_dm.db(), Transaction::Lock::Now);
-        record(request, stay, image, out);
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        return GuestCardOutcome::lockFailure(e);
-    }
-
-    if (!writeCard(request, image, out)) {
-        transaction.reset();
-        replacement = pending;
-        out.cardNumber.clear();
+    const auto recorded = [&](GuestCardOutcome& o) {
+        record(request, stay, image, o);
+    };
+    const auto written = [&](GuestCardOutcome& o) {
+        return writeCard(request, image, o);
+    };
+    if (!writeRecorded(m_dm, out, recorded, written))
         return out;
-    }
-
-    try {
-        transaction->commit();
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        out.notRecorded(e);
-        return out;
-    }
 
     out.status = Status::Written;
     out.message = TextKey{"Message", "Msg5"};

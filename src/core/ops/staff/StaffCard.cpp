@@ -7,6 +7,7 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/records/BlackList.h"
+#include "core/ops/records/RecordedCardWrite.h"
 #include "core/ops/records/WhoCanOpen.h"
 
 #include <utility>
@@ -269,12 +270,10 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
 
     if (std::optional<StaffCardOutcome> refused = lookUp(request, content))
         return *refused;
-    CardImage probe;
-    if (!CardCodecs::PutHotelCode(probe, m_cards.hotelCode()))
+    if (!usableHotelCode(m_cards.hotelCode()))
         return StaffCardOutcome::noHotelCode();
 
-    ReplacementFlow& replacement = m_dm.replacement();
-    const ReplacementFlow pending = replacement;
+    const ReplacementFlow& replacement = m_dm.replacement();
     if (!isHotelwide(kind) && replacement.picked()) {
         content.replacementFlag = u"01"_s;
         content.lostNumber = replacement.lostCardNumber;
@@ -291,53 +290,33 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
         return busy;
     }
 
-    // The records are made, and the database's write lock taken, before the card is touched: a
-    // database that cannot take them refuses the card as it is. They are committed once the card is
-    // written, or rolled back.
     const Database& db = m_dm.db();
     StaffCardOutcome out;
     CardImage image;
-    std::optional<Transaction> transaction;
-    try {
-        transaction.emplace(db, Transaction::Lock::Now);
+    const auto recorded = [&](StaffCardOutcome& o) {
         if (isHotelwide(kind)) {
             // Another desk raising the same counter waits for this transaction, and then raises the
             // counter this card carries.
             const LossStatements loss = lossStatements(kind);
             if (request.suspend)
                 db.exec(loss.raise);
-            out.lossCounter = db.scalar(loss.read).toInt() & 0xFF;
+            o.lossCounter = db.scalar(loss.read).toInt() & 0xFF;
         }
         // A number already in the register is drawn again, or clearing either card would take the
         // other's rows with it.
         for (int draw = 0; draw < MaxDraws; ++draw) {
             image.reset();
-            compose(request, content, image, out);
-            if (!m_dm.CardNoInRegister(out.cardNumber))
+            compose(request, content, image, o);
+            if (!m_dm.CardNoInRegister(o.cardNumber))
                 break;
         }
-        record(request, content, image, out);
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        return StaffCardOutcome::lockFailure(e);
-    }
-
-    if (!writeCard(request, image, out)) {
-        transaction.reset();
-        replacement = pending;
-        out.cardNumber.clear();
+        record(request, content, image, o);
+    };
+    const auto written = [&](StaffCardOutcome& o) {
+        return writeCard(request, image, o);
+    };
+    if (!writeRecorded(m_dm, out, recorded, written))
         return out;
-    }
-
-    try {
-        transaction->commit();
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        out.notRecorded(e);
-        return out;
-    }
     out.status = Status::Written;
     out.message = TextKey{"Message", "Msg5"};
     return out;
