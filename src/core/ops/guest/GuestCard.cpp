@@ -72,27 +72,6 @@ struct GuestCard::Stay
     std::optional<QString> lostCard;
 };
 
-std::optional<CardWriteOutcome::Failure> GuestCardOutcome::failure() const
-{
-    switch (status) {
-    case Status::Written:
-        return std::nullopt;
-    case Status::NoRoom:
-    case Status::TooManyRooms:
-    case Status::RoomsOnSeveralFloors:
-    case Status::InvalidStay:
-    case Status::LookupFailed:
-        return Failure::Refused;
-    case Status::Refused:
-    case Status::WriteFailed:
-        return Failure::Card;
-    case Status::DatabaseFailed:
-    case Status::NoHotelCode:
-        break;
-    }
-    return Failure::Database;
-}
-
 GuestCard::GuestCard(TDm& dm, CardTransactions& cards, CardTypeNames names)
     : m_dm(dm), m_cards(cards), m_names(std::move(names))
 {}

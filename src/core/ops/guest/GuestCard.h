@@ -71,9 +71,6 @@ struct GuestCardOutcome : CardWriteOutcomeOf<GuestCardOutcome>
     QDateTime checkIn; // the stay's start written on the card
     // The elevator sector's result; none when it was not written.
     std::optional<CardResult> elevatorResult;
-
-    // None when written.
-    std::optional<Failure> failure() const;
 };
 
 // Writes a guest card on the card lying on the encoder and records it: the new-card and duplicate

@@ -56,6 +56,22 @@ protected:
 template <typename Outcome> struct CardWriteOutcomeOf : CardWriteOutcome
 {
     bool ok() const { return self().status == Outcome::Status::Written; }
+    // None when written. A status of the kind's own is a check that refused the write before the
+    // card was touched, unless the kind counts it a failure of the card (cardFailure).
+    std::optional<Failure> failure() const
+    {
+        using Status = typename Outcome::Status;
+        const Status status = self().status;
+        if (status == Status::Written)
+            return std::nullopt;
+        if (status == Status::Refused || status == Status::WriteFailed || Outcome::cardFailure(status))
+            return Failure::Card;
+        if (status == Status::DatabaseFailed || status == Status::NoHotelCode)
+            return Failure::Database;
+        return Failure::Refused;
+    }
+    // A kind with statuses of its own that are failures of the card says so in its own cardFailure.
+    template <typename Status> static bool cardFailure(Status) { return false; }
 
     // Refused by a check before the card was touched: "Hint", a warning.
     template <typename Status> static Outcome refusal(Status status, TextKey key, QString text = {})

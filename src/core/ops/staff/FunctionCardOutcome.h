@@ -33,6 +33,6 @@ struct FunctionCardOutcome : CardWriteOutcomeOf<FunctionCardOutcome>
     // Channel cards: the channels (1 to 64) whose floor a later channel repeats.
     QList<int> repeatedChannels;
 
-    // None when written.
-    std::optional<Failure> failure() const;
+    // A card with too few sectors, or one whose erasing write failed.
+    static bool cardFailure(Status s) { return s == Status::SmallCard || s == Status::BlankWriteFailed; }
 };

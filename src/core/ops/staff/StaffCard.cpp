@@ -140,29 +140,6 @@ StaffCardHolder StaffCardHolder::lookUp(TDm& dm, const QString& typed)
     return {u"000"_s, name};
 }
 
-std::optional<CardWriteOutcome::Failure> StaffCardOutcome::failure() const
-{
-    switch (status) {
-    case Status::Written:
-        return std::nullopt;
-    case Status::NoHolder:
-    case Status::Incomplete:
-    case Status::BadCount:
-    case Status::TooManyGroups:
-    case Status::InvalidDates:
-    case Status::LookupFailed:
-    case Status::OutsideMask:
-        return Failure::Refused;
-    case Status::Refused:
-    case Status::WriteFailed:
-        return Failure::Card;
-    case Status::DatabaseFailed:
-    case Status::NoHotelCode:
-        break;
-    }
-    return Failure::Database;
-}
-
 // Everything the card's content takes from the database and the input, gathered before the card is
 // touched.
 struct StaffCard::Content

@@ -104,9 +104,6 @@ struct StaffCardOutcome : CardWriteOutcomeOf<StaffCardOutcome>
     int lossCounter = -1;
     // Building and floor cards: the mask bytes joined by "-" (strlc).
     QString strlc;
-
-    // None when written.
-    std::optional<Failure> failure() const;
 };
 
 // Writes a staff card on the card lying on the encoder and records it: the staff card window and the
