@@ -1,6 +1,8 @@
 // The alerts over the collected opening records, as the alerts window lists them.
 #include "FrontDeskCli.h"
 
+#include "DayOptions.h"
+
 #include "core/Clock.h"
 #include "core/db/TDm.h"
 #include "core/ops/records/OpeningAlerts.h"
@@ -12,28 +14,14 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// A day option: an invalid date when it is not given, nullopt when it is no yyyy-MM-dd day.
-std::optional<QDate> dayOption(const CliArguments& args, const QString& option)
-{
-    if (!args.has(option))
-        return QDate();
-    const QDate date = QDate::fromString(args.value(option).trimmed(), u"yyyy-MM-dd"_s);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-} // namespace
-
 int FrontDeskCli::alerts(TDm& dm)
 {
     for (const QString& option : {u"--pdf"_s, u"--xlsx"_s})
         if (m_args.has(option) && m_args.value(option).trimmed().isEmpty())
             return usage(u"--pdf and --xlsx need a file name"_s);
-    const std::optional<QDate> from = dayOption(m_args, u"--from"_s);
-    const std::optional<QDate> to = dayOption(m_args, u"--to"_s);
-    if (!from || !to)
-        return usage(u"--from and --to need a day written yyyy-MM-dd"_s);
+    DayOptions range;
+    if (const int code = readDays(range); code != Success)
+        return code;
     QList<AlertKind> kinds;
     if (m_args.has(u"--kind"_s)) {
         for (const QString& name : m_args.value(u"--kind"_s).split(u',', Qt::SkipEmptyParts)) {
@@ -52,8 +40,7 @@ int FrontDeskCli::alerts(TDm& dm)
         return code;
 
     const QDate today = dm.clock().now().date();
-    AlertsRequest request = AlertsRequest::forDesk(dm, m_names, from->isValid() ? *from : today.addDays(-31),
-                                                   to->isValid() ? *to : today);
+    AlertsRequest request = AlertsRequest::forDesk(dm, m_names, range.first(today), range.last(today));
     request.kinds = kinds;
     const QList<OpeningAlert> found = openingAlerts(dm.db(), request);
 

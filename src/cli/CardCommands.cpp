@@ -181,37 +181,39 @@ int FrontDeskCli::guestCard(TDm& dm)
     if (const int code = openCards(dm, layer); code != Success)
         return code;
     const GuestCardOutcome outcome = GuestCard(dm, *layer.cards, m_names).issue(request);
-    const QString text = outcome.text(dm);
 
     m_document.insert(u"building"_s, request.building.trimmed());
     m_document.insert(u"rooms"_s, request.rooms);
-    m_document.insert(u"cardWritten"_s, outcome.cardWritten);
     if (outcome.cardWritten) {
-        m_document.insert(u"cardNumber"_s, outcome.cardNumber);
         m_document.insert(u"checkIn"_s, jsonTime(outcome.checkIn));
         m_document.insert(u"checkOut"_s, jsonTime(request.checkOut));
     }
-    using Status = GuestCardOutcome::Status;
-    switch (outcome.status) {
-    case Status::Written:
+    return reportCardWrite(dm, outcome, outcome.failure());
+}
+
+int FrontDeskCli::reportCardWrite(TDm& dm, const CardWriteOutcome& outcome,
+                                  std::optional<CardWriteOutcome::Failure> failure)
+{
+    const QString text = outcome.text(dm);
+    m_document.insert(u"cardWritten"_s, outcome.cardWritten);
+    if (outcome.cardWritten && !outcome.cardNumber.isEmpty())
+        m_document.insert(u"cardNumber"_s, outcome.cardNumber);
+    if (!failure) {
         m_document.insert(u"message"_s, text);
         line(text);
-        line(dm.text(TextKey{"label", "lb19"}) + u':' + outcome.cardNumber);
+        if (!outcome.cardNumber.isEmpty())
+            line(dm.text(TextKey{"label", "lb19"}) + u':' + outcome.cardNumber);
         return Success;
-    case Status::NoRoom:
-    case Status::TooManyRooms:
-    case Status::RoomsOnSeveralFloors:
-    case Status::InvalidStay:
-    case Status::LookupFailed:
-        return fail(Refused, text);
-    case Status::Refused:
-    case Status::WriteFailed:
-        return fail(CardFailure, text);
-    case Status::DatabaseFailed:
-    case Status::NoHotelCode:
-        return fail(DatabaseFailure, text);
     }
-    return fail(Unexpected, text);
+    switch (*failure) {
+    case CardWriteOutcome::Failure::Refused:
+        return fail(Refused, text);
+    case CardWriteOutcome::Failure::Card:
+        return fail(CardFailure, text);
+    case CardWriteOutcome::Failure::Database:
+        break;
+    }
+    return fail(DatabaseFailure, text);
 }
 
 int FrontDeskCli::reportRead(TDm& dm, const ReadCard& reader, const ReadOutcome& outcome, bool list)
@@ -292,9 +294,8 @@ int FrontDeskCli::clearCard(TDm& dm)
     m_document.insert(u"cleared"_s, true);
     m_document.insert(u"cardNumber"_s, cardNumber);
     if (!databaseError.isEmpty()) {
-        const QString text = dm.text(TextKey{"Message", "MsgClearNotRecorded"});
         return fail(DatabaseFailure,
-                    text.contains(u"%1"_s) ? text.arg(databaseError) : text + u' ' + databaseError);
+                    withDetail(dm.text(TextKey{"Message", "MsgClearNotRecorded"}), databaseError));
     }
     const QString text = dm.text(outcome.result->message);
     m_document.insert(u"message"_s, text);

@@ -39,10 +39,7 @@ int FrontDeskCli::whoCanOpen(TDm& dm)
     try {
         answer = who.answer(who.roomLock(building, room), at);
     } catch (const LookupError& e) {
-        const QString text = e.kind() == LookupError::Kind::BadAddress
-                                 ? dm.text(TextKey{"Message", "MsgBadAddress"})
-                                 : dm.text(TextKey{"Message", "MsgNotFound"});
-        return fail(Refused, text.contains(u"%1"_s) ? text.arg(e.missing()) : text + u' ' + e.missing());
+        return fail(Refused, withDetail(dm.text(e.message()), e.missing()));
     }
 
     const QString& pattern = dm.session().datePattern;

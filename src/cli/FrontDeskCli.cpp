@@ -70,9 +70,8 @@ int FrontDeskCli::runOn(TDm& dm)
     try {
         return dispatch(dm);
     } catch (const DatabaseError& e) {
-        QString text = dm.text(TextKey{"Message", "MsgDbFailed"});
-        const QString reason = QString::fromUtf8(e.what());
-        return fail(DatabaseFailure, text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
+        return fail(DatabaseFailure,
+                    withDetail(dm.text(TextKey{"Message", "MsgDbFailed"}), QString::fromUtf8(e.what())));
     } catch (const ReportError& e) {
         // A report template refused, or a report file that cannot be written.
         return fail(Refused, e.text());
@@ -81,52 +80,11 @@ int FrontDeskCli::runOn(TDm& dm)
 
 int FrontDeskCli::dispatch(TDm& dm)
 {
-    const QString& command = m_args.command;
-    if (command == u"guest-card"_s)
-        return guestCard(dm);
-    if (command == u"staff-card"_s)
-        return staffCard(dm);
-    if (command == u"function-card"_s)
-        return functionCard(dm);
-    if (command == u"channel-card"_s)
-        return channelCard(dm);
-    if (command == u"read-card"_s)
-        return readCard(dm);
-    if (command == u"clear-card"_s)
-        return clearCard(dm);
-    if (command == u"collect-records"_s)
-        return collectRecords(dm);
-    if (command == u"rooms"_s && m_args.words.value(0) == u"add"_s)
-        return addRooms(dm);
-    if (command == u"rooms"_s && m_args.words.value(0) == u"delete"_s)
-        return deleteRooms(dm);
-    if (command == u"rooms"_s)
-        return rooms(dm);
-    if (command == u"room-types"_s)
-        return roomTypes(dm);
-    if (command == u"groups"_s)
-        return groups(dm);
-    if (command == u"blacklist"_s)
-        return blacklist(dm);
-    if (command == u"operators"_s)
-        return operators(dm);
-    if (command == u"permissions"_s)
-        return permissions(dm);
-    if (command == u"settings"_s)
-        return settings(dm);
-    if (command == u"migrate"_s)
-        return migrate(dm);
-    if (command == u"vip-names"_s)
-        return vipNames(dm);
-    if (command == u"openings"_s)
-        return openings(dm);
-    if (command == u"api-tokens"_s)
-        return apiTokens(dm);
-    if (command == u"who-can-open"_s)
-        return whoCanOpen(dm);
-    if (command == u"alerts"_s)
-        return alerts(dm);
-    return issueLog(dm);
+    // The parser takes only the table's commands; a word that is none of them runs nothing.
+    const CliCommand* command = cliCommand(m_args.command);
+    if (!command || !command->run)
+        return usage(u"unknown command "_s + m_args.command);
+    return (this->*command->run)(dm);
 }
 
 int FrontDeskCli::initHome()

@@ -3,6 +3,7 @@
 #include "CliArguments.h"
 #include "CliMessages.h"
 #include "JsonText.h"
+#include "core/ops/records/CardWriteOutcome.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
 
@@ -21,6 +22,7 @@ class Database;
 class Encoder;
 class Random;
 struct CardLayer;
+struct DayOptions;
 struct DeskReport;
 class ReadCard;
 class TDm;
@@ -68,6 +70,8 @@ public:
     QJsonObject document(int code) const;
 
 private:
+    friend const QList<CliCommand>& cliCommands();
+
     int execute(const QString& defaultHome);
     // The command on a started data module; database and report failures end it with their text.
     int runOn(TDm& dm);
@@ -89,6 +93,9 @@ private:
     int functionCard(TDm& dm);
     int channelCard(TDm& dm);
     int reportFunctionCard(TDm& dm, const FunctionCardOutcome& outcome);
+    // A card write's message, card number and exit code; `failure` is the card kind's reading of it.
+    int reportCardWrite(TDm& dm, const CardWriteOutcome& outcome,
+                        std::optional<CardWriteOutcome::Failure> failure);
     int readCard(TDm& dm);
     int clearCard(TDm& dm);
     // A read that failed or was refused ends the command; `list` puts the card's lines in the output,
@@ -118,6 +125,8 @@ private:
     // The key server's tokens (ApiTokenCommands.cpp).
     int apiTokens(TDm& dm);
     int alerts(TDm& dm);
+    // --from and --to of a listing; Success or wrong usage.
+    int readDays(DayOptions& days);
     // Writes the report to the files of --pdf and --xlsx, when given; Success or the failure.
     int writeReportFiles(TDm& dm, const DeskReport& report);
 

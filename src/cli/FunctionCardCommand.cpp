@@ -214,32 +214,7 @@ int FrontDeskCli::channelCard(TDm& dm)
 
 int FrontDeskCli::reportFunctionCard(TDm& dm, const FunctionCardOutcome& outcome)
 {
-    const QString text = outcome.text(dm);
-    m_document.insert(u"cardWritten"_s, outcome.cardWritten);
-    if (outcome.cardWritten && !outcome.cardNumber.isEmpty())
-        m_document.insert(u"cardNumber"_s, outcome.cardNumber);
     if (outcome.cardWritten && !outcome.replacedCardNumber.isEmpty())
         m_document.insert(u"replacedCardNumber"_s, outcome.replacedCardNumber);
-    using Status = FunctionCardOutcome::Status;
-    switch (outcome.status) {
-    case Status::Written:
-        m_document.insert(u"message"_s, text);
-        line(text);
-        if (!outcome.cardNumber.isEmpty())
-            line(dm.text(TextKey{"label", "lb19"}) + u':' + outcome.cardNumber);
-        return Success;
-    case Status::Incomplete:
-    case Status::LookupFailed:
-    case Status::BadFloor:
-        return fail(Refused, text);
-    case Status::Refused:
-    case Status::SmallCard:
-    case Status::BlankWriteFailed:
-    case Status::WriteFailed:
-        return fail(CardFailure, text);
-    case Status::NoHotelCode:
-    case Status::DatabaseFailed:
-        return fail(DatabaseFailure, text);
-    }
-    return fail(Unexpected, text);
+    return reportCardWrite(dm, outcome, outcome.failure());
 }

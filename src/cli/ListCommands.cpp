@@ -2,6 +2,8 @@
 // opening records, the last two also as a report or a spreadsheet.
 #include "FrontDeskCli.h"
 
+#include "DayOptions.h"
+
 #include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
@@ -88,15 +90,6 @@ private:
     mutable QByteArray m_scratch; // a column's text where the row cannot lend its own bytes
 };
 
-std::optional<QDate> dateOption(const CliArguments& args, const QString& option)
-{
-    if (!args.has(option))
-        return QDate();
-    const QDate date = QDate::fromString(args.value(option), u"yyyy-MM-dd"_s);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
 } // namespace
 
 // A listing of its own process reads each page of its rows once: the cache that serves a desk's
@@ -110,6 +103,10 @@ void FrontDeskCli::readEachPageOnce(const Database& db) const
 
 int FrontDeskCli::rooms(TDm& dm)
 {
+    if (m_args.words.value(0) == u"add"_s)
+        return addRooms(dm);
+    if (m_args.words.value(0) == u"delete"_s)
+        return deleteRooms(dm);
     const QString building = m_args.value(u"--building"_s).trimmed();
     const QString floor = m_args.value(u"--floor"_s).trimmed();
     for (const QString& option : {u"--from"_s, u"--to"_s, u"--type"_s, u"--subroom"_s, u"--room"_s})
@@ -237,32 +234,23 @@ int FrontDeskCli::issueLog(TDm& dm)
 {
     if (!fileOptionsNamed(m_args))
         return usage(u"--pdf and --xlsx need a file name"_s);
-    const std::optional<QDate> from = dateOption(m_args, u"--from"_s);
-    const std::optional<QDate> to = dateOption(m_args, u"--to"_s);
-    if (!from || !to)
-        return usage(u"--from and --to need a day written yyyy-MM-dd"_s);
+    DayOptions days;
+    if (const int code = readDays(days); code != Success)
+        return code;
     // As the menu item m7: any operator who is logged in.
     if (const int code = start(dm, QString()); code != Success)
         return code;
     readEachPageOnce(dm.db());
 
-    IssueLogQuery query = IssueLogQuery::lastMonth(dm.clock().now().date());
-    if (from->isValid())
-        query.first = *from;
-    if (to->isValid())
-        query.last = *to;
+    const QDate today = dm.clock().now().date();
+    IssueLogQuery query{days.first(today), days.last(today), {}};
     const QString type = m_args.value(u"--type"_s).trimmed();
     // The window's "all" entry stands for every type.
     if (type != m_names.all)
         query.cardType = type;
 
     const DatePattern::Stamper stamp(dm.session().datePattern);
-    line(QStringList{dm.text(TextKey{"label", "lb17"}), dm.text(TextKey{"label", "lb1"}),
-                     dm.text(TextKey{"label", "lb19"}), dm.text(TextKey{"label", "lb18"}),
-                     dm.text(TextKey{"label", "lb21"}), dm.text(TextKey{"label", "lb47"}),
-                     dm.text(TextKey{"label", "lb39"}), dm.text(TextKey{"label", "lb24"}),
-                     dm.text(TextKey{"label", "CheckOut"})}
-             .join(u'\t'));
+    line(dm.texts(IssueLogHeadings).join(u'\t'));
     m_document.insert(u"from"_s, query.first.toString(Qt::ISODate));
     m_document.insert(u"to"_s, query.last.toString(Qt::ISODate));
     beginList("records");
@@ -295,19 +283,16 @@ int FrontDeskCli::openings(TDm& dm)
     for (const QString& option : {u"--from"_s, u"--to"_s, u"--type"_s, u"--building"_s, u"--room"_s})
         if (lastCard && m_args.has(option))
             return usage(u"--last-card lists the card read last; it does not go with "_s + option);
-    const std::optional<QDate> from = dateOption(m_args, u"--from"_s);
-    const std::optional<QDate> to = dateOption(m_args, u"--to"_s);
-    if (!from || !to)
-        return usage(u"--from and --to need a day written yyyy-MM-dd"_s);
+    DayOptions days;
+    if (const int code = readDays(days); code != Success)
+        return code;
     // As the menu item m6.
     if (const int code = start(dm, u"F6"_s); code != Success)
         return code;
     readEachPageOnce(dm.db());
 
     const DatePattern::Stamper stamp(dm.session().datePattern);
-    QStringList headings{dm.text(TextKey{"label", "lb0"}),  dm.text(TextKey{"label", "lb1"}),
-                         dm.text(TextKey{"label", "lb17"}), dm.text(TextKey{"label", "lb19"}),
-                         dm.text(TextKey{"label", "lb47"}), dm.text(TextKey{"label", "lb42"})};
+    QStringList headings = dm.texts(OpeningHeadings);
     if (lastCard)
         headings.prepend(dm.text(TextKey{"label", "RecordNo"}));
     // Only a report holds the rows: it needs them all before its first page.
@@ -338,11 +323,10 @@ int FrontDeskCli::openings(TDm& dm)
         for (const OpeningRow& row : std::as_const(rows))
             write(row, StoredTime::of(row.time));
     } else {
-        OpeningsFilter filter = OpeningsFilter::lastMonth(dm.clock().now().date());
-        if (from->isValid())
-            filter.first = *from;
-        if (to->isValid())
-            filter.last = *to;
+        const QDate today = dm.clock().now().date();
+        OpeningsFilter filter = OpeningsFilter::lastMonth(today);
+        filter.first = days.first(today);
+        filter.last = days.last(today);
         const QString type = m_args.value(u"--type"_s).trimmed();
         // The filter's "all" entry stands for every type.
         if (type != m_names.all)
@@ -389,5 +373,14 @@ int FrontDeskCli::writeReportFiles(TDm& dm, const DeskReport& report)
         writeXlsx(dm, report, path);
         m_document.insert(u"xlsx"_s, path);
     }
+    return Success;
+}
+
+int FrontDeskCli::readDays(DayOptions& days)
+{
+    const std::optional<DayOptions> read = DayOptions::read(m_args);
+    if (!read)
+        return usage(u"--from and --to need a day written yyyy-MM-dd"_s);
+    days = *read;
     return Success;
 }

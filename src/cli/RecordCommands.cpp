@@ -4,6 +4,7 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/ops/desk/CardLayer.h"
+#include "core/ops/records/OpeningHistory.h"
 #include "core/ops/records/RecordCollection.h"
 #include "core/settings/DatePattern.h"
 
@@ -34,11 +35,7 @@ int FrontDeskCli::collectRecords(TDm& dm)
     }
 
     const QString& pattern = dm.session().datePattern;
-    line(QStringList{dm.text(TextKey{"label", "lb43"}), dm.text(TextKey{"label", "lb0"}),
-                     dm.text(TextKey{"label", "lb1"}), dm.text(TextKey{"label", "lb17"}),
-                     dm.text(TextKey{"label", "lb19"}), dm.text(TextKey{"label", "lb47"}),
-                     dm.text(TextKey{"label", "lb42"})}
-             .join(u'\t'));
+    line((QStringList{dm.text(TextKey{"label", "lb43"})} + dm.texts(OpeningHeadings)).join(u'\t'));
     QJsonArray list;
     for (const OpeningRow& row : RecordCollection::lastCardRows(dm.db())) {
         line(QStringList{row.cardId, row.building, row.room, row.cardType, row.cardNo, row.userName,

@@ -202,40 +202,15 @@ int FrontDeskCli::staffCard(TDm& dm)
     if (const int code = openCards(dm, layer); code != Success)
         return code;
     const StaffCardOutcome outcome = StaffCard(dm, *layer.cards, m_names).issue(request);
-    const QString text = outcome.text(dm);
 
     m_document.insert(u"kind"_s, word);
     m_document.insert(u"holderId"_s, request.holder.id);
     m_document.insert(u"holderName"_s, request.holder.name);
-    m_document.insert(u"cardWritten"_s, outcome.cardWritten);
     if (outcome.cardWritten) {
-        m_document.insert(u"cardNumber"_s, outcome.cardNumber);
         if (outcome.lossCounter >= 0)
             m_document.insert(u"lossCounter"_s, outcome.lossCounter);
         if (!outcome.strlc.isEmpty())
             m_document.insert(u"mask"_s, outcome.strlc);
     }
-    using Status = StaffCardOutcome::Status;
-    switch (outcome.status) {
-    case Status::Written:
-        m_document.insert(u"message"_s, text);
-        line(text);
-        line(dm.text(TextKey{"label", "lb19"}) + u':' + outcome.cardNumber);
-        return Success;
-    case Status::NoHolder:
-    case Status::Incomplete:
-    case Status::BadCount:
-    case Status::TooManyGroups:
-    case Status::InvalidDates:
-    case Status::LookupFailed:
-    case Status::OutsideMask:
-        return fail(Refused, text);
-    case Status::Refused:
-    case Status::WriteFailed:
-        return fail(CardFailure, text);
-    case Status::DatabaseFailed:
-    case Status::NoHotelCode:
-        return fail(DatabaseFailure, text);
-    }
-    return fail(Unexpected, text);
+    return reportCardWrite(dm, outcome, outcome.failure());
 }

@@ -6,6 +6,7 @@
 #include "ReportActions.h"
 #include "core/Clock.h"
 #include "core/db/TDm.h"
+#include "core/ops/records/IssueLog.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/DatePattern.h"
 #include "reports/DeskReports.h"
@@ -20,17 +21,7 @@ AuditDialog::AuditDialog(TDm& dm, const CardTypeNames& names, QWidget* parent)
     m_ui->setupUi(this);
     setWindowTitle(dm.text(TextKey{"Menu", "m7"}));
     m_ui->DBGrid1->setColumnCount(9);
-    m_ui->DBGrid1->setHorizontalHeaderLabels({
-        dm.text(TextKey{"label", "lb17"}),
-        dm.text(TextKey{"label", "lb1"}),
-        dm.text(TextKey{"label", "lb19"}),
-        dm.text(TextKey{"label", "lb18"}),
-        dm.text(TextKey{"label", "lb21"}),
-        dm.text(TextKey{"label", "lb47"}),
-        dm.text(TextKey{"label", "lb39"}),
-        dm.text(TextKey{"label", "lb24"}),
-        dm.text(TextKey{"label", "CheckOut"}),
-    });
+    m_ui->DBGrid1->setHorizontalHeaderLabels(dm.texts(IssueLogHeadings));
     m_ui->lb17->setText(dm.text(TextKey{"label", "lb17"}));
     m_ui->lb7->setText(dm.text(TextKey{"label", "lb7"}));
     m_ui->lb8->setText(dm.text(TextKey{"label", "lb8"}));

@@ -235,9 +235,7 @@ void FunctionCardDialog::listFloorsOfBuilding()
 void FunctionCardDialog::listGroupsOfBuilding()
 {
     m_ui->ComboBox5->clear();
-    m_ui->ComboBox5->addItems(m_dm.LoadComboBoxData(
-        u"SELECT * FROM groups WHERE building_name=? ORDER BY length(group_name),group_name"_s,
-        {m_ui->ComboBox6->currentText().trimmed()}, u"group_name"_s));
+    m_ui->ComboBox5->addItems(m_dm.groupsOfBuilding(m_ui->ComboBox6->currentText().trimmed()));
     m_ui->ComboBox5->setCurrentIndex(-1);
 }
 

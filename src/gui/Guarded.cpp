@@ -18,8 +18,7 @@ void showError(TDm& dm, const QString& text)
 
 void showDatabaseFailure(TDm& dm, const QString& reason)
 {
-    const QString text = dm.text(TextKey{"Message", "MsgDbFailed"});
-    showError(dm, text.contains(u"%1"_s) ? text.arg(reason) : text + u' ' + reason);
+    showError(dm, withDetail(dm.text(TextKey{"Message", "MsgDbFailed"}), reason));
 }
 
 bool guarded(TDm& dm, const std::function<void()>& work)

@@ -9,6 +9,7 @@
 #include "ReportActions.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
+#include "core/ops/records/OpeningHistory.h"
 #include "core/settings/DatePattern.h"
 #include "reports/DeskReports.h"
 
@@ -54,11 +55,8 @@ void OpeningsDialog::prepareForm()
     m_ui->BitBtn15->setText(m_dm.text(TextKey{"bitbtn", "bitbtn15"}));
     m_ui->BitBtn2->setText(m_dm.text(TextKey{"bitbtn", "bitbtn14"}));
     m_ui->BitBtn1->setText(m_dm.text(TextKey{"bitbtn", "Close"}));
-    m_ui->DBGrid1->setHorizontalHeaderLabels(
-        {m_dm.text(TextKey{"label", "lb43"}), m_dm.text(TextKey{"label", "lb0"}),
-         m_dm.text(TextKey{"label", "lb1"}), m_dm.text(TextKey{"label", "lb17"}),
-         m_dm.text(TextKey{"label", "lb19"}), m_dm.text(TextKey{"label", "lb47"}),
-         m_dm.text(TextKey{"label", "lb42"})});
+    m_ui->DBGrid1->setHorizontalHeaderLabels(QStringList{m_dm.text(TextKey{"label", "lb43"})} +
+                                             m_dm.texts(OpeningHeadings));
     clearRows();
     setReportsEnabled(false);
 }

@@ -92,10 +92,9 @@ void ReadCardDialog::clearCard()
     if (outcome.result)
         showResult(*outcome.result);
     if (!outcome.databaseError.isEmpty()) {
-        const QString text = m_dm.text(TextKey{"Message", "MsgClearNotRecorded"});
-        m_dm.messages().show(u"Error"_s, MessageIcon::Error,
-                             text.contains(u"%1"_s) ? text.arg(outcome.databaseError)
-                                                    : text + u' ' + outcome.databaseError);
+        m_dm.messages().show(
+            u"Error"_s, MessageIcon::Error,
+            withDetail(m_dm.text(TextKey{"Message", "MsgClearNotRecorded"}), outcome.databaseError));
     }
     if (!outcome.cleared)
         return;

@@ -104,9 +104,7 @@ void WhoCanOpenDialog::buildingChosen()
     if (building.isEmpty())
         return;
     m_ui->cmbFloor->addItems(m_dm.LoadFloorOfCombo(building));
-    m_ui->cmbGroup->addItems(m_dm.LoadComboBoxData(
-        u"SELECT DISTINCT group_name FROM groups WHERE building_name=? ORDER BY group_name"_s, {building},
-        u"group_name"_s));
+    m_ui->cmbGroup->addItems(m_dm.groupsOfBuilding(building));
 }
 
 DoorAccess::LockPlace WhoCanOpenDialog::lock(WhoCanOpen& who) const

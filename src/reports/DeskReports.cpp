@@ -119,11 +119,7 @@ DeskReport issueLogReport(const DeskContext& desk, const QList<IssueLogRow>& row
     report.templateName = kLogsTemplate;
     report.table.fields = {u"CardType"_s, u"CardName"_s, u"CardNO"_s,  u"IssueCardTime"_s, u"Operator"_s,
                            u"UserName"_s, u"UserID"_s,   u"CheckIn"_s, u"CheckOut"_s};
-    report.table.headings = {desk.text(TextKey{"label", "lb17"}),    desk.text(TextKey{"label", "lb1"}),
-                             desk.text(TextKey{"label", "lb19"}),    desk.text(TextKey{"label", "lb18"}),
-                             desk.text(TextKey{"label", "lb21"}),    desk.text(TextKey{"label", "lb47"}),
-                             desk.text(TextKey{"label", "lb39"}),    desk.text(TextKey{"label", "lb24"}),
-                             desk.text(TextKey{"label", "CheckOut"})};
+    report.table.headings = desk.texts(IssueLogHeadings);
     report.table.rows.reserve(rows.size());
     for (const IssueLogRow& row : rows)
         report.table.rows.append(QVariantList{row.cardType, row.cardName, row.cardNo, row.issueTime,
@@ -149,10 +145,7 @@ DeskReport openingsReport(const DeskContext& desk, const QList<OpeningRow>& rows
     }
     report.table.fields += QStringList{u"BuildingName"_s, u"RoomNo"_s,   u"CardType"_s,
                                        u"CardNo"_s,       u"UserName"_s, u"OpeningsTm"_s};
-    report.table.headings +=
-        QStringList{desk.text(TextKey{"label", "lb0"}),  desk.text(TextKey{"label", "lb1"}),
-                    desk.text(TextKey{"label", "lb17"}), desk.text(TextKey{"label", "lb19"}),
-                    desk.text(TextKey{"label", "lb47"}), desk.text(TextKey{"label", "lb42"})};
+    report.table.headings += desk.texts(OpeningHeadings);
     report.table.rows.reserve(rows.size());
     for (const OpeningRow& row : rows) {
         QVariantList values{row.building, row.room, row.cardType, row.cardNo, row.userName, row.time};

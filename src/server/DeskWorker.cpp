@@ -234,12 +234,7 @@ CommandResult moveRooms(DeskWorker::State& state, const QStringList& options)
                 return joined({card.read, refused(u"guest-card"_s, dm.text(TextKey{"Message", "Msg20"}))});
         }
     } catch (const LookupError& e) {
-        const QString text =
-            dm.text(e.kind() == LookupError::Kind::BadAddress ? TextKey{"Message", "MsgBadAddress"}
-                                                              : TextKey{"Message", "MsgNotFound"});
-        return joined(
-            {card.read, refused(u"guest-card"_s,
-                                text.contains(u"%1"_s) ? text.arg(e.missing()) : text + u' ' + e.missing())});
+        return joined({card.read, refused(u"guest-card"_s, withDetail(dm.text(e.message()), e.missing()))});
     }
     const CommandResult cleared = runCommand(state, {u"clear-card"_s});
     if (cleared.exitCode != FrontDeskCli::Success)

@@ -150,6 +150,10 @@ TEST_P(CliTest, WrongUsageEndsWithCode2AndTouchesNothing)
     const Case cases[] = {
         {"no command", {}},
         {"an unknown command", {u"open-door"_s}},
+        // Misspelt, none of them may fall through to a listing.
+        {"a command with an underscore", {u"issue_log"_s}},
+        {"a command in capitals", {u"ISSUE-LOG"_s}},
+        {"an empty command", {QString()}},
         {"an option the command does not take", {u"read-card"_s, u"--rooms"_s, u"101"_s}},
         {"an option without its value", {u"issue-log"_s, u"--from"_s}},
         {"an option given twice", {u"rooms"_s, u"--building"_s, u"Main"_s, u"--building"_s, u"Garden"_s}},

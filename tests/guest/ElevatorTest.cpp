@@ -1,14 +1,10 @@
 #include "core/ops/guest/Elevator.h"
 #include "GuestFixture.h"
+#include "HexText.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QString hexText(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
 QString zeros(int count)
 {
     return hexText(QByteArray(count, '\0'));

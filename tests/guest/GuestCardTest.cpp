@@ -1,4 +1,5 @@
 #include "GuestFixture.h"
+#include "HexText.h"
 #include "core/card/CardCodecs.h"
 #include "core/ops/guest/Elevator.h"
 
@@ -13,11 +14,6 @@ namespace {
 QByteArray hex(const char* digits)
 {
     return QByteArray::fromHex(digits);
-}
-
-QString hexText(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
 class GuestCardTest : public GuestFixture

@@ -1,3 +1,4 @@
+#include "FindWidget.h"
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
 #include "gui/AlertsDialog.h"
@@ -74,25 +75,18 @@ protected:
         Modal::setHook({});
         return opened;
     }
-
-    template <typename T> static T* child(QWidget& window, const char* name)
-    {
-        T* widget = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
 };
 
 TEST_F(AlertsWindowTest, ListsTheAlertsByKindWithTheirDaysAndTheHourChart)
 {
     const int opened = throughOpenings([this](AlertsDialog& window) {
-        EXPECT_FALSE(child<QPushButton>(window, "BitBtn15")->isEnabled());
-        EXPECT_FALSE(child<QPushButton>(window, "BitBtn2")->isEnabled());
-        child<QDateEdit>(window, "dtpBegin")->setDate(QDate(2024, 5, 8));
-        child<QDateEdit>(window, "dtpEnd")->setDate(QDate(2024, 5, 9));
-        child<QPushButton>(window, "btnShow")->click();
+        EXPECT_FALSE(findWidget<QPushButton>(window, "BitBtn15")->isEnabled());
+        EXPECT_FALSE(findWidget<QPushButton>(window, "BitBtn2")->isEnabled());
+        findWidget<QDateEdit>(window, "dtpBegin")->setDate(QDate(2024, 5, 8));
+        findWidget<QDateEdit>(window, "dtpEnd")->setDate(QDate(2024, 5, 9));
+        findWidget<QPushButton>(window, "btnShow")->click();
 
-        auto* grid = child<QTableWidget>(window, "DBGrid1");
+        auto* grid = findWidget<QTableWidget>(window, "DBGrid1");
         ASSERT_EQ(grid->rowCount(), 3) << messages.texts().join(u'\n').toStdString();
         EXPECT_EQ(grid->item(0, 0)->text(), text(TextKey{"Alerts", "Emergency"}));
         EXPECT_EQ(grid->item(0, 4)->text(), u"0000E1"_s);
@@ -102,13 +96,13 @@ TEST_F(AlertsWindowTest, ListsTheAlertsByKindWithTheirDaysAndTheHourChart)
         EXPECT_EQ(grid->item(2, 7)->text(), text(TextKey{"Alerts", "Refused"}));
 
         // Two days with alerts: 8 May (two emergency uses) and 9 May (one after the check-out).
-        auto* days = child<QTableWidget>(window, "DBGrid2");
+        auto* days = findWidget<QTableWidget>(window, "DBGrid2");
         ASSERT_EQ(days->rowCount(), 2);
         EXPECT_EQ(days->item(0, 1)->text(), u"2"_s);
         EXPECT_EQ(days->item(1, 1)->text(), u"1"_s);
-        EXPECT_TRUE(child<QLabel>(window, "lbCount")->text().endsWith(u" 3"_s));
-        EXPECT_TRUE(child<QPushButton>(window, "BitBtn15")->isEnabled());
-        EXPECT_TRUE(child<QPushButton>(window, "BitBtn2")->isEnabled());
+        EXPECT_TRUE(findWidget<QLabel>(window, "lbCount")->text().endsWith(u" 3"_s));
+        EXPECT_TRUE(findWidget<QPushButton>(window, "BitBtn15")->isEnabled());
+        EXPECT_TRUE(findWidget<QPushButton>(window, "BitBtn2")->isEnabled());
 
         // The first alert is selected: its lock's openings by hour (the refused attempt left out).
         const std::array<int, 24> lock = window.chart()->counts();
@@ -119,15 +113,15 @@ TEST_F(AlertsWindowTest, ListsTheAlertsByKindWithTheirDaysAndTheHourChart)
         EXPECT_EQ(std::accumulate(lock.begin(), lock.end(), 0), 5);
         // The guest's card alone.
         grid->selectRow(2);
-        child<QRadioButton>(window, "rbByCard")->setChecked(true);
+        findWidget<QRadioButton>(window, "rbByCard")->setChecked(true);
         const std::array<int, 24> card = window.chart()->counts();
         EXPECT_EQ(std::accumulate(card.begin(), card.end(), 0), 3);
         EXPECT_TRUE(window.chart()->caption().startsWith(u"123456"_s));
 
         // One kind only.
-        auto* kind = child<QComboBox>(window, "cmbKind");
+        auto* kind = findWidget<QComboBox>(window, "cmbKind");
         kind->setCurrentIndex(kind->findText(text(TextKey{"Alerts", "AfterCheckOut"})));
-        child<QPushButton>(window, "btnShow")->click();
+        findWidget<QPushButton>(window, "btnShow")->click();
         EXPECT_EQ(grid->rowCount(), 1);
     });
     EXPECT_EQ(opened, 1);

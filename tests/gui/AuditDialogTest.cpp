@@ -1,4 +1,5 @@
 #include "gui/AuditDialog.h"
+#include "FindWidget.h"
 #include "ReportReaders.h"
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
@@ -59,14 +60,10 @@ public:
         WindowFixture::TearDown();
     }
 
-    template <typename T> static T* control(QWidget& window, const char* name)
-    {
-        return window.findChild<T*>(QString::fromLatin1(name));
-    }
     static QStringList column(QWidget& window, int c)
     {
         QStringList list;
-        QTableWidget* grid = control<QTableWidget>(window, "DBGrid1");
+        QTableWidget* grid = findWidget<QTableWidget>(window, "DBGrid1");
         for (int r = 0; r < grid->rowCount(); ++r)
             list.append(grid->item(r, c)->text());
         return list;
@@ -83,19 +80,19 @@ public:
 TEST_F(AuditorTest, OpeningListsTheLastMonthNewestFirstAndTheChoicesNarrowIt)
 {
     AuditDialog window(*dm, names);
-    EXPECT_FALSE(control<QPushButton>(window, "btnPrint")->isEnabled());
+    EXPECT_FALSE(findWidget<QPushButton>(window, "btnPrint")->isEnabled());
     window.show();
     EXPECT_EQ(window.windowTitle(), text(TextKey{"Menu", "m7"}));
-    QComboBox* types = control<QComboBox>(window, "cmbCardType");
+    QComboBox* types = findWidget<QComboBox>(window, "cmbCardType");
     ASSERT_EQ(types->count(), 10);
     EXPECT_EQ(types->itemText(0), names.all);
     EXPECT_EQ(types->itemText(9), names.checkOut);
-    EXPECT_EQ(control<QDateEdit>(window, "dtpBegin")->date(), QDate(2024, 4, 9));
+    EXPECT_EQ(findWidget<QDateEdit>(window, "dtpBegin")->date(), QDate(2024, 4, 9));
     EXPECT_EQ(column(window, 2), (QStringList{u"000001"_s, u"000002"_s, u"000005"_s, u"000003"_s}));
     EXPECT_EQ(column(window, 3)[1], u"2024-05-09 23:59:30"_s);
-    EXPECT_TRUE(control<QPushButton>(window, "btnPrint")->isEnabled());
-    EXPECT_TRUE(control<QPushButton>(window, "btnExport")->isEnabled());
-    EXPECT_TRUE(control<QPushButton>(window, "btnQuery")->isDefault());
+    EXPECT_TRUE(findWidget<QPushButton>(window, "btnPrint")->isEnabled());
+    EXPECT_TRUE(findWidget<QPushButton>(window, "btnExport")->isEnabled());
+    EXPECT_TRUE(findWidget<QPushButton>(window, "btnQuery")->isDefault());
 
     struct Case
     {
@@ -121,9 +118,9 @@ TEST_F(AuditorTest, OpeningListsTheLastMonthNewestFirstAndTheChoicesNarrowIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         types->setCurrentIndex(c.type);
-        control<QDateEdit>(window, "dtpBegin")->setDate(c.first);
-        control<QDateEdit>(window, "dtpEnd")->setDate(c.last);
-        control<QPushButton>(window, "btnQuery")->click();
+        findWidget<QDateEdit>(window, "dtpBegin")->setDate(c.first);
+        findWidget<QDateEdit>(window, "dtpEnd")->setDate(c.last);
+        findWidget<QPushButton>(window, "btnQuery")->click();
         EXPECT_EQ(column(window, 2), c.expected);
     }
     EXPECT_TRUE(messages.entries().isEmpty());
@@ -149,7 +146,7 @@ TEST_F(AuditorTest, ThePreviewSavesThePdfAndTheExportOpensTheSpreadsheet)
             save->trigger();
         return int(QDialog::Rejected);
     });
-    control<QPushButton>(window, "btnPrint")->click();
+    findWidget<QPushButton>(window, "btnPrint")->click();
     ASSERT_TRUE(previewed);
     const QString pdf = ReportReaders::pdfText(installation.path(u"audit.pdf"_s)).simplified();
     EXPECT_TRUE(pdf.contains(text(TextKey{"Title", "IssueCardRec"}))) << pdf.toStdString();
@@ -157,7 +154,7 @@ TEST_F(AuditorTest, ThePreviewSavesThePdfAndTheExportOpensTheSpreadsheet)
         EXPECT_TRUE(pdf.contains(number)) << number.toStdString();
     EXPECT_TRUE(pdf.contains(u"王小明"_s)) << pdf.toStdString();
 
-    control<QPushButton>(window, "btnExport")->click();
+    findWidget<QPushButton>(window, "btnExport")->click();
     const QString xlsx = installation.path(u"audit.xlsx"_s);
     EXPECT_EQ(opened, QStringList{xlsx});
     const QJsonArray rows = ReportReaders::readXlsx(xlsx)[u"rows"_s].toArray();
@@ -168,7 +165,7 @@ TEST_F(AuditorTest, ThePreviewSavesThePdfAndTheExportOpensTheSpreadsheet)
     // No application to open it: the file stays and the operator is told where it is.
     desktopAnswer = false;
     chosenFile = installation.path(u"second.xlsx"_s);
-    control<QPushButton>(window, "btnExport")->click();
+    findWidget<QPushButton>(window, "btnExport")->click();
     EXPECT_TRUE(QFile::exists(chosenFile));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_TRUE(messages.entries()[0].text.contains(chosenFile))
@@ -177,7 +174,7 @@ TEST_F(AuditorTest, ThePreviewSavesThePdfAndTheExportOpensTheSpreadsheet)
     // Cancelled: nothing written, nothing said.
     messages.clear();
     chosenFile.clear();
-    control<QPushButton>(window, "btnExport")->click();
+    findWidget<QPushButton>(window, "btnExport")->click();
     EXPECT_TRUE(messages.entries().isEmpty());
 }
 
@@ -198,7 +195,7 @@ TEST_F(AuditorTest, ATemplateLackingAnObjectIsRefusedWithItsName)
         previewed = true;
         return int(QDialog::Rejected);
     });
-    control<QPushButton>(window, "btnPrint")->click();
+    findWidget<QPushButton>(window, "btnPrint")->click();
     EXPECT_FALSE(previewed);
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(
@@ -228,29 +225,29 @@ TEST_F(AuditorTest, TheOpeningsFilterQueriesTheHistoryOrLeavesNothing)
     OpeningsFilterDialog dialog(*dm, names);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), text(TextKey{"Title", "OpeningFilter"}));
-    QComboBox* types = control<QComboBox>(dialog, "cmbCardType");
+    QComboBox* types = findWidget<QComboBox>(dialog, "cmbCardType");
     ASSERT_EQ(types->count(), 9);
     EXPECT_EQ(types->currentText(), names.all);
-    EXPECT_EQ(control<QDateEdit>(dialog, "dtpBegin")->date(), QDate(2024, 4, 9));
-    EXPECT_EQ(control<QDateEdit>(dialog, "dtpEnd")->date(), QDate(2024, 5, 10));
-    EXPECT_TRUE(control<QPushButton>(dialog, "btnQuery")->isDefault());
+    EXPECT_EQ(findWidget<QDateEdit>(dialog, "dtpBegin")->date(), QDate(2024, 4, 9));
+    EXPECT_EQ(findWidget<QDateEdit>(dialog, "dtpEnd")->date(), QDate(2024, 5, 10));
+    EXPECT_TRUE(findWidget<QPushButton>(dialog, "btnQuery")->isDefault());
 
-    control<QPushButton>(dialog, "btnQuery")->click();
+    findWidget<QPushButton>(dialog, "btnQuery")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.rows().size(), 2);
     EXPECT_EQ(dialog.countText(), u"Openings: 2"_s);
 
     OpeningsFilterDialog narrowed(*dm, names);
     narrowed.show();
-    control<QLineEdit>(narrowed, "edtRoomNO")->setText(u"101"_s);
-    control<QLineEdit>(narrowed, "edtBuilding")->setText(u"B"_s);
-    control<QPushButton>(narrowed, "btnQuery")->click();
+    findWidget<QLineEdit>(narrowed, "edtRoomNO")->setText(u"101"_s);
+    findWidget<QLineEdit>(narrowed, "edtBuilding")->setText(u"B"_s);
+    findWidget<QPushButton>(narrowed, "btnQuery")->click();
     ASSERT_EQ(narrowed.rows().size(), 1);
     EXPECT_EQ(narrowed.rows()[0].building, u"B"_s);
 
     OpeningsFilterDialog closed(*dm, names);
     closed.show();
-    control<QPushButton>(closed, "btnClose")->click();
+    findWidget<QPushButton>(closed, "btnClose")->click();
     EXPECT_EQ(closed.result(), QDialog::Rejected);
     EXPECT_TRUE(closed.rows().isEmpty());
 }

@@ -1,14 +1,7 @@
 // The function and channel cards the command line writes are the cards the function card window and
 // the channel window write, and so are the rows.
-#include "CliFixture.h"
-#include "FixedClock.h"
-#include "RecordingMessages.h"
-#include "core/Random.h"
-#include "core/card/CardTransactions.h"
-#include "core/db/TDm.h"
+#include "BothWaysDriver.h"
 #include "core/encoder/SimEncoder.h"
-#include "core/ops/desk/CardLayer.h"
-#include "core/ops/operators/Login.h"
 #include "gui/ChannelCardDialog.h"
 #include "gui/FunctionCardDialog.h"
 #include "gui/Modal.h"
@@ -29,30 +22,7 @@ namespace {
 constexpr const char* kLargeSerial = "0A0B0C0D";
 
 // A window of the function card family, driven as an operator would.
-class Window
-{
-public:
-    explicit Window(QWidget& window) : m_window(window) {}
-
-    template <typename T> T* control(const char* name)
-    {
-        T* found = m_window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    void click(const char* button) { control<QAbstractButton>(button)->click(); }
-    void choose(const char* list, const QString& text)
-    {
-        auto* box = control<QComboBox>(list);
-        const int index = box->findText(text);
-        EXPECT_GE(index, 0) << list << " " << text.toStdString();
-        box->setCurrentIndex(index);
-    }
-    QWidget& window() { return m_window; }
-
-private:
-    QWidget& m_window;
-};
+using Window = WindowDriver<QWidget>;
 
 struct Scenario
 {
@@ -70,15 +40,14 @@ void PrintTo(const Scenario& scenario, std::ostream* os)
     *os << scenario.name;
 }
 
-class FunctionCardBothWaysTest : public CliFixtureBase, public ::testing::WithParamInterface<Scenario>
+class FunctionCardBothWaysTest : public BothWaysFixture, public ::testing::WithParamInterface<Scenario>
 {
 protected:
     void SetUp() override
     {
-        CliFixtureBase::SetUp();
+        BothWaysFixture::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(desk.ok()) << desk.error().toStdString();
         serial = QString::fromLatin1(GetParam().fortySectors ? kLargeSerial : kSerial);
         for (VirtualCardStore* each : {&store, &deskStore}) {
             const bool made = GetParam().fortySectors || each == &deskStore;
@@ -89,24 +58,14 @@ protected:
             ASSERT_TRUE(each->place(serial));
         }
     }
-    void TearDown() override { Modal::setHook({}); }
 
     void throughTheWindow(const QDateTime& now)
     {
-        FixedClock clock(now);
-        SeededRandom random(7);
-        SeededRandom secrets(7);
-        RecordingMessages messages;
-        TDm dm(Installation(desk.home()), messages, clock, random);
-        dm.useSecretRandom(secrets);
-        ASSERT_TRUE(dm.DataModuleCreate());
-        ASSERT_TRUE(loginOperator(dm, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)));
-        // The desk's own start-up: the hotel code, then the card layer the installation describes.
-        prepareHotelCode(dm);
-        const CardLayer layer = openCardLayer(dm);
-        ASSERT_TRUE(layer.cards->OpenEncoder());
-        CardTransactions& cards = *layer.cards;
-        FunctionCardDialog window(dm, cards, CardTypeNames::read(*dm.stores().LanguageStore()));
+        StartedDesk started(desk.home(), now);
+        ASSERT_NO_FATAL_FAILURE(started.start(u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)));
+        TDm& dm = started.dm;
+        ASSERT_TRUE(started.cards().OpenEncoder());
+        FunctionCardDialog window(dm, started.cards(), CardTypeNames::read(*dm.stores().LanguageStore()));
         window.show();
         QString result;
         Modal::setHook([&](QDialog& dialog) {
@@ -121,14 +80,10 @@ protected:
         if (std::string(GetParam().resultLabel) == "Label1")
             result = driven.control<QLabel>("Label1")->text();
         EXPECT_EQ(result, dm.text(TextKey{"Message", GetParam().resultKey}))
-            << messages.texts().join(u'\n').toStdString();
+            << started.messages.texts().join(u'\n').toStdString();
         Modal::setHook({});
     }
 
-    QByteArray cardOf(VirtualCardStore& each) { return each.raw(serial); }
-
-    TestInstallation desk{true};
-    VirtualCardStore deskStore{desk.path(u"cards"_s)};
     QString serial;
 };
 
@@ -142,10 +97,8 @@ TEST_P(FunctionCardBothWaysTest, TheSameCardAndTheSameRows)
 {
     const QDateTime now(QDate(2024, 5, 10), QTime(14, 30, 15));
     ASSERT_NO_FATAL_FAILURE(throughTheWindow(now));
-    const CliRun run = cli(GetParam().arguments, u"1"_s,
-                           QString::fromLatin1(TestInstallation::kAdminPassword), now.toString(Qt::ISODate));
-    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
-    EXPECT_EQ(QString::fromLatin1(cardOf(deskStore).toHex()), QString::fromLatin1(cardOf(store).toHex()));
+    ASSERT_NO_FATAL_FAILURE(throughTheCommandLine(GetParam().arguments, now));
+    expectSameCard(serial);
     EXPECT_EQ(guestRows(desk.db()), guestRows(db()));
 }
 

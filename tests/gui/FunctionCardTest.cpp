@@ -1,3 +1,4 @@
+#include "FindWidget.h"
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
 #include "gui/ChannelCardDialog.h"
@@ -33,12 +34,7 @@ protected:
                                                       CardTypeNames::read(*dm->stores().LanguageStore()));
         window->show();
     }
-    template <typename T> T* control(const char* name)
-    {
-        T* found = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    template <typename T> T* control(const char* name) { return findWidget<T>(*window, name); }
     void click(const char* name) { control<QAbstractButton>(name)->click(); }
 
     QString serial;

@@ -1,17 +1,9 @@
 // The card the command line writes is the card the guest page writes, and so are the rows.
-#include "CliFixture.h"
-#include "FixedClock.h"
-#include "RecordingMessages.h"
-#include "core/Random.h"
-#include "core/card/CardTransactions.h"
-#include "core/db/TDm.h"
+#include "BothWaysDriver.h"
 #include "core/encoder/SimEncoder.h"
-#include "core/ops/desk/CardLayer.h"
 #include "core/ops/guest/Elevator.h"
-#include "core/ops/operators/Login.h"
 #include "gui/GuestPage.h"
 #include "gui/MainWindow.h"
-#include "gui/Modal.h"
 #include "gui/RoomBoardView.h"
 
 #include <QApplication>
@@ -32,17 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // The guest page of a main window, driven as an operator would.
-class Page
+class Page : public WindowDriver<MainWindow>
 {
 public:
-    explicit Page(MainWindow& window) : m_window(window) {}
+    using WindowDriver::WindowDriver;
 
-    template <typename T> T* control(const char* name)
-    {
-        T* found = m_window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     void doubleClick(const QString& room)
     {
         auto* board = control<RoomBoardView>("Room_ListView");
@@ -60,12 +46,6 @@ public:
         control<QLineEdit>("Edit4")->setText(id);
         control<QLineEdit>("Edit2")->setText(nights);
     }
-    void tick(const char* box) { control<QCheckBox>(box)->setChecked(true); }
-    void click(const char* button) { control<QAbstractButton>(button)->click(); }
-    MainWindow& window() { return m_window; }
-
-private:
-    MainWindow& m_window;
 };
 
 struct Step
@@ -95,15 +75,14 @@ const QString kPorterPassword = u"porter-pass"_s;
 // and on the other through frontdesk-cli, a fresh process, both with the clock at the step's time and
 // the random source seeded with 7. Then the two cards must be equal byte for byte, and the room,
 // register, issue log and authorization rows row for row.
-class GuestCardBothWaysTest : public CliFixtureBase, public ::testing::WithParamInterface<Scenario>
+class GuestCardBothWaysTest : public BothWaysFixture, public ::testing::WithParamInterface<Scenario>
 {
 protected:
     void SetUp() override
     {
-        CliFixtureBase::SetUp();
+        BothWaysFixture::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(desk.ok()) << desk.error().toStdString();
         ASSERT_EQ(deskStore.newCard(CardKind::Classic1K, false, {}, QString::fromLatin1(kSerial)),
                   QString::fromLatin1(kSerial));
         ASSERT_TRUE(deskStore.place(QString::fromLatin1(kSerial)));
@@ -111,8 +90,6 @@ protected:
         for (TestInstallation* each : {&installation, &desk})
             each->addOperator(u"8"_s, u"Porter"_s, kPorterPassword, {u"F2"_s, u"F5"_s});
     }
-    void TearDown() override { Modal::setHook({}); }
-
     QString password(const QString& operatorId) const
     {
         return operatorId == u"8"_s ? kPorterPassword : QString::fromLatin1(TestInstallation::kAdminPassword);
@@ -120,18 +97,10 @@ protected:
 
     void throughThePage(const Step& step, const QDateTime& now)
     {
-        FixedClock clock(now);
-        SeededRandom random(7);
-        SeededRandom secrets(7);
-        RecordingMessages messages;
-        TDm dm(Installation(desk.home()), messages, clock, random);
-        dm.useSecretRandom(secrets);
-        ASSERT_TRUE(dm.DataModuleCreate());
-        ASSERT_TRUE(loginOperator(dm, step.operatorId, password(step.operatorId)));
-        // The desk's own start-up: the hotel code, then the card layer the installation describes.
-        prepareHotelCode(dm);
-        const CardLayer layer = openCardLayer(dm);
-        MainWindow window(dm, *layer.cards);
+        StartedDesk started(desk.home(), now);
+        ASSERT_NO_FATAL_FAILURE(started.start(step.operatorId, password(step.operatorId)));
+        TDm& dm = started.dm;
+        MainWindow window(dm, started.cards());
         window.show();
         Page page(window);
         step.onPage(page);
@@ -145,18 +114,8 @@ protected:
         QStringList arguments{u"guest-card"_s};
         for (const QString& argument : step.arguments)
             arguments.append(argument == u"{lost}"_s ? lost : argument);
-        const CliRun run =
-            cli(arguments, step.operatorId, password(step.operatorId), now.toString(Qt::ISODate));
-        ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        BothWaysFixture::throughTheCommandLine(arguments, now, step.operatorId, password(step.operatorId));
     }
-
-    QString newestCard(Database& db)
-    {
-        return db.scalar(u"SELECT CardNO FROM IssCardRec ORDER BY IssueCardTime DESC"_s).toString();
-    }
-
-    TestInstallation desk{true};
-    VirtualCardStore deskStore{desk.path(u"cards"_s)};
 };
 
 // The lost card picked in the blacklist window: the first row listed for the room.
@@ -196,8 +155,7 @@ TEST_P(GuestCardBothWaysTest, TheSameCardAndTheSameRows)
         ASSERT_NO_FATAL_FAILURE(throughThePage(step, now));
         ASSERT_NO_FATAL_FAILURE(throughTheCommandLine(step, now, lost));
 
-        EXPECT_EQ(QString::fromLatin1(deskStore.raw(QString::fromLatin1(kSerial)).toHex()),
-                  QString::fromLatin1(card().toHex()));
+        expectSameCard(QString::fromLatin1(kSerial));
         EXPECT_EQ(guestRows(desk.db()), guestRows(db()));
     }
 }

@@ -1,4 +1,5 @@
 #include "gui/GuestPage.h"
+#include "FindWidget.h"
 #include "WindowFixture.h"
 #include "core/settings/ConfigKeys.h"
 #include "gui/DialogMessages.h"
@@ -49,10 +50,7 @@ protected:
         serial = cardStore.newCard(CardKind::Classic1K, false);
         cardStore.place(serial);
     }
-    template <typename T> T* control(const char* name)
-    {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
+    template <typename T> T* control(const char* name) { return findWidget<T>(*window, name); }
     void doubleClick(const QString& room)
     {
         RoomBoardView* board = control<RoomBoardView>("Room_ListView");

@@ -1,4 +1,5 @@
 #include "gui/MainWindow.h"
+#include "FindWidget.h"
 #include "WindowFixture.h"
 #include "core/ops/desk/CardLayer.h"
 #include "core/settings/ConfigKeys.h"
@@ -19,10 +20,6 @@ protected:
     QAction* item(MainWindow& window, const char* name)
     {
         return window.findChild<QAction*>(QString::fromLatin1(name));
-    }
-    template <typename T> T* control(MainWindow& window, const char* name)
-    {
-        return window.findChild<T*>(QString::fromLatin1(name));
     }
     // Records the class of every modal window opened and answers it with `result`.
     void recordModals(int result = QDialog::Rejected)
@@ -90,9 +87,9 @@ TEST_F(MainWindowTest, PermissionsDecideTheGuestPageOptions)
         logInAs(staff, staff);
         MainWindow window(*dm, cards);
         window.Set_MainForm_Caption();
-        EXPECT_EQ(!control<QCheckBox>(window, "ChkFS")->isHidden(), c.fsVisible);
-        EXPECT_EQ(control<QCheckBox>(window, "ChkFS")->isChecked(), c.fsTicked);
-        EXPECT_EQ(!control<QPushButton>(window, "BitBtn3")->isHidden(), c.elevatorVisible);
+        EXPECT_EQ(!findWidget<QCheckBox>(window, "ChkFS")->isHidden(), c.fsVisible);
+        EXPECT_EQ(findWidget<QCheckBox>(window, "ChkFS")->isChecked(), c.fsTicked);
+        EXPECT_EQ(!findWidget<QPushButton>(window, "BitBtn3")->isHidden(), c.elevatorVisible);
     }
 }
 
@@ -105,7 +102,7 @@ TEST_F(MainWindowTest, GuestPageNeedsF2AndTheLogoDoubleClickNeedsNothing)
     item(window, "m2")->trigger();
     EXPECT_EQ(window.currentPage(), 1);
     EXPECT_TRUE(messages.entries().isEmpty());
-    control<QPushButton>(window, "BitBtn2")->click();
+    findWidget<QPushButton>(window, "BitBtn2")->click();
     EXPECT_EQ(window.currentPage(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "../records/RecordCardFixture.h"
+#include "FindWidget.h"
 #include "ReportReaders.h"
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
@@ -46,12 +47,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(composeRecordCard(cardStore, QString::fromLatin1(kSerial), hotel, card));
     }
 
-    template <typename T> T* child(const char* name)
-    {
-        T* widget = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template <typename T> T* child(const char* name) { return findWidget<T>(*window, name); }
 
     void open()
     {

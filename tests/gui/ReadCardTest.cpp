@@ -1,4 +1,5 @@
 #include "../read/TestCards.h"
+#include "FindWidget.h"
 #include "WindowFixture.h"
 #include "core/db/Database.h"
 #include "core/settings/ConfigKeys.h"
@@ -10,15 +11,6 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-template <typename T> T* child(QWidget& window, const char* name)
-{
-    T* widget = window.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
-} // namespace
 
 // The read-card window over a hotel with one occupied suite, 309 of Main (address 1, floor 3, room 09),
 // with the administrator logged in.
@@ -61,13 +53,16 @@ protected:
         window->show();
         return window;
     }
-    QString memo(ReadCardDialog& window) { return child<QPlainTextEdit>(window, "Memo1")->toPlainText(); }
-    QString label(ReadCardDialog& window) { return child<QLabel>(window, "Label1")->text(); }
+    QString memo(ReadCardDialog& window)
+    {
+        return findWidget<QPlainTextEdit>(window, "Memo1")->toPlainText();
+    }
+    QString label(ReadCardDialog& window) { return findWidget<QLabel>(window, "Label1")->text(); }
     // "S" when the success image shows, "F" for the failure image, "" for neither.
     QString image(ReadCardDialog& window)
     {
-        return QString(child<QLabel>(window, "Img_S")->isVisibleTo(&window) ? u"S"_s : QString()) +
-               (child<QLabel>(window, "Img_F")->isVisibleTo(&window) ? u"F"_s : QString());
+        return QString(findWidget<QLabel>(window, "Img_S")->isVisibleTo(&window) ? u"S"_s : QString()) +
+               (findWidget<QLabel>(window, "Img_F")->isVisibleTo(&window) ? u"F"_s : QString());
     }
     int roomState() { return dm->db().scalar(u"SELECT room_sta FROM room WHERE room_name='309'"_s).toInt(); }
 
@@ -82,22 +77,22 @@ TEST_F(ReadCardWindowTest, OpeningListsTheCardOnTheEncoder)
     const auto window = open();
 
     EXPECT_EQ(window->windowTitle(), text(TextKey{"Menu", "m5"}));
-    EXPECT_EQ(child<QPushButton>(*window, "bitbtn11")->text(), text(TextKey{"bitbtn", "bitbtn11"}));
-    EXPECT_EQ(child<QCheckBox>(*window, "CheckBox13")->text(), text(TextKey{"CheckBox", "CheckBox13"}));
+    EXPECT_EQ(findWidget<QPushButton>(*window, "bitbtn11")->text(), text(TextKey{"bitbtn", "bitbtn11"}));
+    EXPECT_EQ(findWidget<QCheckBox>(*window, "CheckBox13")->text(), text(TextKey{"CheckBox", "CheckBox13"}));
     EXPECT_EQ(memo(*window), window->reader().listing().lines.join(u'\n'));
     EXPECT_TRUE(memo(*window).startsWith(u"Card type:Guest card\nCard No.:123456\nBuilding:Main\nFloor:3\n"
                                          u"Room No.:309\n"_s));
     EXPECT_EQ(image(*window), u"S"_s);
     EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg21"}));
-    EXPECT_TRUE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
-    EXPECT_FALSE(child<QCheckBox>(*window, "CheckBox13")->isChecked());
+    EXPECT_TRUE(findWidget<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_FALSE(findWidget<QCheckBox>(*window, "CheckBox13")->isChecked());
     // Opening the window clears the result-box flag, so no box repeats the line.
     EXPECT_FALSE(cards.resultBoxFlag());
     EXPECT_TRUE(messages.entries().isEmpty());
 
     // m5 reads again whatever lies on the encoder now.
     placeMasterCard();
-    child<QPushButton>(*window, "m5")->click();
+    findWidget<QPushButton>(*window, "m5")->click();
     EXPECT_TRUE(memo(*window).startsWith(u"Card type:Staff card\nCard No.:560000\n"_s));
 }
 
@@ -108,7 +103,7 @@ TEST_F(ReadCardWindowTest, ACardOfAnotherHotelIsNotListedAndCannotBeCleared)
     EXPECT_EQ(memo(*window), QString());
     EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg25"}));
     EXPECT_EQ(image(*window), u"S"_s);
-    EXPECT_FALSE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_FALSE(findWidget<QPushButton>(*window, "bitbtn11")->isEnabled());
     EXPECT_TRUE(messages.entries().isEmpty());
 }
 
@@ -119,7 +114,7 @@ TEST_F(ReadCardWindowTest, NoCardOnTheEncoderIsAHint)
     EXPECT_EQ(messages.entries().value(0).caption, u"Hint"_s);
     EXPECT_EQ(memo(*window), QString());
     EXPECT_EQ(image(*window), QString());
-    EXPECT_FALSE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_FALSE(findWidget<QPushButton>(*window, "bitbtn11")->isEnabled());
 }
 
 TEST_F(ReadCardWindowTest, ClearingAGuestCardFreesItsRoomRefreshesTheBoardAndClosesWhenAsked)
@@ -127,9 +122,9 @@ TEST_F(ReadCardWindowTest, ClearingAGuestCardFreesItsRoomRefreshesTheBoardAndClo
     dm->stores().setConfig(ConfigKeys::AutoCloseRD, u"1"_s);
     placeGuestCard();
     const auto window = open();
-    ASSERT_TRUE(child<QCheckBox>(*window, "CheckBox13")->isChecked());
+    ASSERT_TRUE(findWidget<QCheckBox>(*window, "CheckBox13")->isChecked());
 
-    child<QPushButton>(*window, "bitbtn11")->click();
+    findWidget<QPushButton>(*window, "bitbtn11")->click();
     EXPECT_EQ(roomState(), 1);
     EXPECT_EQ(boardRefreshes, 1);
     EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg23"}));
@@ -142,14 +137,14 @@ TEST_F(ReadCardWindowTest, ClearingAnotherKindLeavesTheBoardAndTheWindowOpen)
 {
     placeMasterCard();
     const auto window = open();
-    child<QPushButton>(*window, "bitbtn11")->click();
+    findWidget<QPushButton>(*window, "bitbtn11")->click();
     EXPECT_EQ(roomState(), 2);
     EXPECT_EQ(boardRefreshes, 0);
     EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg23"}));
     EXPECT_EQ(image(*window), u"S"_s);
     EXPECT_EQ(memo(*window), QString());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_FALSE(findWidget<QPushButton>(*window, "bitbtn11")->isEnabled());
 }
 
 TEST_F(ReadCardWindowTest, AFailedClearKeepsTheListingAndTheButton)
@@ -159,11 +154,11 @@ TEST_F(ReadCardWindowTest, AFailedClearKeepsTheListingAndTheButton)
     const QString listed = memo(*window);
     // The check (5 calls), the main copy's select (4), its first block write.
     encoder.failCall(5 + 4 + 1);
-    child<QPushButton>(*window, "bitbtn11")->click();
+    findWidget<QPushButton>(*window, "bitbtn11")->click();
     EXPECT_EQ(label(*window), text(TextKey{"Message", "Msg24"}));
     EXPECT_EQ(image(*window), u"F"_s);
     EXPECT_EQ(memo(*window), listed);
-    EXPECT_TRUE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_TRUE(findWidget<QPushButton>(*window, "bitbtn11")->isEnabled());
     EXPECT_EQ(roomState(), 2);
     EXPECT_EQ(boardRefreshes, 0);
 }
@@ -172,7 +167,7 @@ TEST_F(ReadCardWindowTest, TheAutoCloseBoxIsKeptInTheConfiguration)
 {
     placeMasterCard();
     const auto window = open();
-    QCheckBox* box = child<QCheckBox>(*window, "CheckBox13");
+    QCheckBox* box = findWidget<QCheckBox>(*window, "CheckBox13");
     box->click();
     EXPECT_EQ(dm->config(ConfigKeys::AutoCloseRD), u"1"_s);
     EXPECT_EQ(installation.config(ConfigKeys::AutoCloseRD), u"1"_s);
@@ -188,7 +183,7 @@ TEST_F(ReadCardWindowTest, ACardThatCannotBeDecodedShowsWhereItStopped)
     EXPECT_EQ(label(*window), text(TextKey{"Message", "MsgDecodeFail"}));
     EXPECT_TRUE(memo(*window).endsWith(u"Date:2024/01/01\n"_s + text(TextKey{"Message", "MsgDecodeError"}) +
                                        u" Time:250000"_s));
-    EXPECT_TRUE(child<QPushButton>(*window, "bitbtn11")->isEnabled());
+    EXPECT_TRUE(findWidget<QPushButton>(*window, "bitbtn11")->isEnabled());
 }
 
 TEST_F(ReadCardWindowTest, AChannelCardWithoutItsBackupSectorWarnsAndListsTheRest)

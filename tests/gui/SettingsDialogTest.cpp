@@ -1,5 +1,6 @@
 #include "gui/SettingsDialog.h"
 #include "FakePickerCaller.h"
+#include "FindWidget.h"
 #include "WindowFixture.h"
 #include "core/ops/staff/Picker.h"
 #include "gui/GroupsTab.h"
@@ -37,12 +38,6 @@ protected:
         WindowFixture::SetUp();
         logInAs(u"1"_s, u"Administrator"_s);
     }
-    template <typename T> static T* control(QWidget& window, const char* name)
-    {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QString suite() const { return text(TextKey{"RadioButton", "RadioButton17"}); }
 
     // The room type editor as the hook drives it when it comes up: each type of m_roomTypes added,
@@ -50,44 +45,44 @@ protected:
     int driveRoomTypeEditor(RoomTypeDialog& editor)
     {
         for (const QString& type : std::as_const(m_roomTypes)) {
-            control<QLineEdit>(editor, "edtRoomType")->setText(type);
-            control<QPushButton>(editor, "btnAdd")->click();
+            findWidget<QLineEdit>(editor, "edtRoomType")->setText(type);
+            findWidget<QPushButton>(editor, "btnAdd")->click();
         }
-        control<QPushButton>(editor, "BitBtn1")->click();
+        findWidget<QPushButton>(editor, "BitBtn1")->click();
         return editor.result();
     }
     void addRoomTypes(QDialog& window, const QStringList& types)
     {
         m_roomTypes = types;
-        control<QPushButton>(window, "btnModifyRoom")->click();
+        findWidget<QPushButton>(window, "btnModifyRoom")->click();
     }
     // New, the fields, Save; an empty floor means the floor comes from the number.
     static void addRooms(QDialog& window, const QString& building, const QString& from, const QString& to,
                          const QString& type, const QString& floor = {})
     {
-        control<QPushButton>(window, "bitbtn8")->click();
-        control<QComboBox>(window, "ComboBox5")->setEditText(building);
-        auto* derived = control<QCheckBox>(window, "CheckBox10");
+        findWidget<QPushButton>(window, "bitbtn8")->click();
+        findWidget<QComboBox>(window, "ComboBox5")->setEditText(building);
+        auto* derived = findWidget<QCheckBox>(window, "CheckBox10");
         if (derived->isChecked() == !floor.isEmpty())
             derived->click();
         if (!floor.isEmpty())
-            control<QLineEdit>(window, "Edit20")->setText(floor);
-        control<QLineEdit>(window, "Edit2")->setText(from);
-        control<QLineEdit>(window, "Edit3")->setText(to);
-        auto* types = control<QComboBox>(window, "ComboBox1");
+            findWidget<QLineEdit>(window, "Edit20")->setText(floor);
+        findWidget<QLineEdit>(window, "Edit2")->setText(from);
+        findWidget<QLineEdit>(window, "Edit3")->setText(to);
+        auto* types = findWidget<QComboBox>(window, "ComboBox1");
         types->setCurrentIndex(types->findText(type));
-        control<QPushButton>(window, "bitbtn10")->click();
+        findWidget<QPushButton>(window, "bitbtn10")->click();
     }
     static void chooseGroupBuilding(SettingsDialog& window, const QString& building)
     {
-        auto* box = control<QComboBox>(window, "ComboBox2");
+        auto* box = findWidget<QComboBox>(window, "ComboBox2");
         box->setCurrentIndex(box->findText(building));
         window.groupsTab()->chooseBuilding();
     }
     static QStringList boardRooms(MainWindow& main)
     {
         QStringList rooms;
-        for (const RoomBoardView::Tile& tile : control<RoomBoardView>(main, "Room_ListView")->tiles())
+        for (const RoomBoardView::Tile& tile : findWidget<RoomBoardView>(main, "Room_ListView")->tiles())
             rooms.append(tile.caption);
         return rooms;
     }
@@ -120,7 +115,7 @@ TEST_F(SystemSetTest, AHotelBuiltInTheTabsIsOnTheBoardTheGuestPageAndThePickerAt
             return int(QDialog::Rejected);
         opened = true;
         window->show();
-        auto* pages = control<QTabWidget>(*window, "PageControl1");
+        auto* pages = findWidget<QTabWidget>(*window, "PageControl1");
         EXPECT_EQ(pages->count(), 6);
         for (int sheet = 1; sheet <= 6; ++sheet) {
             EXPECT_EQ(pages->widget(sheet - 1)->objectName(), u"TabSheet%1"_s.arg(sheet));
@@ -129,7 +124,7 @@ TEST_F(SystemSetTest, AHotelBuiltInTheTabsIsOnTheBoardTheGuestPageAndThePickerAt
         EXPECT_EQ(pages->tabText(2), text(TextKey{"TabSheet", "TabSheet3"}));
 
         addRoomTypes(*window, {u"Standard"_s, u"Double"_s});
-        EXPECT_EQ(items(control<QComboBox>(*window, "ComboBox1")),
+        EXPECT_EQ(items(findWidget<QComboBox>(*window, "ComboBox1")),
                   QStringList({u"Standard"_s, u"Double"_s, suite()}));
         addRooms(*window, u"Main"_s, u"101"_s, u"105"_s, u"Standard"_s);
         addRooms(*window, u"Main"_s, u"201"_s, u"203"_s, u"Double"_s);
@@ -137,30 +132,30 @@ TEST_F(SystemSetTest, AHotelBuiltInTheTabsIsOnTheBoardTheGuestPageAndThePickerAt
         addRooms(*window, u"Garden"_s, u"001"_s, u"003"_s, u"Standard"_s, u"0"_s);
         EXPECT_TRUE(messages.entries().isEmpty()) << messageTexts().join(u'\n').toStdString();
         // After a save the tab is idle, on the building saved, with its address shown.
-        EXPECT_EQ(control<QComboBox>(*window, "ComboBox6")->currentText(), u"Garden"_s);
-        EXPECT_EQ(control<QLineEdit>(*window, "edtBuildingInHardset")->text(), u"2"_s);
-        EXPECT_FALSE(control<QLineEdit>(*window, "Edit2")->isEnabled());
-        EXPECT_TRUE(control<QPushButton>(*window, "bitbtn8")->isEnabled());
-        EXPECT_FALSE(control<QPushButton>(*window, "bitbtn10")->isEnabled());
+        EXPECT_EQ(findWidget<QComboBox>(*window, "ComboBox6")->currentText(), u"Garden"_s);
+        EXPECT_EQ(findWidget<QLineEdit>(*window, "edtBuildingInHardset")->text(), u"2"_s);
+        EXPECT_FALSE(findWidget<QLineEdit>(*window, "Edit2")->isEnabled());
+        EXPECT_TRUE(findWidget<QPushButton>(*window, "bitbtn8")->isEnabled());
+        EXPECT_FALSE(findWidget<QPushButton>(*window, "bitbtn10")->isEnabled());
 
         chooseGroupBuilding(*window, u"Main"_s);
-        control<QPushButton>(*window, "btnAdd")->click();
-        control<QComboBox>(*window, "ComboBox8")->setEditText(u"Lobby"_s);
-        control<QPushButton>(*window, "bitbtn10_2")->click();
+        findWidget<QPushButton>(*window, "btnAdd")->click();
+        findWidget<QComboBox>(*window, "ComboBox8")->setEditText(u"Lobby"_s);
+        findWidget<QPushButton>(*window, "bitbtn10_2")->click();
         chooseGroupBuilding(*window, u"Garden"_s);
-        auto* candidates = control<QTableWidget>(*window, "DBGrid_GroupRoom");
+        auto* candidates = findWidget<QTableWidget>(*window, "DBGrid_GroupRoom");
         Q_EMIT candidates->cellDoubleClicked(1, 0);
         Q_EMIT candidates->cellDoubleClicked(1, 0);
         EXPECT_EQ(window->groupsTab()->pendingRooms(), QStringList({u"002"_s}));
-        control<QComboBox>(*window, "ComboBox8")->setEditText(u"Spa"_s);
-        control<QPushButton>(*window, "bitbtn10_2")->click();
-        auto* tree = control<QTreeWidget>(*window, "TreeView_group");
+        findWidget<QComboBox>(*window, "ComboBox8")->setEditText(u"Spa"_s);
+        findWidget<QPushButton>(*window, "bitbtn10_2")->click();
+        auto* tree = findWidget<QTreeWidget>(*window, "TreeView_group");
         EXPECT_EQ(tree->topLevelItemCount(), 1);
         EXPECT_EQ(tree->topLevelItem(0)->text(0), u"Spa(2)"_s);
         EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), u"002"_s);
         EXPECT_TRUE(messages.entries().isEmpty()) << messageTexts().join(u'\n').toStdString();
 
-        control<QPushButton>(*window, "bitbtn2")->click();
+        findWidget<QPushButton>(*window, "bitbtn2")->click();
         return window->result();
     });
     main.findChild<QAction*>(u"m1"_s)->trigger();
@@ -168,7 +163,7 @@ TEST_F(SystemSetTest, AHotelBuiltInTheTabsIsOnTheBoardTheGuestPageAndThePickerAt
     ASSERT_TRUE(opened);
 
     // Closing the window brought the new buildings to the board.
-    EXPECT_EQ(items(control<QComboBox>(main, "ComboBox1")), QStringList({u"Main"_s, u"Garden"_s}));
+    EXPECT_EQ(items(findWidget<QComboBox>(main, "ComboBox1")), QStringList({u"Main"_s, u"Garden"_s}));
     EXPECT_EQ(boardRooms(main), QStringList({u"101"_s, u"102"_s, u"103"_s, u"104"_s, u"105"_s, u"201"_s,
                                              u"202"_s, u"203"_s, u"301"_s}));
     EXPECT_EQ(dm->GetBildA_FloorAddr_RoomAddr(u"Garden"_s, u"003"_s), u"02|00|03|"_s);
@@ -177,13 +172,13 @@ TEST_F(SystemSetTest, AHotelBuiltInTheTabsIsOnTheBoardTheGuestPageAndThePickerAt
     // A guest card for the suite, from the board.
     const QString serial = cardStore.newCard(CardKind::Classic1K, false);
     cardStore.place(serial);
-    RoomBoardView* board = control<RoomBoardView>(main, "Room_ListView");
+    RoomBoardView* board = findWidget<RoomBoardView>(main, "Room_ListView");
     Q_EMIT board->tileDoubleClicked(static_cast<int>(boardRooms(main).indexOf(u"301"_s)));
-    EXPECT_FALSE(control<QGroupBox>(main, "RadioButton17")->isHidden());
-    control<QLineEdit>(main, "Edit3")->setText(u"Ann Example"_s);
-    control<QLineEdit>(main, "Edit4")->setText(u"P-1"_s);
-    control<QLineEdit>(main, "Edit2")->setText(u"1"_s);
-    control<QPushButton>(main, "BitBtn1")->click();
+    EXPECT_FALSE(findWidget<QGroupBox>(main, "RadioButton17")->isHidden());
+    findWidget<QLineEdit>(main, "Edit3")->setText(u"Ann Example"_s);
+    findWidget<QLineEdit>(main, "Edit4")->setText(u"P-1"_s);
+    findWidget<QLineEdit>(main, "Edit2")->setText(u"1"_s);
+    findWidget<QPushButton>(main, "BitBtn1")->click();
     ASSERT_TRUE(main.guestPage()->lastIssue().ok()) << main.guestPage()->lastIssue().text(*dm).toStdString();
     EXPECT_EQ(installation.db().scalar(u"SELECT room_sta FROM room WHERE room_name='301'"_s).toInt(), 2);
 
@@ -232,28 +227,28 @@ TEST_F(SystemSetTest, TheRoomsTabRefusesDeletesAndShowsSubRooms)
         EXPECT_EQ(messages.entries()[0].caption, u"Hint"_s);
         EXPECT_EQ(messages.entries()[0].icon, MessageIcon::Error);
         // Still adding.
-        EXPECT_TRUE(control<QPushButton>(window, "bitbtn10")->isEnabled());
+        EXPECT_TRUE(findWidget<QPushButton>(window, "bitbtn10")->isEnabled());
     }
     EXPECT_EQ(installation.db().scalar(u"SELECT count(*) FROM building"_s).toInt(), 1);
 
-    auto* buildings = control<QComboBox>(window, "ComboBox6");
+    auto* buildings = findWidget<QComboBox>(window, "ComboBox6");
     buildings->setCurrentIndex(buildings->findText(u"East"_s));
     tab.chooseBuilding();
     ASSERT_EQ(tab.rows().size(), 2);
     tab.clickRoom(0);
     EXPECT_EQ(tab.R_ID(), u"7"_s);
-    EXPECT_FALSE(control<QGroupBox>(window, "GroupBox1")->isHidden());
-    EXPECT_TRUE(control<QRadioButton>(window, "RadioButtonB")->isChecked());
-    EXPECT_FALSE(control<QRadioButton>(window, "RadioButtonB")->isEnabled());
+    EXPECT_FALSE(findWidget<QGroupBox>(window, "GroupBox1")->isHidden());
+    EXPECT_TRUE(findWidget<QRadioButton>(window, "RadioButtonB")->isChecked());
+    EXPECT_FALSE(findWidget<QRadioButton>(window, "RadioButtonB")->isEnabled());
     tab.clickRoom(1);
-    EXPECT_TRUE(control<QGroupBox>(window, "GroupBox1")->isHidden());
+    EXPECT_TRUE(findWidget<QGroupBox>(window, "GroupBox1")->isHidden());
 
     // One room: asked with Msg15, declined, then done.
     messages.clear();
     messages.answerNext(false);
-    control<QPushButton>(window, "bitbtn9")->click();
+    findWidget<QPushButton>(window, "bitbtn9")->click();
     EXPECT_EQ(tab.rows().size(), 2);
-    control<QPushButton>(window, "bitbtn9")->click();
+    findWidget<QPushButton>(window, "bitbtn9")->click();
     ASSERT_EQ(messages.entries().size(), 2);
     EXPECT_EQ(messages.entries()[1].text, text(TextKey{"Message", "Msg15"}));
     ASSERT_EQ(tab.rows().size(), 1);
@@ -269,7 +264,7 @@ TEST_F(SystemSetTest, TheRoomsTabRefusesDeletesAndShowsSubRooms)
     EXPECT_EQ(buildings->count(), 0);
     EXPECT_EQ(installation.db().scalar(u"SELECT count(*) FROM room"_s).toInt(), 0);
 
-    control<QPushButton>(window, "bitbtn2")->click();
+    findWidget<QPushButton>(window, "bitbtn2")->click();
     EXPECT_TRUE(reloaded);
 }
 
@@ -277,7 +272,7 @@ TEST_F(SystemSetTest, LeavingAFieldChecksItAndDerivesTheFloor)
 {
     SettingsDialog window(*dm, {});
     window.show();
-    control<QPushButton>(window, "bitbtn8")->click();
+    findWidget<QPushButton>(window, "bitbtn8")->click();
     const auto leave = [](QWidget* field) {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(field, &out);
@@ -298,10 +293,10 @@ TEST_F(SystemSetTest, LeavingAFieldChecksItAndDerivesTheFloor)
         SCOPED_TRACE(c.field);
         SCOPED_TRACE(c.from);
         messages.clear();
-        control<QLineEdit>(window, "Edit20")->clear();
-        control<QLineEdit>(window, "Edit2")->setText(QString::fromLatin1(c.from));
-        control<QLineEdit>(window, "Edit3")->setText(QString::fromLatin1(c.to));
-        leave(control<QWidget>(window, c.field));
+        findWidget<QLineEdit>(window, "Edit20")->clear();
+        findWidget<QLineEdit>(window, "Edit2")->setText(QString::fromLatin1(c.from));
+        findWidget<QLineEdit>(window, "Edit3")->setText(QString::fromLatin1(c.to));
+        leave(findWidget<QWidget>(window, c.field));
         if (c.message) {
             ASSERT_EQ(messages.entries().size(), 1);
             EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", c.message}));
@@ -310,21 +305,21 @@ TEST_F(SystemSetTest, LeavingAFieldChecksItAndDerivesTheFloor)
             EXPECT_TRUE(messages.entries().isEmpty());
         }
         if (c.floor[0] != 0) {
-            EXPECT_EQ(control<QLineEdit>(window, "Edit20")->text(), QString::fromLatin1(c.floor));
+            EXPECT_EQ(findWidget<QLineEdit>(window, "Edit20")->text(), QString::fromLatin1(c.floor));
         }
     }
 
     // A floor typed by hand: an empty one is named when its field is left.
-    control<QCheckBox>(window, "CheckBox10")->click();
-    EXPECT_TRUE(control<QLineEdit>(window, "Edit20")->isEnabled());
-    control<QLineEdit>(window, "Edit20")->clear();
+    findWidget<QCheckBox>(window, "CheckBox10")->click();
+    EXPECT_TRUE(findWidget<QLineEdit>(window, "Edit20")->isEnabled());
+    findWidget<QLineEdit>(window, "Edit20")->clear();
     messages.clear();
-    leave(control<QLineEdit>(window, "Edit20"));
+    leave(findWidget<QLineEdit>(window, "Edit20"));
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg8"}));
-    control<QCheckBox>(window, "CheckBox10")->click();
-    EXPECT_FALSE(control<QLineEdit>(window, "Edit20")->isEnabled());
-    EXPECT_TRUE(control<QLineEdit>(window, "Edit20")->text().isEmpty());
+    findWidget<QCheckBox>(window, "CheckBox10")->click();
+    EXPECT_FALSE(findWidget<QLineEdit>(window, "Edit20")->isEnabled());
+    EXPECT_TRUE(findWidget<QLineEdit>(window, "Edit20")->text().isEmpty());
 }
 
 TEST_F(SystemSetTest, TheGroupsTabRemovesARoomOrAWholeGroupAndResetsTempMarks)
@@ -347,7 +342,7 @@ TEST_F(SystemSetTest, TheGroupsTabRemovesARoomOrAWholeGroupAndResetsTempMarks)
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg40"}));
 
-    auto* tree = control<QTreeWidget>(window, "TreeView_group");
+    auto* tree = findWidget<QTreeWidget>(window, "TreeView_group");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     tab.clickTreeNode(tree->topLevelItem(0)->child(1));
     messages.clear();
@@ -364,6 +359,6 @@ TEST_F(SystemSetTest, TheGroupsTabRemovesARoomOrAWholeGroupAndResetsTempMarks)
     EXPECT_EQ(installation.db().scalar(u"SELECT count(*) FROM groups"_s).toInt(), 0);
 
     db().exec(u"UPDATE room SET assign_group='Temp' WHERE room_name='101'"_s);
-    control<QPushButton>(window, "bitbtn2")->click();
+    findWidget<QPushButton>(window, "bitbtn2")->click();
     EXPECT_EQ(installation.db().scalar(u"SELECT count(*) FROM room WHERE assign_group='Temp'"_s).toInt(), 0);
 }

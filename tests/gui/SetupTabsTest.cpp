@@ -1,3 +1,4 @@
+#include "FindWidget.h"
 #include "WindowFixture.h"
 #include "core/ops/operators/Login.h"
 #include "core/ops/operators/Operators.h"
@@ -41,12 +42,6 @@ protected:
         WindowFixture::SetUp();
         logInAs(u"1"_s, u"Administrator"_s);
     }
-    template <typename T> static T* control(QWidget& window, const char* name)
-    {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     static void leave(QWidget* field)
     {
         QFocusEvent out(QEvent::FocusOut);
@@ -55,11 +50,11 @@ protected:
     // Adds an operator on the operators page as the operator would.
     static void addOnPage(OperatorsTab& tab, const QString& id, const QString& name, const QString& password)
     {
-        control<QPushButton>(tab, "bitbtn8_1")->click();
-        QTest::keyClicks(control<QLineEdit>(tab, "Edit12"), id);
-        control<QLineEdit>(tab, "Edit13")->setText(name);
-        control<QLineEdit>(tab, "Edit15")->setText(password);
-        control<QPushButton>(tab, "bitbtn10_4")->click();
+        findWidget<QPushButton>(tab, "bitbtn8_1")->click();
+        QTest::keyClicks(findWidget<QLineEdit>(tab, "Edit12"), id);
+        findWidget<QLineEdit>(tab, "Edit13")->setText(name);
+        findWidget<QLineEdit>(tab, "Edit15")->setText(password);
+        findWidget<QPushButton>(tab, "bitbtn10_4")->click();
     }
     static QStringList entries(QComboBox* list)
     {
@@ -70,7 +65,7 @@ protected:
     }
     static void choose(PermissionsTab& tab, const QString& entry)
     {
-        QComboBox* list = control<QComboBox>(tab, "ComboBox4");
+        QComboBox* list = findWidget<QComboBox>(tab, "ComboBox4");
         const int index = list->findText(entry);
         ASSERT_GE(index, 0) << entry.toStdString();
         list->setCurrentIndex(index);
@@ -102,19 +97,19 @@ TEST_F(SetupTabsTest, ADuplicateIdentifierIsRefusedWhenTheFieldIsLeftAndAgainAtS
 {
     OperatorsTab tab(*dm);
     const QString warning = u"'1' "_s + text(TextKey{"Messaqe", "Msg28"});
-    control<QPushButton>(tab, "bitbtn8_1")->click();
+    findWidget<QPushButton>(tab, "bitbtn8_1")->click();
     EXPECT_EQ(tab.mode(), OperatorsTab::Mode::Add);
     for (const char* off : {"bitbtn8_1", "bitbtn9_1", "btnEdit", "bitbtn10_4"})
-        EXPECT_FALSE(control<QPushButton>(tab, off)->isEnabled()) << off;
-    EXPECT_TRUE(control<QLineEdit>(tab, "Edit12")->text().isEmpty());
+        EXPECT_FALSE(findWidget<QPushButton>(tab, off)->isEnabled()) << off;
+    EXPECT_TRUE(findWidget<QLineEdit>(tab, "Edit12")->text().isEmpty());
 
-    QTest::keyClicks(control<QLineEdit>(tab, "Edit12"), u" 1"_s);
-    EXPECT_TRUE(control<QPushButton>(tab, "bitbtn10_4")->isEnabled());
-    leave(control<QLineEdit>(tab, "Edit12"));
+    QTest::keyClicks(findWidget<QLineEdit>(tab, "Edit12"), u" 1"_s);
+    EXPECT_TRUE(findWidget<QPushButton>(tab, "bitbtn10_4")->isEnabled());
+    leave(findWidget<QLineEdit>(tab, "Edit12"));
     EXPECT_EQ(messageTexts(), QStringList{warning});
 
-    control<QLineEdit>(tab, "Edit15")->setText(u"long-enough"_s);
-    control<QPushButton>(tab, "bitbtn10_4")->click();
+    findWidget<QLineEdit>(tab, "Edit15")->setText(u"long-enough"_s);
+    findWidget<QPushButton>(tab, "bitbtn10_4")->click();
     EXPECT_EQ(messageTexts(), (QStringList{warning, warning}));
     EXPECT_EQ(scalar(u"SELECT count(*) FROM staff"_s).toInt(), 1);
     EXPECT_EQ(tab.mode(), OperatorsTab::Mode::Add) << "the operator can correct the identifier";
@@ -126,13 +121,13 @@ TEST_F(SetupTabsTest, OperatorsAreAddedEditedAndDeletedWithoutAPasswordEverShown
     PermissionsTab permissions(*dm);
     QObject::connect(&operators, &OperatorsTab::operatorsChanged, &permissions,
                      &PermissionsTab::reloadOperators);
-    QTableWidget* grid = control<QTableWidget>(operators, "DBGrid5");
+    QTableWidget* grid = findWidget<QTableWidget>(operators, "DBGrid5");
     const auto noSecretShown = [&] {
         for (int r = 0; r < grid->rowCount(); ++r)
             for (int c = 0; c < grid->columnCount(); ++c)
                 EXPECT_FALSE(grid->item(r, c)->text().contains(u"argon2"_s)) << r << "," << c;
         EXPECT_EQ(grid->columnCount(), 3);
-        EXPECT_TRUE(control<QLineEdit>(operators, "Edit15")->text().isEmpty());
+        EXPECT_TRUE(findWidget<QLineEdit>(operators, "Edit15")->text().isEmpty());
     };
     noSecretShown();
 
@@ -142,57 +137,57 @@ TEST_F(SetupTabsTest, OperatorsAreAddedEditedAndDeletedWithoutAPasswordEverShown
     EXPECT_EQ(grid->rowCount(), 1);
 
     messages.clear();
-    control<QLineEdit>(operators, "Edit15")->setText(u"desk-password"_s);
-    control<QPushButton>(operators, "bitbtn10_4")->click();
+    findWidget<QLineEdit>(operators, "Edit15")->setText(u"desk-password"_s);
+    findWidget<QPushButton>(operators, "bitbtn10_4")->click();
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(operators.currentId(), u"7"_s);
     EXPECT_EQ(operators.mode(), OperatorsTab::Mode::None);
-    EXPECT_FALSE(control<QLineEdit>(operators, "Edit12")->isEnabled());
-    EXPECT_FALSE(control<QPushButton>(operators, "bitbtn10_4")->isEnabled());
-    EXPECT_TRUE(control<QPushButton>(operators, "bitbtn8_1")->isEnabled());
-    EXPECT_EQ(entries(control<QComboBox>(permissions, "ComboBox4")),
+    EXPECT_FALSE(findWidget<QLineEdit>(operators, "Edit12")->isEnabled());
+    EXPECT_FALSE(findWidget<QPushButton>(operators, "bitbtn10_4")->isEnabled());
+    EXPECT_TRUE(findWidget<QPushButton>(operators, "bitbtn8_1")->isEnabled());
+    EXPECT_EQ(entries(findWidget<QComboBox>(permissions, "ComboBox4")),
               (QStringList{u"1[ Administrator ]"_s, u"7[ Anna ]"_s}));
     noSecretShown();
     const QString hash = scalar(u"SELECT staff_passwrd FROM staff WHERE staff_ID='7'"_s).toString();
 
     // Edit starts from the grid's row and keeps the identifier; the empty password field keeps the
     // password.
-    control<QPushButton>(operators, "btnEdit")->click();
-    EXPECT_EQ(control<QLineEdit>(operators, "Edit12")->text(), u"7"_s);
-    EXPECT_EQ(control<QLineEdit>(operators, "Edit13")->text(), u"Anna"_s);
-    EXPECT_TRUE(control<QLineEdit>(operators, "Edit15")->text().isEmpty());
-    EXPECT_FALSE(control<QLineEdit>(operators, "Edit12")->isEnabled());
-    EXPECT_TRUE(control<QLineEdit>(operators, "Edit13")->isEnabled());
-    control<QLineEdit>(operators, "Edit13")->setText(u"Anna Berg"_s);
-    control<QPushButton>(operators, "bitbtn10_4")->click();
+    findWidget<QPushButton>(operators, "btnEdit")->click();
+    EXPECT_EQ(findWidget<QLineEdit>(operators, "Edit12")->text(), u"7"_s);
+    EXPECT_EQ(findWidget<QLineEdit>(operators, "Edit13")->text(), u"Anna"_s);
+    EXPECT_TRUE(findWidget<QLineEdit>(operators, "Edit15")->text().isEmpty());
+    EXPECT_FALSE(findWidget<QLineEdit>(operators, "Edit12")->isEnabled());
+    EXPECT_TRUE(findWidget<QLineEdit>(operators, "Edit13")->isEnabled());
+    findWidget<QLineEdit>(operators, "Edit13")->setText(u"Anna Berg"_s);
+    findWidget<QPushButton>(operators, "bitbtn10_4")->click();
     EXPECT_EQ(scalar(u"SELECT staff_name FROM staff WHERE staff_ID='7'"_s).toString(), u"Anna Berg"_s);
     EXPECT_EQ(scalar(u"SELECT staff_passwrd FROM staff WHERE staff_ID='7'"_s).toString(), hash);
-    EXPECT_EQ(entries(control<QComboBox>(permissions, "ComboBox4")).last(), u"7[ Anna Berg ]"_s);
+    EXPECT_EQ(entries(findWidget<QComboBox>(permissions, "ComboBox4")).last(), u"7[ Anna Berg ]"_s);
 
     // Delete asks first; the operator and its permission row go, and the list follows.
     choose(permissions, u"7[ Anna Berg ]"_s);
     tick(permissions, {2});
-    control<QPushButton>(permissions, "bitbtn10_3")->click();
+    findWidget<QPushButton>(permissions, "bitbtn10_3")->click();
     ASSERT_EQ(scalar(u"SELECT count(*) FROM permission WHERE staff_ID='7'"_s).toInt(), 1);
     grid->setCurrentCell(1, 0);
     messages.clear();
     messages.answerNext(false);
-    control<QPushButton>(operators, "bitbtn9_1")->click();
+    findWidget<QPushButton>(operators, "bitbtn9_1")->click();
     EXPECT_EQ(messageTexts(), QStringList{text(TextKey{"Message", "Msg27"}) + u" '7 '?"_s});
     EXPECT_EQ(grid->rowCount(), 2);
     messages.answerNext(true);
-    control<QPushButton>(operators, "bitbtn9_1")->click();
+    findWidget<QPushButton>(operators, "bitbtn9_1")->click();
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(scalar(u"SELECT count(*) FROM permission WHERE staff_ID='7'"_s).toInt(), 0);
-    EXPECT_EQ(entries(control<QComboBox>(permissions, "ComboBox4")), QStringList{u"1[ Administrator ]"_s});
+    EXPECT_EQ(entries(findWidget<QComboBox>(permissions, "ComboBox4")), QStringList{u"1[ Administrator ]"_s});
     EXPECT_TRUE(permissions.chosenId().isEmpty());
-    EXPECT_FALSE(control<QPushButton>(permissions, "bitbtn10_3")->isEnabled());
+    EXPECT_FALSE(findWidget<QPushButton>(permissions, "bitbtn10_3")->isEnabled());
 
     // The last administrator stays.
     messages.clear();
     messages.answerNext(true);
-    control<QPushButton>(operators, "bitbtn9_1")->click();
+    findWidget<QPushButton>(operators, "bitbtn9_1")->click();
     EXPECT_EQ(messageTexts().last(), text(TextKey{"Message", "MsgLastAdmin"}));
     EXPECT_EQ(grid->rowCount(), 1);
 }
@@ -203,9 +198,9 @@ TEST_F(SetupTabsTest, PermissionsAreShownAndSavedByIdentifierWithSelectAllSettin
     installation.addOperator(u"8"_s, u"Sam"_s, u"sam-password"_s, {u"F5"_s});
     installation.addOperator(u"9"_s, u"Norow"_s, u"no-row-pass"_s, {}, false);
     PermissionsTab tab(*dm);
-    EXPECT_EQ(entries(control<QComboBox>(tab, "ComboBox4")),
+    EXPECT_EQ(entries(findWidget<QComboBox>(tab, "ComboBox4")),
               (QStringList{u"1[ Administrator ]"_s, u"7[ Sam ]"_s, u"8[ Sam ]"_s, u"9[ Norow ]"_s}));
-    EXPECT_FALSE(control<QPushButton>(tab, "bitbtn10_3")->isEnabled());
+    EXPECT_FALSE(findWidget<QPushButton>(tab, "bitbtn10_3")->isEnabled());
     for (int f = 9; f <= 12; ++f)
         EXPECT_TRUE(tab.FChekBxs().at(f - 1)->isHidden()) << f;
 
@@ -218,16 +213,16 @@ TEST_F(SetupTabsTest, PermissionsAreShownAndSavedByIdentifierWithSelectAllSettin
     };
     choose(tab, u"8[ Sam ]"_s);
     EXPECT_EQ(ticked(), QList<int>{5});
-    EXPECT_TRUE(control<QPushButton>(tab, "bitbtn10_3")->isEnabled());
+    EXPECT_TRUE(findWidget<QPushButton>(tab, "bitbtn10_3")->isEnabled());
     choose(tab, u"9[ Norow ]"_s);
     EXPECT_TRUE(ticked().isEmpty());
 
     // Select all, the hidden four included, saved for the second Sam only.
     choose(tab, u"8[ Sam ]"_s);
-    control<QCheckBox>(tab, "CheckBox1")->click();
+    findWidget<QCheckBox>(tab, "CheckBox1")->click();
     EXPECT_EQ(ticked().size(), 14);
-    control<QPushButton>(tab, "bitbtn10_3")->click();
-    EXPECT_FALSE(control<QPushButton>(tab, "bitbtn10_3")->isEnabled());
+    findWidget<QPushButton>(tab, "bitbtn10_3")->click();
+    EXPECT_FALSE(findWidget<QPushButton>(tab, "bitbtn10_3")->isEnabled());
     EXPECT_EQ(scalar(u"SELECT F9+F10+F11+F12+F1+F14 FROM permission WHERE staff_ID='8'"_s).toInt(), 6);
     EXPECT_EQ(Operators::permissions(installation.db(), u"7"_s), Operators::parseFlags(u"F2"_s));
     choose(tab, u"7[ Sam ]"_s);
@@ -237,7 +232,7 @@ TEST_F(SetupTabsTest, PermissionsAreShownAndSavedByIdentifierWithSelectAllSettin
     // Without F7 nothing is written, and the operator is told.
     logInAs(u"7"_s, u"Sam"_s);
     tick(tab, {2, 3});
-    control<QPushButton>(tab, "bitbtn10_3")->click();
+    findWidget<QPushButton>(tab, "bitbtn10_3")->click();
     EXPECT_EQ(messageTexts(), QStringList{text(TextKey{"Message", "Msg34"})});
     EXPECT_EQ(Operators::permissions(installation.db(), u"7"_s), Operators::parseFlags(u"F2"_s));
 }
@@ -245,8 +240,8 @@ TEST_F(SetupTabsTest, PermissionsAreShownAndSavedByIdentifierWithSelectAllSettin
 TEST_F(SetupTabsTest, SettingsAreWrittenAtEveryKeystrokeAndTheDatabaseFileIsChosenInADialog)
 {
     SettingsTab tab(*dm);
-    EXPECT_EQ(control<QLineEdit>(tab, "Edit18")->text(), installation.config(ConfigKeys::CheckOutTime));
-    QLineEdit* name = control<QLineEdit>(tab, "Edit16");
+    EXPECT_EQ(findWidget<QLineEdit>(tab, "Edit18")->text(), installation.config(ConfigKeys::CheckOutTime));
+    QLineEdit* name = findWidget<QLineEdit>(tab, "Edit16");
     name->clear();
     QTest::keyClicks(name, u"Se"_s);
     EXPECT_EQ(installation.config(ConfigKeys::HotelNm), u"Se"_s);
@@ -255,7 +250,7 @@ TEST_F(SetupTabsTest, SettingsAreWrittenAtEveryKeystrokeAndTheDatabaseFileIsChos
     EXPECT_EQ(SettingsTab(*dm).findChild<QLineEdit*>(u"Edit16"_s)->text(), u"Sea"_s);
 
     // A server address is taken as typed.
-    control<QLineEdit>(tab, "Edit19")->setText(u"postgresql://desk@db.example/hotel"_s);
+    findWidget<QLineEdit>(tab, "Edit19")->setText(u"postgresql://desk@db.example/hotel"_s);
     EXPECT_EQ(installation.config(ConfigKeys::DbasePth), u"postgresql://desk@db.example/hotel"_s);
 
     const QString other = installation.path(u"db/other.db"_s);
@@ -267,9 +262,9 @@ TEST_F(SetupTabsTest, SettingsAreWrittenAtEveryKeystrokeAndTheDatabaseFileIsChos
         files.selectFile(other);
         return int(QDialog::Accepted);
     });
-    control<QToolButton>(tab, "SpeedButton5")->click();
+    findWidget<QToolButton>(tab, "SpeedButton5")->click();
     EXPECT_EQ(filters, QStringList{u"*.db"_s});
-    EXPECT_EQ(control<QLineEdit>(tab, "Edit19")->text(), other);
+    EXPECT_EQ(findWidget<QLineEdit>(tab, "Edit19")->text(), other);
     EXPECT_EQ(installation.config(ConfigKeys::DbasePth), other);
     // The desk keeps the database it opened until the next start.
     EXPECT_NE(dm->session().databasePath, other);
@@ -278,7 +273,7 @@ TEST_F(SetupTabsTest, SettingsAreWrittenAtEveryKeystrokeAndTheDatabaseFileIsChos
 TEST_F(SetupTabsTest, VipAccessNamesTwoToSevenAreRenamedAndReachTheStaffWindow)
 {
     VipAccessTab tab(*dm);
-    QListWidget* list = control<QListWidget>(tab, "ListView_VipAccess");
+    QListWidget* list = findWidget<QListWidget>(tab, "ListView_VipAccess");
     ASSERT_EQ(list->count(), 8);
     struct Case
     {
@@ -289,29 +284,29 @@ TEST_F(SetupTabsTest, VipAccessNamesTwoToSevenAreRenamedAndReachTheStaffWindow)
         SCOPED_TRACE(c.row);
         list->setCurrentRow(c.row);
         EXPECT_EQ(tab.R_VipAccessId(), QString::number(c.row + 1));
-        EXPECT_EQ(control<QPushButton>(tab, "bitbtn6")->isEnabled(), c.editable);
-        EXPECT_FALSE(control<QLineEdit>(tab, "Edit4")->isEnabled());
+        EXPECT_EQ(findWidget<QPushButton>(tab, "bitbtn6")->isEnabled(), c.editable);
+        EXPECT_FALSE(findWidget<QLineEdit>(tab, "Edit4")->isEnabled());
     }
 
     list->setCurrentRow(2);
-    control<QPushButton>(tab, "bitbtn6")->click();
-    EXPECT_TRUE(control<QLineEdit>(tab, "Edit4")->isEnabled());
-    control<QLineEdit>(tab, "Edit4")->setText(u"Gym"_s);
+    findWidget<QPushButton>(tab, "bitbtn6")->click();
+    EXPECT_TRUE(findWidget<QLineEdit>(tab, "Edit4")->isEnabled());
+    findWidget<QLineEdit>(tab, "Edit4")->setText(u"Gym"_s);
     messages.answerNext(false);
-    control<QPushButton>(tab, "bitbtn10_1")->click();
+    findWidget<QPushButton>(tab, "bitbtn10_1")->click();
     EXPECT_EQ(messageTexts(), QStringList{text(TextKey{"Message", "Msg16"})});
     EXPECT_NE(list->item(2)->text(), u"3. Gym"_s);
 
-    control<QPushButton>(tab, "bitbtn10_1")->click();
+    findWidget<QPushButton>(tab, "bitbtn10_1")->click();
     EXPECT_EQ(list->item(2)->text(), u"3. Gym"_s);
-    EXPECT_FALSE(control<QPushButton>(tab, "bitbtn10_1")->isEnabled());
-    EXPECT_FALSE(control<QLineEdit>(tab, "Edit4")->isEnabled());
+    EXPECT_FALSE(findWidget<QPushButton>(tab, "bitbtn10_1")->isEnabled());
+    EXPECT_FALSE(findWidget<QLineEdit>(tab, "Edit4")->isEnabled());
 
     dm->SetAuthCard_Code();
     cards.setHotelCode(dm->GetAuthCard_Code());
     StaffCardDialog staff(*dm, cards, CardTypeNames::read(*dm->stores().LanguageStore()));
     staff.show();
-    EXPECT_EQ(control<QCheckBox>(staff, "CheckBox3")->text(), u"Gym"_s);
+    EXPECT_EQ(findWidget<QCheckBox>(staff, "CheckBox3")->text(), u"Gym"_s);
 }
 
 // The administrator holds F8, F13 and F14; a receptionist holds none of them. After the switch the
@@ -321,8 +316,8 @@ TEST_F(SetupTabsTest, AnOperatorSwitchAppliesTheNewOperatorsPermissionsAtOnce)
     installation.addOperator(u"5"_s, u"Desk"_s, u"desk-password"_s, {u"F2"_s, u"F5"_s});
     MainWindow window(*dm, cards);
     window.show();
-    QCheckBox* deadbolt = control<QCheckBox>(window, "ChkFS");
-    QPushButton* elevator = control<QPushButton>(window, "BitBtn3");
+    QCheckBox* deadbolt = findWidget<QCheckBox>(window, "ChkFS");
+    QPushButton* elevator = findWidget<QPushButton>(window, "BitBtn3");
     ASSERT_FALSE(deadbolt->isHidden());
     ASSERT_TRUE(deadbolt->isChecked());
     ASSERT_FALSE(elevator->isHidden());
@@ -351,7 +346,7 @@ TEST_F(SetupDemoTest, AReceptionistAddedOnThePagesWritesAGuestCardButIsRefusedTh
     addOnPage(operators, u"30"_s, u"Rita"_s, u"rita-password"_s);
     choose(permissions, u"30[ Rita ]"_s);
     tick(permissions, {2, 5});
-    control<QPushButton>(permissions, "bitbtn10_3")->click();
+    findWidget<QPushButton>(permissions, "bitbtn10_3")->click();
     ASSERT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'\n').toStdString();
 
     prepareCardLayer();
@@ -371,10 +366,10 @@ TEST_F(SetupDemoTest, AReceptionistAddedOnThePagesWritesAGuestCardButIsRefusedTh
     window.findChild<QAction*>(u"m2"_s)->trigger();
     ASSERT_EQ(window.currentPage(), 1);
     window.guestPage()->chooseRoom(u"305"_s);
-    control<QLineEdit>(window, "Edit3")->setText(u"Guest"_s);
-    control<QLineEdit>(window, "Edit4")->setText(u"P-1"_s);
-    control<QLineEdit>(window, "Edit2")->setText(u"1"_s);
-    control<QPushButton>(window, "BitBtn1")->click();
+    findWidget<QLineEdit>(window, "Edit3")->setText(u"Guest"_s);
+    findWidget<QLineEdit>(window, "Edit4")->setText(u"P-1"_s);
+    findWidget<QLineEdit>(window, "Edit2")->setText(u"1"_s);
+    findWidget<QPushButton>(window, "BitBtn1")->click();
     ASSERT_TRUE(window.guestPage()->lastIssue().ok())
         << window.guestPage()->lastIssue().text(*dm).toStdString();
     EXPECT_EQ(scalar(u"SELECT Operator FROM IssCardRec WHERE CardNO=?"_s,
@@ -390,14 +385,14 @@ TEST_F(SetupDemoTest, AReceptionistAddedOnThePagesWritesAGuestCardButIsRefusedTh
     // The administrator renames VIP access 3; the guest page shows it when next opened.
     logInAs(u"1"_s, u"Administrator"_s);
     VipAccessTab vip(*dm);
-    control<QListWidget>(vip, "ListView_VipAccess")->setCurrentRow(2);
-    control<QPushButton>(vip, "bitbtn6")->click();
-    control<QLineEdit>(vip, "Edit4")->setText(u"Gym"_s);
+    findWidget<QListWidget>(vip, "ListView_VipAccess")->setCurrentRow(2);
+    findWidget<QPushButton>(vip, "bitbtn6")->click();
+    findWidget<QLineEdit>(vip, "Edit4")->setText(u"Gym"_s);
     messages.answerNext(true);
-    control<QPushButton>(vip, "bitbtn10_1")->click();
-    control<QPushButton>(window, "BitBtn2")->click(); // the guest page's Close
+    findWidget<QPushButton>(vip, "bitbtn10_1")->click();
+    findWidget<QPushButton>(window, "BitBtn2")->click(); // the guest page's Close
     window.findChild<QAction*>(u"m2"_s)->trigger();
-    EXPECT_EQ(control<QCheckBox>(window, "CheckBox3")->text(), u"Gym"_s);
+    EXPECT_EQ(findWidget<QCheckBox>(window, "CheckBox3")->text(), u"Gym"_s);
 }
 
 // Through the main menu: the settings window holds the four pages on their sheets, an operator added on
@@ -414,7 +409,7 @@ TEST_F(SetupTabsTest, TheSettingsWindowFromTheMenuHoldsThePagesAndLinksThem)
             return int(QDialog::Rejected);
         opened = true;
         settings->show();
-        auto* pages = control<QTabWidget>(*settings, "PageControl1");
+        auto* pages = findWidget<QTabWidget>(*settings, "PageControl1");
         EXPECT_EQ(settings->vipAccessTab()->parentWidget(), pages->widget(1));
         EXPECT_EQ(settings->operatorsTab()->parentWidget(), pages->widget(3));
         EXPECT_EQ(settings->settingsTab()->parentWidget(), pages->widget(4));
@@ -425,14 +420,14 @@ TEST_F(SetupTabsTest, TheSettingsWindowFromTheMenuHoldsThePagesAndLinksThem)
         pages->setCurrentIndex(5);
         choose(*settings->permissionsTab(), u"30[ Rita ]"_s);
         tick(*settings->permissionsTab(), {2, 5});
-        control<QPushButton>(*settings, "bitbtn10_3")->click();
+        findWidget<QPushButton>(*settings, "bitbtn10_3")->click();
 
         pages->setCurrentIndex(1);
-        control<QListWidget>(*settings, "ListView_VipAccess")->setCurrentRow(2);
-        control<QPushButton>(*settings, "bitbtn6")->click();
-        control<QLineEdit>(*settings, "Edit4")->setText(u"Gym"_s);
-        control<QPushButton>(*settings, "bitbtn10_1")->click();
-        control<QPushButton>(*settings, "bitbtn2")->click();
+        findWidget<QListWidget>(*settings, "ListView_VipAccess")->setCurrentRow(2);
+        findWidget<QPushButton>(*settings, "bitbtn6")->click();
+        findWidget<QLineEdit>(*settings, "Edit4")->setText(u"Gym"_s);
+        findWidget<QPushButton>(*settings, "bitbtn10_1")->click();
+        findWidget<QPushButton>(*settings, "bitbtn2")->click();
         return settings->result();
     });
     window.findChild<QAction*>(u"m1"_s)->trigger();
@@ -442,7 +437,7 @@ TEST_F(SetupTabsTest, TheSettingsWindowFromTheMenuHoldsThePagesAndLinksThem)
     EXPECT_EQ(Operators::permissions(installation.db(), u"30"_s), Operators::parseFlags(u"F2,F5"_s));
 
     window.findChild<QAction*>(u"m2"_s)->trigger();
-    EXPECT_EQ(control<QCheckBox>(window, "CheckBox3")->text(), u"Gym"_s);
+    EXPECT_EQ(findWidget<QCheckBox>(window, "CheckBox3")->text(), u"Gym"_s);
 
     opened = false;
     messages.clear();

@@ -1,14 +1,6 @@
 // The staff card the command line writes is the card the staff card window writes, and so are the rows.
-#include "CliFixture.h"
-#include "FixedClock.h"
-#include "RecordingMessages.h"
-#include "core/Random.h"
-#include "core/card/CardTransactions.h"
-#include "core/db/TDm.h"
+#include "BothWaysDriver.h"
 #include "core/encoder/SimEncoder.h"
-#include "core/ops/desk/CardLayer.h"
-#include "core/ops/operators/Login.h"
-#include "gui/Modal.h"
 #include "gui/StaffCardDialog.h"
 
 #include <QAbstractButton>
@@ -29,19 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // The staff card window, driven as an operator would.
-class Window
+class Window : public WindowDriver<StaffCardDialog>
 {
 public:
-    explicit Window(StaffCardDialog& window) : m_window(window) {}
+    using WindowDriver::WindowDriver;
 
-    template <typename T> T* control(const char* name)
-    {
-        T* found = m_window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    void click(const char* button) { control<QAbstractButton>(button)->click(); }
-    void tick(const char* box) { control<QCheckBox>(box)->setChecked(true); }
     // A double click on the staff row of that name.
     void holderRow(const QString& name)
     {
@@ -63,13 +47,9 @@ public:
     // What the picker leaves in the window: the list and the building clicked last.
     void picked(PickerTarget::List list, const QStringList& entries, const QString& building)
     {
-        m_window.setEntries(list, entries);
-        m_window.setCurrentBuildingName(building);
+        window().setEntries(list, entries);
+        window().setCurrentBuildingName(building);
     }
-    StaffCardDialog& window() { return m_window; }
-
-private:
-    StaffCardDialog& m_window;
 };
 
 struct Step
@@ -100,44 +80,34 @@ QString staffRows(Database& db)
 // staff card on the one through the staff card window of a freshly started desk and on the other
 // through frontdesk-cli, both at the same time with the random source seeded with 7; then the cards
 // must be equal byte for byte and the register, issue log and loss counters row for row.
-class StaffCardBothWaysTest : public CliFixtureBase, public ::testing::WithParamInterface<Scenario>
+class StaffCardBothWaysTest : public BothWaysFixture, public ::testing::WithParamInterface<Scenario>
 {
 protected:
     void SetUp() override
     {
-        CliFixtureBase::SetUp();
+        BothWaysFixture::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(desk.ok()) << desk.error().toStdString();
         ASSERT_EQ(deskStore.newCard(CardKind::Classic1K, false, {}, QString::fromLatin1(kSerial)),
                   QString::fromLatin1(kSerial));
         ASSERT_TRUE(deskStore.place(QString::fromLatin1(kSerial)));
         for (Database* each : {&db(), &desk.db()})
             each->exec(u"UPDATE LossTab SET MasterLoss=254, EmergLoss=7, Enclose=0"_s);
     }
-    void TearDown() override { Modal::setHook({}); }
 
     void throughTheWindow(const Step& step, const QDateTime& now)
     {
-        FixedClock clock(now);
-        SeededRandom random(7);
-        SeededRandom secrets(7);
-        RecordingMessages messages;
-        TDm dm(Installation(desk.home()), messages, clock, random);
-        dm.useSecretRandom(secrets);
-        ASSERT_TRUE(dm.DataModuleCreate());
-        ASSERT_TRUE(loginOperator(dm, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)));
-        // The desk's own start-up: the hotel code, then the card layer the installation describes.
-        prepareHotelCode(dm);
-        const CardLayer layer = openCardLayer(dm);
-        ASSERT_TRUE(layer.cards->OpenEncoder());
-        StaffCardDialog window(dm, *layer.cards, CardTypeNames::read(*dm.stores().LanguageStore()));
+        StartedDesk started(desk.home(), now);
+        ASSERT_NO_FATAL_FAILURE(started.start(u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword)));
+        TDm& dm = started.dm;
+        ASSERT_TRUE(started.cards().OpenEncoder());
+        StaffCardDialog window(dm, started.cards(), CardTypeNames::read(*dm.stores().LanguageStore()));
         window.show();
         Window driven(window);
         step.onWindow(driven);
         driven.click("BitBtn1");
         EXPECT_EQ(window.findChild<QLabel*>(u"Label1"_s)->text(), dm.text(TextKey{"Message", "Msg5"}))
-            << messages.texts().join(u'\n').toStdString();
+            << started.messages.texts().join(u'\n').toStdString();
         Modal::setHook({});
     }
 
@@ -146,18 +116,8 @@ protected:
         QStringList arguments{u"staff-card"_s};
         for (const QString& argument : step.arguments)
             arguments.append(argument == u"{lost}"_s ? lost : argument);
-        const CliRun run = cli(arguments, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword),
-                               now.toString(Qt::ISODate));
-        ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        BothWaysFixture::throughTheCommandLine(arguments, now);
     }
-
-    QString newestCard(Database& db)
-    {
-        return db.scalar(u"SELECT CardNO FROM IssCardRec ORDER BY IssueCardTime DESC"_s).toString();
-    }
-
-    TestInstallation desk{true};
-    VirtualCardStore deskStore{desk.path(u"cards"_s)};
 };
 
 void chooseFloors(Window& w, const QStringList& floors)
@@ -195,8 +155,7 @@ TEST_P(StaffCardBothWaysTest, TheSameCardAndTheSameRows)
         ASSERT_NO_FATAL_FAILURE(throughTheWindow(step, now));
         ASSERT_NO_FATAL_FAILURE(throughTheCommandLine(step, now, lost));
 
-        EXPECT_EQ(QString::fromLatin1(deskStore.raw(QString::fromLatin1(kSerial)).toHex()),
-                  QString::fromLatin1(card().toHex()));
+        expectSameCard(QString::fromLatin1(kSerial));
         EXPECT_EQ(staffRows(desk.db()), staffRows(db()));
     }
 }

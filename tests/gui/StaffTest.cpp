@@ -1,3 +1,4 @@
+#include "FindWidget.h"
 #include "WindowFixture.h"
 #include "core/settings/CardTypeNames.h"
 #include "gui/PickerDialog.h"
@@ -39,15 +40,9 @@ protected:
         window->show();
         return window;
     }
-    template <typename T> static T* control(StaffCardDialog& window, const char* name)
-    {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     static bool enabled(StaffCardDialog& window, const char* name)
     {
-        return control<QWidget>(window, name)->isEnabled();
+        return findWidget<QWidget>(window, name)->isEnabled();
     }
 
     CardTypeNames names;
@@ -85,27 +80,27 @@ TEST_F(StaffTest, EachKindEnablesItsControlsAndDates)
     const auto window = open();
     EXPECT_EQ(dm->replacement().currentCardTypeName, u"Staff"_s);
     EXPECT_FALSE(enabled(*window, "CheckBox1"));
-    EXPECT_TRUE(control<QCheckBox>(*window, "ChkFS")->isChecked()) << "operator 1 holds F14";
+    EXPECT_TRUE(findWidget<QCheckBox>(*window, "ChkFS")->isChecked()) << "operator 1 holds F14";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.radio);
-        control<QListWidget>(*window, "ListBox2")->clear();
-        control<QListWidget>(*window, "ListBox2")->addItem(u"left over"_s);
-        control<QDateTimeEdit>(*window, "EdOpentimes")->setDateTime(clock.now().addDays(3));
-        control<QRadioButton>(*window, row.radio)->click();
+        findWidget<QListWidget>(*window, "ListBox2")->clear();
+        findWidget<QListWidget>(*window, "ListBox2")->addItem(u"left over"_s);
+        findWidget<QDateTimeEdit>(*window, "EdOpentimes")->setDateTime(clock.now().addDays(3));
+        findWidget<QRadioButton>(*window, row.radio)->click();
         for (const QString& name : selection)
             EXPECT_EQ(enabled(*window, name.toLatin1().constData()), row.enabledControls.contains(name))
                 << name.toStdString();
         EXPECT_EQ(dm->replacement().currentCardTypeName, row.typeName);
-        EXPECT_EQ(control<QDateTimeEdit>(*window, "EdOpentimes")->date(),
+        EXPECT_EQ(findWidget<QDateTimeEdit>(*window, "EdOpentimes")->date(),
                   clock.now().addDays(row.endDays ? row.endDays : 3).date());
         EXPECT_EQ(enabled(*window, "ChkFS"), row.chkfs);
         EXPECT_TRUE(enabled(*window, "CheckBox7"));
         EXPECT_FALSE(enabled(*window, "CheckBox8"));
         const bool master = row.radio == std::string_view("RadioButton4");
         EXPECT_EQ(enabled(*window, "CheckBox17"), !master);
-        EXPECT_EQ(control<QCheckBox>(*window, "CheckBox18")->isChecked(), master);
-        EXPECT_EQ(control<QListWidget>(*window, "ListBox2")->count(), isHotelwide(window->kind()) ? 1 : 0);
-        EXPECT_EQ(control<QRadioButton>(*window, row.radio)->font().pointSize(), 10);
+        EXPECT_EQ(findWidget<QCheckBox>(*window, "CheckBox18")->isChecked(), master);
+        EXPECT_EQ(findWidget<QListWidget>(*window, "ListBox2")->count(), isHotelwide(window->kind()) ? 1 : 0);
+        EXPECT_EQ(findWidget<QRadioButton>(*window, row.radio)->font().pointSize(), 10);
     }
 }
 
@@ -130,7 +125,7 @@ TEST_F(StaffTest, TheSpeedButtonsOpenThePickerInTheirModes)
     };
     for (const Pick& pick : picks) {
         SCOPED_TRACE(pick.button);
-        control<QRadioButton>(*window, pick.radio)->click();
+        findWidget<QRadioButton>(*window, pick.radio)->click();
         std::optional<PickerMode> opened;
         Modal::setHook([&](QDialog& dialog) {
             auto* picker = dynamic_cast<PickerDialog*>(&dialog);
@@ -143,12 +138,12 @@ TEST_F(StaffTest, TheSpeedButtonsOpenThePickerInTheirModes)
                 picker->picker().pickLower(pick.lower);
             return int(QDialog::Accepted);
         });
-        control<QToolButton>(*window, pick.button)->click();
+        findWidget<QToolButton>(*window, pick.button)->click();
         EXPECT_EQ(opened, pick.mode);
     }
     // The lists were emptied by each kind's click; the last one holds the group.
     EXPECT_EQ(window->entries(PickerTarget::List::Groups), QStringList{group});
-    EXPECT_EQ(control<QLineEdit>(*window, "Edit2")->text(), u"101"_s);
+    EXPECT_EQ(findWidget<QLineEdit>(*window, "Edit2")->text(), u"101"_s);
     EXPECT_EQ(window->currentBuildingName(), u"Garden"_s) << "the building of the group picked";
 }
 
@@ -161,39 +156,39 @@ TEST_F(StaffTest, SuspendOpensTheBlacklistOnlyForCardsLimitedToPartOfTheHotel)
         dialog.reject();
         return int(QDialog::Rejected);
     });
-    control<QRadioButton>(*window, "RadioButton4")->click();
-    control<QPushButton>(*window, "SBSuspend")->click();
+    findWidget<QRadioButton>(*window, "RadioButton4")->click();
+    findWidget<QPushButton>(*window, "SBSuspend")->click();
     EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(control<QCheckBox>(*window, "CheckBox9")->isChecked());
+    EXPECT_TRUE(findWidget<QCheckBox>(*window, "CheckBox9")->isChecked());
     EXPECT_EQ(window->request().suspend, true);
 
-    control<QPushButton>(*window, "SBDuplicate")->click();
-    control<QRadioButton>(*window, "RadioButton1")->click();
-    control<QPushButton>(*window, "SBSuspend")->click();
+    findWidget<QPushButton>(*window, "SBDuplicate")->click();
+    findWidget<QRadioButton>(*window, "RadioButton1")->click();
+    findWidget<QPushButton>(*window, "SBSuspend")->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(dm->replacement().blacklistCaller, ReplacementFlow::Caller::StaffCardWindow);
     // Closed without a pick: back to duplicate.
-    EXPECT_TRUE(control<QPushButton>(*window, "SBDuplicate")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(*window, "CheckBox9")->isChecked());
+    EXPECT_TRUE(findWidget<QPushButton>(*window, "SBDuplicate")->isChecked());
+    EXPECT_FALSE(findWidget<QCheckBox>(*window, "CheckBox9")->isChecked());
 }
 
 TEST_F(StaffTest, TheHolderComesFromTheGridOrIsTypedAndARefusalWritesNothing)
 {
     const auto window = open();
-    auto* grid = control<QTableWidget>(*window, "DBGrid1");
+    auto* grid = findWidget<QTableWidget>(*window, "DBGrid1");
     ASSERT_GE(grid->rowCount(), 2);
     Q_EMIT grid->cellDoubleClicked(0, 0);
     EXPECT_EQ(StaffCardDialog::holder().id, grid->item(0, 0)->text());
-    EXPECT_EQ(control<QLineEdit>(*window, "Edit1")->text(), grid->item(0, 1)->text());
+    EXPECT_EQ(findWidget<QLineEdit>(*window, "Edit1")->text(), grid->item(0, 1)->text());
 
-    auto* edit = control<QLineEdit>(*window, "Edit1");
+    auto* edit = findWidget<QLineEdit>(*window, "Edit1");
     edit->setText(u" Night Porter "_s);
     Q_EMIT edit->editingFinished();
     EXPECT_EQ(StaffCardDialog::holder().id, u"000"_s);
     EXPECT_EQ(StaffCardDialog::holder().name, u"Night Porter"_s);
 
     encoder.resetCounters();
-    control<QPushButton>(*window, "BitBtn1")->click();
+    findWidget<QPushButton>(*window, "BitBtn1")->click();
     ASSERT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(messages.entries()[0].caption, u"Hint"_s);
     EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "Msg17"}));
@@ -205,13 +200,13 @@ TEST_F(StaffTest, AWrittenCardShowsOnTheStatusLineAndEndsSuspendMode)
     const QString serial = cardStore.newCard(CardKind::Classic1K, false);
     ASSERT_TRUE(cardStore.place(serial));
     const auto window = open();
-    control<QLineEdit>(*window, "Edit1")->setText(u"Night Porter"_s);
-    control<QRadioButton>(*window, "RadioButton12")->click();
-    control<QPushButton>(*window, "SBSuspend")->click();
-    control<QPushButton>(*window, "BitBtn1")->click();
-    EXPECT_EQ(control<QLabel>(*window, "Label1")->text(), text(TextKey{"Message", "Msg5"}));
-    EXPECT_TRUE(control<QLabel>(*window, "Img_S")->isVisibleTo(window.get()));
-    EXPECT_TRUE(control<QPushButton>(*window, "SBDuplicate")->isChecked());
+    findWidget<QLineEdit>(*window, "Edit1")->setText(u"Night Porter"_s);
+    findWidget<QRadioButton>(*window, "RadioButton12")->click();
+    findWidget<QPushButton>(*window, "SBSuspend")->click();
+    findWidget<QPushButton>(*window, "BitBtn1")->click();
+    EXPECT_EQ(findWidget<QLabel>(*window, "Label1")->text(), text(TextKey{"Message", "Msg5"}));
+    EXPECT_TRUE(findWidget<QLabel>(*window, "Img_S")->isVisibleTo(window.get()));
+    EXPECT_TRUE(findWidget<QPushButton>(*window, "SBDuplicate")->isChecked());
     EXPECT_EQ(dm->db().scalar(u"SELECT EmergLoss FROM LossTab"_s).toInt(), 1);
     EXPECT_EQ(dm->db().scalar(u"SELECT Staff_ID FROM blacklist"_s).toString(), u"000"_s);
 }
@@ -221,7 +216,7 @@ TEST_F(StaffTest, ChkFSShowsOnlyWithF8)
     installation.addOperator(u"9"_s, u"Clerk"_s, u"clerk-pass"_s, {u"F3"_s, u"F14"_s});
     logInAs(u"9"_s, u"Clerk"_s);
     const auto window = open();
-    EXPECT_FALSE(control<QCheckBox>(*window, "ChkFS")->isVisibleTo(window.get()));
+    EXPECT_FALSE(findWidget<QCheckBox>(*window, "ChkFS")->isVisibleTo(window.get()));
 }
 
 // A database that fails under the holder's look-up ends that action with the database's message;
@@ -230,7 +225,7 @@ TEST_F(StaffTest, ADatabaseFailureUnderAHandlerIsShownAndEndsOnlyThatAction)
 {
     const auto window = open();
     dm->db().exec(u"ALTER TABLE staff RENAME TO staff_away"_s);
-    auto* edit = control<QLineEdit>(*window, "Edit1");
+    auto* edit = findWidget<QLineEdit>(*window, "Edit1");
     edit->setText(u"Night Porter"_s);
     Q_EMIT edit->editingFinished();
     ASSERT_EQ(messages.entries().size(), 1);

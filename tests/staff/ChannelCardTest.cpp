@@ -1,4 +1,5 @@
 #include "core/ops/staff/ChannelCard.h"
+#include "HexText.h"
 #include "StaffFixture.h"
 #include "core/ops/read/ReadCard.h"
 
@@ -6,11 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 using Status = FunctionCardOutcome::Status;
-
-QString hexText(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
 
 class ChannelCardTest : public StaffFixture
 {

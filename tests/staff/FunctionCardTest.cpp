@@ -1,4 +1,5 @@
 #include "core/ops/staff/FunctionCard.h"
+#include "HexText.h"
 #include "StaffFixture.h"
 #include "core/ops/read/ReadCard.h"
 #include "core/ops/staff/AuthorizationCard.h"
@@ -10,11 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 using Status = FunctionCardOutcome::Status;
-
-QString hexText(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
 
 // 2024-05-10 14:30:15, a Friday: seconds, minutes, hours, day, month, weekday, year from 8 to 14.
 const std::map<int, int> Composed{{8, 0x15},  {9, 0x30},  {10, 0x14}, {11, 0x10},
@@ -290,20 +286,12 @@ TEST_P(FunctionCardTest, MissingChoicesAndUnknownAddressesLeaveTheCardUntouched)
          Status::Incomplete, "Msg17"},
     };
     const QString number = staffCardOnTheEncoder();
-    const QByteArray card = store().raw(serial);
     for (const Refusal& c : refusals) {
         SCOPED_TRACE(c.name);
         FunctionCardRequest r = lockSetting(LockTarget::Room);
         c.input(r);
-        const QString rows = snapshot();
-        encoder.resetCounters();
-        const FunctionCardOutcome out = issueFunction(r);
-        EXPECT_EQ(out.status, c.status);
-        EXPECT_EQ(std::string(out.message.key), c.key);
-        EXPECT_FALSE(out.issueResult);
-        EXPECT_EQ(encoder.callCount(), 0);
-        EXPECT_EQ(store().raw(serial), card);
-        EXPECT_EQ(snapshot(), rows);
+        expectRefusedBeforeTheCard<FunctionCardOutcome>([&] { return issueFunction(r); }, c.status, c.key,
+                                                        [this] { return snapshot(); });
     }
     EXPECT_EQ(registerRows(number), 1);
 }

@@ -1,20 +1,17 @@
+#include "HexText.h"
 #include "StaffFixture.h"
 #include "core/ops/read/ReadCard.h"
 
 #include <algorithm>
 #include <functional>
 #include <latch>
+#include <optional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 using Status = StaffCardOutcome::Status;
-
-QString hexText(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
 
 // 2024-05-10 14:30:15 less 100 days, and the end 31 days on, as date-time groups.
 const std::map<int, int> StartEndGroups{{16, 0x15}, {17, 0x30}, {18, 0x14}, {19, 0x31},
@@ -350,22 +347,15 @@ TEST_P(StaffCardTest, RefusedInputLeavesTheCardUntouched)
          },
          Status::InvalidDates, "Msg17"},
     };
-    const QByteArray card = store().raw(serial);
     for (const Refusal& c : refusals) {
         SCOPED_TRACE(c.name);
         StaffCardRequest r = staffRequest(c.kind);
         c.input(r);
-        const QString rows = staffSnapshot();
-        encoder.resetCounters();
-        const StaffCardOutcome out = issueStaff(r);
-        EXPECT_EQ(out.status, c.status);
-        EXPECT_EQ(std::string(out.message.key), c.key);
-        EXPECT_FALSE(out.issueResult);
-        EXPECT_EQ(encoder.callCount(), 0);
-        EXPECT_EQ(store().raw(serial), card);
-        EXPECT_EQ(staffSnapshot(), rows);
-        if (c.status == Status::OutsideMask || c.status == Status::LookupFailed) {
-            EXPECT_FALSE(out.detail.isEmpty());
+        std::optional<StaffCardOutcome> out;
+        expectRefusedBeforeTheCard<StaffCardOutcome>([&] { return *(out = issueStaff(r)); }, c.status, c.key,
+                                                     [this] { return staffSnapshot(); });
+        if (c.status == Status::OutsideMask) {
+            EXPECT_FALSE(out->detail.isEmpty());
         }
     }
 }

@@ -3,7 +3,9 @@
 #include "GuestFixture.h"
 #include "core/ops/staff/StaffCard.h"
 
+#include <functional>
 #include <map>
+#include <string>
 
 // The guest fixture's hotel with what staff cards name: building "Annex" at address 9, floors 0 and
 // 25 of the Tower, and two Tower groups, "Wing" (address 7) and "Spa" (address 12).
@@ -48,6 +50,26 @@ protected:
     int loss(const char* column)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM LossTab").arg(QString::fromLatin1(column))).toInt();
+    }
+    // A refusal of a staff, function or channel card before the card is touched: `status` and the
+    // message `key`, no encoder call, and the card and the tables (`rows`) as they were.
+    template <typename Outcome>
+    void expectRefusedBeforeTheCard(const std::function<Outcome()>& issue, typename Outcome::Status status,
+                                    const char* key, const std::function<QString()>& rows)
+    {
+        const QByteArray card = store().raw(serial);
+        const QString before = rows();
+        encoder.resetCounters();
+        const Outcome out = issue();
+        EXPECT_EQ(out.status, status);
+        EXPECT_EQ(std::string(out.message.key), key);
+        EXPECT_FALSE(out.issueResult);
+        EXPECT_EQ(encoder.callCount(), 0);
+        EXPECT_EQ(store().raw(serial), card);
+        EXPECT_EQ(rows(), before);
+        if (status == Outcome::Status::LookupFailed) {
+            EXPECT_FALSE(out.detail.isEmpty());
+        }
     }
     // The tables a staff card writes to, as text, to compare before and after.
     QString staffSnapshot()

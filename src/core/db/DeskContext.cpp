@@ -81,3 +81,12 @@ bool DeskContext::ConnectDatabase(const QString& location)
     m_messages.show(u"Hint"_s, MessageIcon::Warning, text(TextKey{"Message", "Msg1"}));
     return false;
 }
+
+QStringList DeskContext::texts(std::span<const TextKey> keys) const
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(keys.size()));
+    for (const TextKey& key : keys)
+        list.append(text(key));
+    return list;
+}

@@ -5,7 +5,10 @@
 #include "core/db/Database.h"
 #include "core/settings/XmlStores.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <span>
 
 class Clock;
 class Messages;
@@ -29,6 +32,8 @@ public:
     XmlStores& stores() { return m_stores; }
     const XmlStores& stores() const { return m_stores; }
     QString text(TextKey key) const { return m_stores.text(key); }
+    // The texts of `keys` in their order, as a table's column headings.
+    QStringList texts(std::span<const TextKey> keys) const;
     QString config(const QString& key) const { return m_stores.config(key); }
     Database& db() { return *m_db; }
     bool connected() const { return m_db != nullptr; }

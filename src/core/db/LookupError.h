@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/TextKey.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -23,6 +25,12 @@ public:
 
     const QString& missing() const { return m_missing; }
     Kind kind() const { return m_kind; }
+    // The message that names what is missing: MsgBadAddress or MsgNotFound, its detail `missing()`.
+    TextKey message() const
+    {
+        return m_kind == Kind::BadAddress ? TextKey{"Message", "MsgBadAddress"}
+                                          : TextKey{"Message", "MsgNotFound"};
+    }
 
 private:
     QString m_missing;

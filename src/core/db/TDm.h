@@ -59,9 +59,11 @@ public:
     QStringList LoadComboBoxData(const QString& sql, const QVariantList& values, const QString& field);
     // Every building, in natural order.
     QStringList buildingNames();
-    // The floors of a building, in natural order.
+    // The floors of a building, in natural order; both names are the documented ones, one list.
     QStringList LoadFloorOfCombo(const QString& building);
-    QStringList GetFloorFromBuilding(const QString& building);
+    QStringList GetFloorFromBuilding(const QString& building) { return LoadFloorOfCombo(building); }
+    // The groups of a building, each name once, in natural order.
+    QStringList groupsOfBuilding(const QString& building);
     // The room names of one floor, ordered by name.
     QStringList GetRoomNoFromFloor(const QString& building, const QString& floor);
 

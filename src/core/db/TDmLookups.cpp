@@ -39,7 +39,7 @@ QString TDm::addressOf(const QVariant& stored, const QString& missing) const
     // One card byte holds the address; a larger number would spill into the next position.
     if (!isNumber || value < 0 || value > 0xFF)
         throw LookupError(missing + u" ("_s + stored.toString() + u')', LookupError::Kind::BadAddress);
-    return u"%1"_s.arg(value, 2, 16, QChar(u'0')).toUpper();
+    return CardCodecs::hexByte(static_cast<std::uint8_t>(value));
 }
 
 QString TDm::Get_BuildAddrFromBuildNm(const QString& building)
@@ -229,9 +229,11 @@ QStringList TDm::LoadFloorOfCombo(const QString& building)
                             {building}, u"floor_name"_s);
 }
 
-QStringList TDm::GetFloorFromBuilding(const QString& building)
+QStringList TDm::groupsOfBuilding(const QString& building)
 {
-    return LoadFloorOfCombo(building);
+    return LoadComboBoxData(u"SELECT group_name FROM groups WHERE building_name=? ORDER BY %1"_s.arg(
+                                naturalOrder(u"group_name"_s)),
+                            {building}, u"group_name"_s);
 }
 
 QStringList TDm::GetRoomNoFromFloor(const QString& building, const QString& floor)
@@ -247,9 +249,5 @@ QStringList TDm::GetRoomNoFromFloor(const QString& building, const QString& floo
 
 void TDm::showLookupError(const LookupError& error)
 {
-    QString message = error.kind() == LookupError::Kind::BadAddress
-                          ? text(TextKey{"Message", "MsgBadAddress"})
-                          : text(TextKey{"Message", "MsgNotFound"});
-    message = message.contains(u"%1"_s) ? message.arg(error.missing()) : message + u' ' + error.missing();
-    messages().show(u"Hint"_s, MessageIcon::Warning, message);
+    messages().show(u"Hint"_s, MessageIcon::Warning, withDetail(text(error.message()), error.missing()));
 }

@@ -7,8 +7,10 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/guest/Elevator.h"
+#include "core/ops/records/RecordedCardWrite.h"
 #include "core/ops/records/WhoCanOpen.h"
 
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -18,28 +20,6 @@ using Status = GuestCardOutcome::Status;
 
 constexpr int MaxRooms = 8;
 constexpr int MaxDraws = 100;
-
-// Everything the card's content takes from the database. It does not depend on the card, so it is
-// read before the card is touched: a room or building that is not set up then leaves the card as
-// it was, instead of erased.
-struct Stay
-{
-    QString buildingAddress;
-    QString floorAddress;
-    QStringList roomAddresses;
-    QDateTime checkIn;
-};
-
-GuestCardOutcome refusal(Status status, TextKey message, QString detail = {})
-{
-    GuestCardOutcome out;
-    out.status = status;
-    out.message = message;
-    out.caption = u"Hint"_s;
-    out.icon = MessageIcon::Warning;
-    out.detail = std::move(detail);
-    return out;
-}
 
 // On a card a date-time group holds two-digit years.
 bool storable(const QDateTime& time)
@@ -75,15 +55,22 @@ template <std::size_t N> QList<bool> boxes(const std::array<bool, N>& ticked)
 }
 } // namespace
 
-QString GuestCardOutcome::text(const TDm& dm) const
+// Everything the card's content takes from the request and the database. It does not depend on the
+// card, so it is read before the card is touched: a room or building that is not set up then leaves
+// the card as it was, instead of erased.
+struct GuestCard::Stay
 {
-    if (!message.section)
-        return {};
-    const QString t = dm.text(message);
-    if (t.contains(u"%1"_s))
-        return t.arg(detail);
-    return detail.isEmpty() ? t : t + u' ' + detail;
-}
+    bool isNew = true;
+    QString building;
+    QString rooms;
+    QStringList entries;
+    QString buildingAddress;
+    QString floorAddress;
+    QStringList roomAddresses;
+    QDateTime checkIn;
+    // The lost card a new card replaces.
+    std::optional<QString> lostCard;
+};
 
 GuestCard::GuestCard(TDm& dm, CardTransactions& cards, CardTypeNames names)
     : m_dm(dm), m_cards(cards), m_names(std::move(names))
@@ -94,23 +81,22 @@ QStringList GuestCard::roomEntries(const QString& rooms)
     return rooms.trimmed().split(u'|', Qt::SkipEmptyParts);
 }
 
-GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
+std::optional<GuestCardOutcome> GuestCard::lookUp(const GuestCardRequest& request, Stay& stay)
 {
-    const bool isNew = request.mode == GuestCardRequest::Mode::New;
-    const QString building = request.building.trimmed();
-    const QString rooms = request.rooms.trimmed();
-    const QString guestName = request.guestName.trimmed();
-    const QString guestId = request.guestId.trimmed();
-    const QString guestType = m_names.guest();
-    const QStringList entries = roomEntries(rooms);
+    stay.isNew = request.mode == GuestCardRequest::Mode::New;
+    stay.building = request.building.trimmed();
+    stay.rooms = request.rooms.trimmed();
+    stay.entries = roomEntries(stay.rooms);
+    const QString& building = stay.building;
+    const QStringList& entries = stay.entries;
 
     if (entries.isEmpty())
-        return refusal(Status::NoRoom, TextKey{"Message", "Msg19"});
+        return GuestCardOutcome::refusal(Status::NoRoom, TextKey{"Message", "Msg19"});
     // Positions 32 to 39 hold eight rooms; a ninth would be recorded but never open.
     if (entries.size() > MaxRooms)
-        return refusal(Status::TooManyRooms, TextKey{"Message", "Msg39"}, u"[%1]"_s.arg(MaxRooms));
+        return GuestCardOutcome::refusal(Status::TooManyRooms, TextKey{"Message", "Msg39"},
+                                         u"[%1]"_s.arg(MaxRooms));
 
-    Stay stay;
     try {
         const QStringList first = m_dm.GetBildA_FloorAddr_RoomAddr(building, entries.first()).split(u'|');
         stay.buildingAddress = first.value(0);
@@ -120,45 +106,30 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
         for (const QString& room : entries) {
             stay.roomAddresses.append(m_dm.GetRoomAddrFromRoomNo(building, room));
             if (m_dm.GetRoomOfFloor(building, room) != floor)
-                return refusal(Status::RoomsOnSeveralFloors, TextKey{"Message", "Msg20"});
+                return GuestCardOutcome::refusal(Status::RoomsOnSeveralFloors, TextKey{"Message", "Msg20"});
         }
-        if (!isNew)
-            stay.checkIn = recordedCheckIn(m_dm.db(), building, rooms, guestType);
+        if (!stay.isNew)
+            stay.checkIn = recordedCheckIn(m_dm.db(), building, stay.rooms, m_names.guest());
         if (!stay.checkIn.isValid())
             stay.checkIn = m_dm.clock().now();
     } catch (const LookupError& e) {
-        GuestCardOutcome out = refusal(Status::LookupFailed, TextKey{"Message", "MsgNotFound"}, e.missing());
-        if (e.kind() == LookupError::Kind::BadAddress)
-            out.message = TextKey{"Message", "MsgBadAddress"};
-        out.lookupError = e;
-        return out;
+        return GuestCardOutcome::lookupFailure(e);
     } catch (const DatabaseError& e) {
-        GuestCardOutcome out = refusal(Status::DatabaseFailed, TextKey{"Message", "MsgDbFailed"},
-                                       QString::fromStdString(e.what()));
-        out.caption = u"Error"_s;
-        out.icon = MessageIcon::Error;
-        return out;
+        return GuestCardOutcome::databaseFailure(e);
     }
     // Without the hotel's code the card would open no door of this hotel and read as another's.
-    CardImage probe;
-    if (!CardCodecs::PutHotelCode(probe, m_cards.hotelCode())) {
-        GuestCardOutcome out = refusal(Status::NoHotelCode, TextKey{"Message", "MsgNoHotelCode"});
-        out.caption = u"Error"_s;
-        out.icon = MessageIcon::Error;
-        return out;
-    }
-    const QDateTime shiftedCheckIn = stay.checkIn.addDays(-100);
-    if (!storable(shiftedCheckIn) || !storable(request.checkOut))
-        return refusal(Status::InvalidStay, TextKey{"Message", "Msg17"});
+    if (!usableHotelCode(m_cards.hotelCode()))
+        return GuestCardOutcome::noHotelCode();
+    if (!storable(stay.checkIn.addDays(-100)) || !storable(request.checkOut))
+        return GuestCardOutcome::refusal(Status::InvalidStay, TextKey{"Message", "Msg17"});
     // A card that expires before it is handed over would be reported written and turn the room occupied.
     if (request.checkOut <= m_dm.clock().now())
-        return refusal(Status::InvalidStay, TextKey{"Message", "MsgCheckOutPast"});
+        return GuestCardOutcome::refusal(Status::InvalidStay, TextKey{"Message", "MsgCheckOutPast"});
+    return std::nullopt;
+}
 
-    GuestCardOutcome out;
-    out.checkIn = stay.checkIn;
-    out.caption = u"Hint"_s;
-
-    // The card's content does not depend on the card on the encoder: it is composed first.
+CardImage GuestCard::compose(const GuestCardRequest& request, const Stay& stay) const
+{
     CardImage image;
     CardCodecs::PutHotelCode(image, m_cards.hotelCode());
     image.put(GuestCardLayout::CardType, u"0D");
@@ -168,89 +139,107 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     if (request.subRoomShown)
         image.putByte(GuestCardLayout::SubRoom, subRoomByte(request.subRoom));
     image.put(GuestCardLayout::Vip, CardCodecs::PackCheckBoxes(boxes(request.vip)));
-    CardCodecs::PutDateTimeGroup(image, GuestCardLayout::CheckIn, shiftedCheckIn);
+    CardCodecs::PutDateTimeGroup(image, GuestCardLayout::CheckIn, stay.checkIn.addDays(-100));
     CardCodecs::PutDateTimeGroup(image, GuestCardLayout::CheckOut, request.checkOut);
     for (qsizetype i = 0; i < stay.roomAddresses.size(); ++i)
         image.put(GuestCardLayout::Rooms + static_cast<int>(i), stay.roomAddresses.at(i));
     image.put(GuestCardLayout::Options, CardCodecs::PackCheckBoxes(boxes(request.options)));
-    image.put(GuestCardLayout::NewCard, isNew ? u"01" : u"00");
-
-    // The flag is reset once the card is recorded (Pro_BlackList), and put back unless the card is
-    // written: a write that fails must leave the replacement pending, or the next try would no
-    // longer bar the lost card.
-    ReplacementFlow& replacement = m_dm.replacement();
-    const ReplacementFlow pending = replacement;
-    if (isNew && replacement.picked()) {
-        const QString lost = replacement.lostCardNumber;
+    image.put(GuestCardLayout::NewCard, stay.isNew ? u"01" : u"00");
+    if (stay.lostCard) {
         for (int i = 0; i < 3; ++i)
-            image.put(GuestCardLayout::LostCard + i, QStringView(lost).mid(2 * i, 2));
+            image.put(GuestCardLayout::LostCard + i, QStringView(*stay.lostCard).mid(2 * i, 2));
     }
     image.put(GuestCardLayout::Marker, u"53");
     image.put(GuestCardLayout::AlwaysOpen, request.ChkCK ? u"01" : u"00");
+    return image;
+}
+
+GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
+{
+    Stay stay;
+    if (std::optional<GuestCardOutcome> refused = lookUp(request, stay))
+        return *refused;
+
+    // The flag is reset once the card is recorded (Pro_BlackList), and put back unless the card is
+    // written (writeRecorded).
+    const ReplacementFlow& replacement = m_dm.replacement();
+    if (stay.isNew && replacement.picked())
+        stay.lostCard = replacement.lostCardNumber;
+    // The card's content does not depend on the card on the encoder: it is composed first.
+    CardImage image = compose(request, stay);
 
     // One session from the check to the last write: the card checked is the card written. The
     // encoder is taken before the database, as every card operation does, so that a second program
     // on the encoder is refused here rather than write over this card once the database is free.
     CardSession session(m_cards);
     if (m_cards.encoderBusy()) {
-        GuestCardOutcome busy = refusal(Status::Refused, TextKey{"Message", "MsgEncoderBusy"});
+        GuestCardOutcome busy =
+            GuestCardOutcome::refusal(Status::Refused, TextKey{"Message", "MsgEncoderBusy"});
         busy.WriteStatus = m_cards.WriteStatus();
         return busy;
     }
 
-    // The records are made, and the database's write lock taken, before the card is touched: a
-    // database that cannot take them refuses the card as it is. They are committed once the card
-    // is written, or rolled back.
-    const Database& db = m_dm.db();
-    std::optional<Transaction> transaction;
-    try {
-        transaction.emplace(db, Transaction::Lock::Now);
-        out.cardNumber = freeCardNumber(image);
-        image.put(GuestCardLayout::SpanSum, CardCodecs::SpanByteSum(image));
-        CardCodecs::PutCardChecksum(image);
-        m_dm.Change_RoomSta(building, rooms, 2);
-        // Each room of the list gets the guest, so that the room popup shows who is in and the
-        // release timer frees every room at check-out, not only single-room stays.
-        for (const QString& room : entries)
-            db.exec(u"UPDATE room SET UserName=?,UserId=?,CheckIn=?,CheckOut=? WHERE building_name=? AND "
-                    u"room_name=?"_s,
-                    {guestName, guestId, db.timeValue(stay.checkIn), db.timeValue(request.checkOut), building,
-                     room});
-        m_dm.Pro_BlackList(image, guestId, guestName, rooms, guestType, stay.checkIn, request.checkOut,
-                           building, m_names);
-        WhoCanOpen::fileCard(db, image);
-        m_dm.InsertIssCardRec(guestType, rooms, out.cardNumber, m_dm.clock().now(), request.checkOut,
-                              stay.checkIn, guestId, guestName, request.operatorName);
-        if (isNew && pending.picked())
-            m_dm.InsertCardReplacement(pending.lostCardNumber, m_dm.clock().now());
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        const QString error = QString::fromStdString(e.what());
-        GuestCardOutcome refused =
-            refusal(Status::DatabaseFailed,
-                    e.busy() ? TextKey{"Message", "MsgDbBusy"} : TextKey{"Message", "MsgDbFailed"}, error);
-        refused.caption = u"Error"_s;
-        refused.icon = MessageIcon::Error;
-        return refused;
+    GuestCardOutcome out;
+    out.checkIn = stay.checkIn;
+    const auto recorded = [&](GuestCardOutcome& o) {
+        record(request, stay, image, o);
+    };
+    const auto written = [&](GuestCardOutcome& o) {
+        return writeCard(request, image, o);
+    };
+    if (!writeRecorded(m_dm, out, recorded, written))
+        return out;
+
+    out.status = Status::Written;
+    out.message = TextKey{"Message", "Msg5"};
+    if (m_cards.family() == CardFamily::Sector && out.elevatorResult != CardResult::Ok) {
+        out.message = TextKey{"Message", "MsgElevatorNotWritten"};
+        out.icon = MessageIcon::Warning;
     }
-    const auto notWritten = [&](GuestCardOutcome& result) {
-        transaction.reset();
-        replacement = pending;
+    return out;
+}
+
+void GuestCard::record(const GuestCardRequest& request, const Stay& stay, CardImage& image,
+                       GuestCardOutcome& out)
+{
+    const Database& db = m_dm.db();
+    const QString guestName = request.guestName.trimmed();
+    const QString guestId = request.guestId.trimmed();
+    const QString guestType = m_names.guest();
+    out.cardNumber = freeCardNumber(image);
+    image.put(GuestCardLayout::SpanSum, CardCodecs::SpanByteSum(image));
+    CardCodecs::PutCardChecksum(image);
+    m_dm.Change_RoomSta(stay.building, stay.rooms, 2);
+    // Each room of the list gets the guest, so that the room popup shows who is in and the
+    // release timer frees every room at check-out, not only single-room stays.
+    for (const QString& room : stay.entries)
+        db.exec(u"UPDATE room SET UserName=?,UserId=?,CheckIn=?,CheckOut=? WHERE building_name=? AND "
+                u"room_name=?"_s,
+                {guestName, guestId, db.timeValue(stay.checkIn), db.timeValue(request.checkOut),
+                 stay.building, room});
+    m_dm.Pro_BlackList(image, guestId, guestName, stay.rooms, guestType, stay.checkIn, request.checkOut,
+                       stay.building, m_names);
+    WhoCanOpen::fileCard(db, image);
+    m_dm.InsertIssCardRec(guestType, stay.rooms, out.cardNumber, m_dm.clock().now(), request.checkOut,
+                          stay.checkIn, guestId, guestName, request.operatorName);
+    if (stay.lostCard)
+        m_dm.InsertCardReplacement(*stay.lostCard, m_dm.clock().now());
+}
+
+bool GuestCard::writeCard(const GuestCardRequest& request, const CardImage& image, GuestCardOutcome& out)
+{
+    // A refused or failed card keeps no floors for the next try; a written one has them on it.
+    const auto done = [&request](bool written) {
         if (request.elevator)
             request.elevator->clear();
-        result.cardNumber.clear();
-        return result;
+        return written;
     };
-
     // The old number is of no use here: the check is all this page needs before it writes.
     const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable()) {
-        out.status = Status::Refused;
-        out.message = *check.refusal;
-        out.icon = MessageIcon::Warning;
+        out.cardRefused(*check.refusal);
         out.WriteStatus = m_cards.WriteStatus();
-        return notWritten(out);
+        return done(false);
     }
 
     out.issueResult = true;
@@ -269,38 +258,11 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     out.result = m_cards.WriteLockedCardImage(true, elevator);
     out.WriteStatus = m_cards.WriteStatus();
     if (out.result != CardResult::Ok) {
-        out.status = Status::WriteFailed;
-        out.message = TextKey{"Message", "Msg6"};
-        if (m_cards.mayStillOpen()) {
-            out.message = TextKey{"Message", "MsgCardMayOpen"};
-            out.caption = u"Error"_s;
-            out.icon = MessageIcon::Error;
-        }
-        return notWritten(out);
+        out.writeFailed(m_cards.mayStillOpen());
+        return done(false);
     }
-    floors.clear();
     out.cardWritten = true;
-
-    try {
-        transaction->commit();
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        out.status = Status::DatabaseFailed;
-        out.message = TextKey{"Message", "MsgCardNotRecorded"};
-        out.detail = QString::fromStdString(e.what());
-        out.caption = u"Error"_s;
-        out.icon = MessageIcon::Error;
-        return out;
-    }
-
-    out.status = Status::Written;
-    out.message = TextKey{"Message", "Msg5"};
-    if (m_cards.family() == CardFamily::Sector && out.elevatorResult != CardResult::Ok) {
-        out.message = TextKey{"Message", "MsgElevatorNotWritten"};
-        out.icon = MessageIcon::Warning;
-    }
-    return out;
+    return done(true);
 }
 
 QString GuestCard::freeCardNumber(CardImage& image)

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/Messages.h"
 #include "core/card/CardTransactions.h"
-#include "core/db/LookupError.h"
+#include "core/ops/records/CardWriteOutcome.h"
 #include "core/settings/CardTypeNames.h"
-#include "core/settings/TextKey.h"
 
 #include <QDateTime>
 #include <QString>
@@ -51,7 +49,7 @@ struct GuestCardRequest
     QString operatorName;
 };
 
-struct GuestCardOutcome
+struct GuestCardOutcome : CardWriteOutcomeOf<GuestCardOutcome>
 {
     enum class Status
     {
@@ -70,28 +68,9 @@ struct GuestCardOutcome
     Status status = Status::NoRoom;
     // The card layer's result of the card write; none when no write was tried.
     std::optional<CardResult> result;
-    // The text to show (section "Message") with its caption and icon. For a look-up or database
-    // failure the key holds a %1 for `detail`; Msg39 is followed by `detail` ("[8]").
-    TextKey message{};
-    QString caption;
-    MessageIcon icon = MessageIcon::Information;
-    QString detail;
-    // showIssueResult applies (status bar panel and an information box): the outcome of a card write.
-    bool issueResult = false;
-    // The guest card is on the card. With DatabaseFailed after a complete write, the card opens
-    // its rooms but neither the rooms, the register nor the issue log record it.
-    bool cardWritten = false;
-    std::optional<LookupError> lookupError;
-
-    QString cardNumber; // six digits, positions 9 to 11
-    QDateTime checkIn;  // the stay's start written on the card
-    int WriteStatus = 100;
+    QDateTime checkIn; // the stay's start written on the card
     // The elevator sector's result; none when it was not written.
     std::optional<CardResult> elevatorResult;
-
-    bool ok() const { return status == Status::Written; }
-    // The message text in the operator's language.
-    QString text(const TDm& dm) const;
 };
 
 // Writes a guest card on the card lying on the encoder and records it: the new-card and duplicate
@@ -108,6 +87,16 @@ public:
     static QStringList roomEntries(const QString& rooms);
 
 private:
+    struct Stay;
+    // Every refusal that needs no card: the room list, the look-ups, the hotel code, the dates.
+    std::optional<GuestCardOutcome> lookUp(const GuestCardRequest& request, Stay& stay);
+    CardImage compose(const GuestCardRequest& request, const Stay& stay) const;
+    // The rooms, the register and the issue log, inside the records' transaction; draws the card
+    // number and completes the image with it.
+    void record(const GuestCardRequest& request, const Stay& stay, CardImage& image, GuestCardOutcome& out);
+    // The check of the card on the encoder, then the elevator sector and the image. Fills `out` with
+    // the results; the elevator list is emptied whatever they are.
+    bool writeCard(const GuestCardRequest& request, const CardImage& image, GuestCardOutcome& out);
     // A card number for positions 9 to 11 that no card in the register carries; drawn inside the
     // records' transaction.
     QString freeCardNumber(CardImage& image);

@@ -1,3 +1,4 @@
+#include "core/card/CardCodecs.h"
 #include "core/card/StaffCardLayout.h"
 #include "core/db/TDm.h"
 #include "core/ops/read/DecodeContext.h"
@@ -7,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 QString hexAddress(int address)
 {
-    return u"%1"_s.arg(address, 2, 16, QChar(u'0')).toUpper();
+    return CardCodecs::hexByte(static_cast<std::uint8_t>(address));
 }
 
 bool bitSet(const QString& bits, int bit)

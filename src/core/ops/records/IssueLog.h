@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/settings/TextKey.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class Database;
@@ -26,6 +29,13 @@ struct IssueLogRow
 
 // Moved as bytes when a list of a long history grows, not member by member.
 Q_DECLARE_TYPEINFO(IssueLogRow, Q_RELOCATABLE_TYPE);
+
+// The log's column headings, in the order of IssueLogRow's fields: the window, the command line and
+// the report head their columns with these.
+inline constexpr std::array<TextKey, 9> IssueLogHeadings{
+    TextKey{"label", "lb17"}, TextKey{"label", "lb1"},  TextKey{"label", "lb19"},
+    TextKey{"label", "lb18"}, TextKey{"label", "lb21"}, TextKey{"label", "lb47"},
+    TextKey{"label", "lb39"}, TextKey{"label", "lb24"}, TextKey{"label", "CheckOut"}};
 
 // Which rows: the cards issued from the first day's start to the last day's end, of one card-type
 // name or of every type.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/settings/TextKey.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class Database;
@@ -26,6 +29,12 @@ struct OpeningRow
 
 // Moved as bytes when a list of a long history grows, not member by member.
 Q_DECLARE_TYPEINFO(OpeningRow, Q_RELOCATABLE_TYPE);
+
+// The headings of an opening's columns from the building to the time, as the window, the command
+// line and the report show them; a listing with record numbers puts its number's heading first.
+inline constexpr std::array<TextKey, 6> OpeningHeadings{TextKey{"label", "lb0"},  TextKey{"label", "lb1"},
+                                                        TextKey{"label", "lb17"}, TextKey{"label", "lb19"},
+                                                        TextKey{"label", "lb47"}, TextKey{"label", "lb42"}};
 
 // The history filter: from the first day's start to the last day's end; the card type, building and
 // room each only when not empty, compared as typed (after trimming) and never read as patterns.

@@ -22,9 +22,9 @@ constexpr int SecondPassDone = 133;
 // Byte `index` of a block text (32 digits) as its value; -1 when it is no pair of hexadecimal digits.
 int byteAt(const QString& block, int index)
 {
-    bool ok = false;
-    const int value = block.mid(2 * index, 2).toInt(&ok, 16);
-    return ok && block.size() >= 2 * index + 2 ? value : -1;
+    if (block.size() < 2 * index + 2)
+        return -1;
+    return static_cast<int>(CardCodecs::HexToInt(QStringView(block).mid(2 * index, 2)).valueOr(-1));
 }
 
 QString twoDigits(int value)
@@ -32,9 +32,10 @@ QString twoDigits(int value)
     return u"%1"_s.arg(value, 2, 10, QChar(u'0'));
 }
 
+// A byte of the record card as the tables store an address.
 QString hexAddress(int value)
 {
-    return u"%1"_s.arg(value, 2, 16, QChar(u'0')).toUpper();
+    return CardCodecs::hexByte(static_cast<std::uint8_t>(value));
 }
 
 // The time check the records have always passed: each pair of "00" + the ten time digits, compared
@@ -213,8 +214,9 @@ void RecordCollection::storeRecords(const RecordCardContents& card, CollectionOu
         const int monthByte = byteAt(record, Layout::Slot::Month);
         const bool refusedAttempt = monthByte >= 0 && (monthByte & Layout::Slot::RefusedMark) != 0;
         if (refusedAttempt)
-            stored.replace(2 * (Layout::Slot::Month - Layout::Slot::Minute), 2,
-                           u"%1"_s.arg(monthByte & ~Layout::Slot::RefusedMark, 2, 16, QChar(u'0')));
+            stored.replace(
+                2 * (Layout::Slot::Month - Layout::Slot::Minute), 2,
+                CardCodecs::hexByte(static_cast<std::uint8_t>(monthByte & ~Layout::Slot::RefusedMark)));
         // "00" seconds, then minute, hour, day, month, year as stored.
         const QString time = u"00"_s + stored;
         if (!passesTimeCheck(time)) {
@@ -299,14 +301,12 @@ QString RecordCollection::countLine(const CollectionOutcome& outcome) const
 {
     QString line = m_dm.text(TextKey{"Menu", "m6"}) + u": "_s + QString::number(outcome.collected);
     if (outcome.skipped > 0) {
-        const QString text = m_dm.text(TextKey{"Message", "MsgRecordsSkipped"});
-        line += u"   "_s + (text.contains(u"%1"_s) ? text.arg(outcome.skipped)
-                                                   : text + u' ' + QString::number(outcome.skipped));
+        line += u"   "_s + withDetail(m_dm.text(TextKey{"Message", "MsgRecordsSkipped"}),
+                                      QString::number(outcome.skipped));
     }
     if (outcome.ringStartBeyondSlots) {
-        const QString text = m_dm.text(TextKey{"Message", "MsgRingStart"});
-        line += u"   "_s + (text.contains(u"%1"_s) ? text.arg(outcome.ringStart)
-                                                   : text + u' ' + QString::number(outcome.ringStart));
+        line += u"   "_s +
+                withDetail(m_dm.text(TextKey{"Message", "MsgRingStart"}), QString::number(outcome.ringStart));
     }
     return line;
 }

@@ -1,5 +1,6 @@
 #include "core/ops/records/WhoCanOpen.h"
 
+#include "core/card/CardCodecs.h"
 #include "core/card/CardImage.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
@@ -30,14 +31,12 @@ struct Filed
 
 int addressOf(const QString& hexAddress)
 {
-    bool ok = false;
-    const int value = hexAddress.toInt(&ok, 16);
-    return ok ? value : 0;
+    return static_cast<int>(CardCodecs::HexToInt(hexAddress).valueOr(0));
 }
 
 QString hexOf(int address)
 {
-    return u"%1"_s.arg(address, 2, 16, QChar(u'0')).toUpper();
+    return CardCodecs::hexByte(static_cast<std::uint8_t>(address));
 }
 
 // A check-out card opens nothing, and the desk cannot know when one was shown to a door.

@@ -60,10 +60,7 @@ FunctionCardOutcome AuthorizationCard::write(const QString& code, const QString&
         m_dm.InsertIssCardRec(typeName, QString(), number, m_dm.clock().now(), QDateTime(), QDateTime(),
                               QString(), QString(), operatorName);
     } catch (const DatabaseError& e) {
-        FunctionCardOutcome refused = FunctionCardOutcome::databaseFailure(e);
-        if (e.busy())
-            refused.message = TextKey{"Message", "MsgDbBusy"};
-        return refused;
+        return FunctionCardOutcome::lockFailure(e);
     }
     bool written = true;
     if (const QString step = stepText(m_cards.OpenSectorMainKey(MainSector)); step != Ok)

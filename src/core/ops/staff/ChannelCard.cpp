@@ -84,8 +84,7 @@ FunctionCardOutcome ChannelCard::issue(const ChannelCardRequest& request)
     CardSession session(m_cards);
     const CardCheck check = m_cards.ReadOldCardNumber();
     if (!check.usable()) {
-        out.status = Status::Refused;
-        out.message = *check.refusal;
+        out.cardRefused(*check.refusal);
         return out;
     }
     const std::optional<bool> large = DirectBlocks::hasFortySectors(m_cards);

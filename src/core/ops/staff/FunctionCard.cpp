@@ -193,8 +193,7 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
     const CardCheck check = m_cards.ReadOldCardNumber();
     out.WriteStatus = m_cards.WriteStatus();
     if (!check.usable()) {
-        out.status = Status::Refused;
-        out.message = *check.refusal;
+        out.cardRefused(*check.refusal);
         return out;
     }
     out.replacedCardNumber = m_cards.OldCardNumber();
@@ -216,9 +215,7 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
                 m_dm.DeleteBlackList(replaced->number);
         }
     } catch (const DatabaseError& e) {
-        FunctionCardOutcome refused = FunctionCardOutcome::databaseFailure(e);
-        if (e.busy())
-            refused.message = TextKey{"Message", "MsgDbBusy"};
+        FunctionCardOutcome refused = FunctionCardOutcome::lockFailure(e);
         refused.WriteStatus = out.WriteStatus;
         return refused;
     }

@@ -7,6 +7,7 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/records/BlackList.h"
+#include "core/ops/records/RecordedCardWrite.h"
 #include "core/ops/records/WhoCanOpen.h"
 
 #include <utility>
@@ -22,25 +23,6 @@ constexpr int MaxFloorAddress = 96;
 constexpr int MaxCount = 255;
 constexpr int MaxDraws = 100;
 
-StaffCardOutcome refusal(Status status, TextKey message, QString detail = {})
-{
-    StaffCardOutcome out;
-    out.status = status;
-    out.message = message;
-    out.caption = u"Hint"_s;
-    out.icon = MessageIcon::Warning;
-    out.detail = std::move(detail);
-    return out;
-}
-
-StaffCardOutcome databaseFailure(TextKey message, const DatabaseError& error)
-{
-    StaffCardOutcome out = refusal(Status::DatabaseFailed, message, QString::fromStdString(error.what()));
-    out.caption = u"Error"_s;
-    out.icon = MessageIcon::Error;
-    return out;
-}
-
 // An entry whose address the card has no place for, named as the look-up errors name theirs.
 struct OutsideMask
 {
@@ -55,9 +37,7 @@ bool storable(const QDateTime& time)
 
 int addressValue(const QString& hexAddress)
 {
-    bool ok = false;
-    const int value = hexAddress.toInt(&ok, 16);
-    return ok ? value : -1;
+    return static_cast<int>(CardCodecs::HexToInt(hexAddress).valueOr(-1));
 }
 
 QString bcd(int value)
@@ -160,16 +140,6 @@ StaffCardHolder StaffCardHolder::lookUp(TDm& dm, const QString& typed)
     return {u"000"_s, name};
 }
 
-QString StaffCardOutcome::text(const TDm& dm) const
-{
-    if (!message.section)
-        return {};
-    const QString t = dm.text(message);
-    if (t.contains(u"%1"_s))
-        return t.arg(detail);
-    return detail.isEmpty() ? t : t + u' ' + detail;
-}
-
 // Everything the card's content takes from the database and the input, gathered before the card is
 // touched.
 struct StaffCard::Content
@@ -238,14 +208,11 @@ std::optional<StaffCardOutcome> StaffCard::lookUp(const StaffCardRequest& reques
             break;
         }
     } catch (const LookupError& e) {
-        StaffCardOutcome out = refusal(Status::LookupFailed, TextKey{"Message", "MsgNotFound"}, e.missing());
-        if (e.kind() == LookupError::Kind::BadAddress)
-            out.message = TextKey{"Message", "MsgBadAddress"};
-        return out;
+        return StaffCardOutcome::lookupFailure(e);
     } catch (const OutsideMask& e) {
-        return refusal(Status::OutsideMask, TextKey{"Message", "MsgOutsideMask"}, e.entry);
+        return StaffCardOutcome::refusal(Status::OutsideMask, TextKey{"Message", "MsgOutsideMask"}, e.entry);
     } catch (const DatabaseError& e) {
-        return databaseFailure(TextKey{"Message", "MsgDbFailed"}, e);
+        return StaffCardOutcome::databaseFailure(e);
     }
     return std::nullopt;
 }
@@ -254,13 +221,13 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
 {
     const StaffKind kind = request.kind;
     if (request.holder.name.trimmed().isEmpty())
-        return refusal(Status::NoHolder, TextKey{"Message", "Msg18"});
+        return StaffCardOutcome::refusal(Status::NoHolder, TextKey{"Message", "Msg18"});
     if (kind == StaffKind::None)
-        return refusal(Status::Incomplete, TextKey{"Message", "Msg17"});
+        return StaffCardOutcome::refusal(Status::Incomplete, TextKey{"Message", "Msg17"});
     if ((kind == StaffKind::Building && request.buildings.isEmpty()) ||
         (kind == StaffKind::Floor && request.floors.isEmpty()) ||
         (kind == StaffKind::Group && request.groups.isEmpty()))
-        return refusal(Status::Incomplete, TextKey{"Message", "Msg17"});
+        return StaffCardOutcome::refusal(Status::Incomplete, TextKey{"Message", "Msg17"});
 
     Content content;
     content.kindName = staffKindName(kind, m_names);
@@ -268,28 +235,22 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
         bool number = false;
         content.count = request.count.trimmed().toInt(&number);
         if (!number || content.count < 1 || content.count > MaxCount)
-            return refusal(Status::BadCount, TextKey{"Message", "Msg37"});
+            return StaffCardOutcome::refusal(Status::BadCount, TextKey{"Message", "Msg37"});
         if (request.room.trimmed().isEmpty())
-            return refusal(Status::Incomplete, TextKey{"Message", "Msg17"});
+            return StaffCardOutcome::refusal(Status::Incomplete, TextKey{"Message", "Msg17"});
     }
     if (kind == StaffKind::Group && request.groups.size() > Layout::Partial::MaxGroups)
-        return refusal(Status::TooManyGroups, TextKey{"Message", "Msg39"},
-                       u"[%1]"_s.arg(Layout::Partial::MaxGroups));
+        return StaffCardOutcome::refusal(Status::TooManyGroups, TextKey{"Message", "Msg39"},
+                                         u"[%1]"_s.arg(Layout::Partial::MaxGroups));
     if (!isHotelwide(kind) && (!storable(request.start.addDays(-100)) || !storable(request.end)))
-        return refusal(Status::InvalidDates, TextKey{"Message", "Msg17"});
+        return StaffCardOutcome::refusal(Status::InvalidDates, TextKey{"Message", "Msg17"});
 
     if (std::optional<StaffCardOutcome> refused = lookUp(request, content))
         return *refused;
-    CardImage probe;
-    if (!CardCodecs::PutHotelCode(probe, m_cards.hotelCode())) {
-        StaffCardOutcome out = refusal(Status::NoHotelCode, TextKey{"Message", "MsgNoHotelCode"});
-        out.caption = u"Error"_s;
-        out.icon = MessageIcon::Error;
-        return out;
-    }
+    if (!usableHotelCode(m_cards.hotelCode()))
+        return StaffCardOutcome::noHotelCode();
 
-    ReplacementFlow& replacement = m_dm.replacement();
-    const ReplacementFlow pending = replacement;
+    const ReplacementFlow& replacement = m_dm.replacement();
     if (!isHotelwide(kind) && replacement.picked()) {
         content.replacementFlag = u"01"_s;
         content.lostNumber = replacement.lostCardNumber;
@@ -300,63 +261,39 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
     // on the encoder is refused here rather than write over this card once the database is free.
     CardSession session(m_cards);
     if (m_cards.encoderBusy()) {
-        StaffCardOutcome busy = refusal(Status::Refused, TextKey{"Message", "MsgEncoderBusy"});
+        StaffCardOutcome busy =
+            StaffCardOutcome::refusal(Status::Refused, TextKey{"Message", "MsgEncoderBusy"});
         busy.WriteStatus = m_cards.WriteStatus();
         return busy;
     }
 
-    // The records are made, and the database's write lock taken, before the card is touched: a
-    // database that cannot take them refuses the card as it is. They are committed once the card is
-    // written, or rolled back.
     const Database& db = m_dm.db();
     StaffCardOutcome out;
     CardImage image;
-    std::optional<Transaction> transaction;
-    try {
-        transaction.emplace(db, Transaction::Lock::Now);
+    const auto recorded = [&](StaffCardOutcome& o) {
         if (isHotelwide(kind)) {
             // Another desk raising the same counter waits for this transaction, and then raises the
             // counter this card carries.
             const LossStatements loss = lossStatements(kind);
             if (request.suspend)
                 db.exec(loss.raise);
-            out.lossCounter = db.scalar(loss.read).toInt() & 0xFF;
+            o.lossCounter = db.scalar(loss.read).toInt() & 0xFF;
         }
         // A number already in the register is drawn again, or clearing either card would take the
         // other's rows with it.
         for (int draw = 0; draw < MaxDraws; ++draw) {
             image.reset();
-            compose(request, content, image, out);
-            if (!m_dm.CardNoInRegister(out.cardNumber))
+            compose(request, content, image, o);
+            if (!m_dm.CardNoInRegister(o.cardNumber))
                 break;
         }
-        record(request, content, image, out);
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        return databaseFailure(e.busy() ? TextKey{"Message", "MsgDbBusy"} : TextKey{"Message", "MsgDbFailed"},
-                               e);
-    }
-
-    if (!writeCard(request, image, out)) {
-        transaction.reset();
-        replacement = pending;
-        out.cardNumber.clear();
+        record(request, content, image, o);
+    };
+    const auto written = [&](StaffCardOutcome& o) {
+        return writeCard(request, image, o);
+    };
+    if (!writeRecorded(m_dm, out, recorded, written))
         return out;
-    }
-
-    try {
-        transaction->commit();
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        out.status = Status::DatabaseFailed;
-        out.message = TextKey{"Message", "MsgCardNotRecorded"};
-        out.detail = QString::fromStdString(e.what());
-        out.caption = u"Error"_s;
-        out.icon = MessageIcon::Error;
-        return out;
-    }
     out.status = Status::Written;
     out.message = TextKey{"Message", "Msg5"};
     return out;
@@ -367,9 +304,7 @@ bool StaffCard::writeCard(const StaffCardRequest& request, const CardImage& imag
     out.caption = u"Hint"_s;
     const CardCheck check = m_cards.PrepareCardImage();
     if (!check.usable()) {
-        out.status = Status::Refused;
-        out.message = *check.refusal;
-        out.icon = MessageIcon::Warning;
+        out.cardRefused(*check.refusal);
         out.WriteStatus = m_cards.WriteStatus();
         return false;
     }
@@ -384,13 +319,7 @@ bool StaffCard::writeCard(const StaffCardRequest& request, const CardImage& imag
         request.kind == StaffKind::Room ? m_cards.WriteCardImage(true) : m_cards.WriteLockedCardImage(true);
     out.WriteStatus = m_cards.WriteStatus();
     if (out.result != CardResult::Ok) {
-        out.status = Status::WriteFailed;
-        out.message = TextKey{"Message", "Msg6"};
-        if (m_cards.mayStillOpen()) {
-            out.message = TextKey{"Message", "MsgCardMayOpen"};
-            out.caption = u"Error"_s;
-            out.icon = MessageIcon::Error;
-        }
+        out.writeFailed(m_cards.mayStillOpen());
         return false;
     }
     out.cardWritten = true;

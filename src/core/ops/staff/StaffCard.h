@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/Messages.h"
 #include "core/card/CardTransactions.h"
+#include "core/ops/records/CardWriteOutcome.h"
 #include "core/settings/CardTypeNames.h"
-#include "core/settings/TextKey.h"
 
 #include <QDateTime>
 #include <QString>
@@ -80,7 +79,7 @@ struct StaffCardRequest
     QString operatorName;
 };
 
-struct StaffCardOutcome
+struct StaffCardOutcome : CardWriteOutcomeOf<StaffCardOutcome>
 {
     enum class Status
     {
@@ -101,25 +100,10 @@ struct StaffCardOutcome
     Status status = Status::Incomplete;
     // The card layer's result of the last card write; Failed also when no write was tried.
     CardResult result = CardResult::Failed;
-    // Section "Message"; a %1 in the text takes `detail`, else `detail` follows the text.
-    TextKey message{};
-    QString caption;
-    MessageIcon icon = MessageIcon::Information;
-    QString detail;
-    // ShowCardResult applies: a card write was tried.
-    bool issueResult = false;
-    // The staff card is on the card. With DatabaseFailed it is not recorded anywhere.
-    bool cardWritten = false;
-
-    QString cardNumber;
     // Master, emergency and check-out cards: the loss counter the card carries, else -1.
     int lossCounter = -1;
     // Building and floor cards: the mask bytes joined by "-" (strlc).
     QString strlc;
-    int WriteStatus = 100;
-
-    bool ok() const { return status == Status::Written; }
-    QString text(const TDm& dm) const;
 };
 
 // Writes a staff card on the card lying on the encoder and records it: the staff card window and the

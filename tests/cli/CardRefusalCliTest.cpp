@@ -1,15 +1,16 @@
-// frontdesk-cli function-card and channel-card on the demo hotel: every way they end besides success.
+// frontdesk-cli's staff, function and channel card commands refused or failing: each ends with its exit
+// code and its text, and writes nothing.
 #include "CliFixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-class FunctionCardCliTest : public CliFixture
+class CardRefusalCliTest : public CliFixture
 {
 };
 } // namespace
 
-TEST_P(FunctionCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
+TEST_P(CardRefusalCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
 {
     struct Case
     {
@@ -20,6 +21,52 @@ TEST_P(FunctionCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
         QString message; // a text standard error must hold
     };
     const std::vector<Case> cases{
+        {"no kind", {u"staff-card"_s, u"--holder"_s, u"X"_s}, u"1"_s, 2, u"needs the card's kind"_s},
+        {"an unknown kind", {u"staff-card"_s, u"lift"_s, u"--holder"_s, u"X"_s}, u"1"_s, 2, u"lift"_s},
+        {"no holder", {u"staff-card"_s, u"master"_s}, u"1"_s, 2, u"--holder"_s},
+        {"an option of another kind",
+         {u"staff-card"_s, u"master"_s, u"--holder"_s, u"X"_s, u"--floors"_s, u"1"_s},
+         u"1"_s,
+         2,
+         u"--floors"_s},
+        {"suspend on a floor card",
+         {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"X"_s, u"--suspend"_s},
+         u"1"_s,
+         2,
+         u"--suspend"_s},
+        {"VIP box 8",
+         {u"staff-card"_s, u"master"_s, u"--holder"_s, u"X"_s, u"--vip"_s, u"8"_s},
+         u"1"_s,
+         2,
+         u"--vip"_s},
+        {"no F3",
+         {u"staff-card"_s, u"master"_s, u"--holder"_s, u"X"_s},
+         u"8"_s,
+         3,
+         text(TextKey{"Message", "Msg34"})},
+        {"count 256",
+         {u"staff-card"_s, u"room"_s, u"--holder"_s, u"X"_s, u"--building"_s, u"Main"_s, u"--room"_s,
+          u"101"_s, u"--count"_s, u"256"_s},
+         u"1"_s,
+         3,
+         text(TextKey{"Message", "Msg37"})},
+        {"a floor card without floors",
+         {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"X"_s},
+         u"1"_s,
+         3,
+         text(TextKey{"Message", "Msg17"})},
+        {"a floor the building does not have",
+         {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"X"_s, u"--building"_s, u"Garden"_s, u"--floors"_s,
+          u"4"_s},
+         u"1"_s,
+         3,
+         u"4"_s},
+        {"a lost card that is not in circulation",
+         {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"X"_s, u"--building"_s, u"Main"_s, u"--floors"_s,
+          u"1"_s, u"--replace"_s, u"123456"_s},
+         u"1"_s,
+         3,
+         u"123456"_s},
         {"an unknown card", {u"function-card"_s, u"lift"_s}, u"1"_s, 2, u"lift"_s},
         {"an option of another card",
          {u"function-card"_s, u"fc0c"_s, u"--room"_s, u"101"_s},
@@ -95,11 +142,16 @@ TEST_P(FunctionCardCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
         EXPECT_EQ(card(), before);
         EXPECT_EQ(guestRows(db(), false), rows);
     }
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM IssCardRec"_s).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 0);
 
     ASSERT_TRUE(store.remove());
-    const CliRun noCard = cli({u"function-card"_s, u"authorization"_s});
-    EXPECT_EQ(noCard.exitCode, 4) << ::testing::PrintToString(noCard);
+    const CliRun noStaffCard = cli({u"staff-card"_s, u"checkout"_s, u"--holder"_s, u"X"_s, u"--suspend"_s});
+    EXPECT_EQ(noStaffCard.exitCode, 4) << ::testing::PrintToString(noStaffCard);
+    EXPECT_EQ(scalar(u"SELECT Enclose FROM LossTab"_s).toInt(), 0);
+    const CliRun noFunctionCard = cli({u"function-card"_s, u"authorization"_s});
+    EXPECT_EQ(noFunctionCard.exitCode, 4) << ::testing::PrintToString(noFunctionCard);
     EXPECT_EQ(scalar(u"SELECT count(*) FROM IssCardRec"_s).toInt(), 0);
 }
 
-FRONTDESK_ON_BOTH_BACKENDS(FunctionCardCliTest);
+FRONTDESK_ON_BOTH_BACKENDS(CardRefusalCliTest);
