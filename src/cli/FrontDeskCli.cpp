@@ -3,9 +3,9 @@
 #include "PasswordPrompt.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/ops/operators/ApiTokens.h"
 #include "core/ops/desk/CardLayer.h"
 #include "core/ops/desk/InstallationMaker.h"
+#include "core/ops/operators/ApiTokens.h"
 #include "core/ops/operators/Login.h"
 #include "core/ops/operators/Operators.h"
 #include "reports/DeskReports.h"
@@ -140,6 +140,7 @@ int FrontDeskCli::initHome()
     request.demo = m_args.flags.contains(u"--demo"_s);
     request.adminPassword = m_args.value(u"--admin-password"_s);
     request.database = m_args.value(u"--db"_s);
+    request.passwordCost = m_passwordCost;
     const InstallationReport report = makeInstallation(request, m_clock, m_random);
     if (!report.ok)
         return fail(DatabaseFailure, report.error);
