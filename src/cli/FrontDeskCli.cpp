@@ -98,6 +98,7 @@ int FrontDeskCli::initHome()
     request.demo = m_args.flags.contains(u"--demo"_s);
     request.adminPassword = m_args.value(u"--admin-password"_s);
     request.database = m_args.value(u"--db"_s);
+    request.passwordCost = m_passwordCost;
     const InstallationReport report = makeInstallation(request, m_clock, m_random);
     if (!report.ok)
         return fail(DatabaseFailure, report.error);

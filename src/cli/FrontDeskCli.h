@@ -3,6 +3,7 @@
 #include "CliArguments.h"
 #include "CliMessages.h"
 #include "JsonText.h"
+#include "core/db/PasswordHash.h"
 #include "core/ops/records/CardWriteOutcome.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TextKey.h"
@@ -65,6 +66,9 @@ public:
     // Runs the next commands on the host's data module and card layer, without login (the host has
     // checked who asks); the permission is checked as always.
     void useHost(CliHost host) { m_host = std::move(host); }
+    // The cost of the password hashes the next commands make (init-home, operators add and edit):
+    // Interactive unless a test's build lowers it.
+    void hashPasswordsAt(PasswordCost cost) { m_passwordCost = cost; }
     Messages& messages() { return m_messages; }
     // The JSON document of a command that ended with `code`, as --json prints it.
     QJsonObject document(int code) const;
@@ -159,6 +163,7 @@ private:
     // The command's fields of the JSON document not yet written.
     QJsonObject m_document;
     std::optional<CliHost> m_host;
+    PasswordCost m_passwordCost = PasswordCost::Interactive;
     bool m_listing = false;
     bool m_firstItem = true;
     // The list of a listing run for a host, which has no output stream to write it to.

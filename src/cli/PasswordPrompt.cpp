@@ -42,13 +42,15 @@ std::optional<QString> typedSecret(const QString& prompt)
     if (!isatty(STDIN_FILENO))
         return std::nullopt;
 
-    const QByteArray text = prompt.toUtf8();
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
-    std::fflush(stderr);
+    // Echo goes off before the prompt shows: a password typed or pasted the moment it shows is then
+    // neither echoed nor flushed away with the input that came before the prompt.
     const EchoOff echoOff;
     // Typed text must never be shown, so a terminal that cannot stop echoing gets no prompt at all.
     if (!echoOff.ok())
         return std::nullopt;
+    const QByteArray text = prompt.toUtf8();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
     std::string line;
     for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
         line.push_back(static_cast<char>(c));

@@ -78,7 +78,8 @@ int FrontDeskCli::operators(TDm& dm)
                 return fail(Refused, SetupOutcome{SetupOutcome::Status::EmptyPassword, id}.text(dm));
             entry.password = *password;
         }
-        outcome = action == u"add"_s ? Operators::add(dm.db(), entry) : Operators::edit(dm.db(), entry);
+        outcome = action == u"add"_s ? Operators::add(dm.db(), entry, m_passwordCost)
+                                     : Operators::edit(dm.db(), entry, m_passwordCost);
     }
     if (!outcome.ok())
         return fail(Refused, outcome.text(dm));

@@ -2,11 +2,9 @@
 #include "core/settings/ConfigKeys.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLockFile>
-#include <QThread>
 
 #include <poll.h>
 #include <pty.h>
@@ -351,11 +349,9 @@ TEST_P(CliTest, TwoProgramsOnOneEncoderWriteOneCardAndTheSecondIsRefused)
     start(first, issueFor(u"101"_s));
     // The second starts once the first holds the encoder: its lock file is in the runtime folder.
     QDir folder(runtime.path());
-    QElapsedTimer waited;
-    waited.start();
     while (folder.entryList({u"frontdesk-encoder-*.lock"_s}, QDir::Files).isEmpty() &&
-           waited.elapsed() < 20000)
-        QThread::msleep(20);
+           first.state() != QProcess::NotRunning)
+        first.waitForFinished(20);
     ASSERT_FALSE(folder.entryList({u"frontdesk-encoder-*.lock"_s}, QDir::Files).isEmpty());
     QProcess second;
     start(second, issueFor(u"102"_s));
@@ -398,11 +394,13 @@ TEST_P(CliTest, OnATerminalThePasswordIsAskedForAndNotShown)
         execve(exe.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    // What the terminal shows, until the child has written `until` or has gone.
+    // What the terminal shows, until the child has written `until` or has gone. However slow the
+    // machine, the child writes or ends; only a child that hangs is silent for minutes.
     std::string shown;
     const auto readUntil = [&](const std::string& until) {
+        constexpr int kHungMs = 180000;
         pollfd ready{terminal, POLLIN, 0};
-        while (shown.find(until) == std::string::npos && poll(&ready, 1, 20000) > 0) {
+        while (shown.find(until) == std::string::npos && poll(&ready, 1, kHungMs) > 0) {
             char buffer[512];
             const ssize_t n = read(terminal, buffer, sizeof buffer);
             if (n <= 0)

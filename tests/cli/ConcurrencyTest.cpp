@@ -68,6 +68,7 @@ protected:
                 InstallationRequest request;
                 request.home = desk.home;
                 request.adminPassword = u"another-desk"_s;
+                request.passwordCost = PasswordCost::Minimum;
                 // A desk on the server joins the hotel there; a desk on SQLite makes its own file
                 // and is pointed at the hotel's, as DbasePth names a shared file.
                 if (GetParam() == Backend::Postgres)
@@ -84,6 +85,8 @@ protected:
             ASSERT_TRUE(cards.place(serial));
             desks.push_back(std::move(desk));
         }
+        deskToken = fixtureToken();
+        ASSERT_FALSE(deskToken.isEmpty());
     }
 
     std::pair<QString, QString> roomOf(int desk, int card) const
@@ -96,7 +99,8 @@ protected:
         Desk& desk = desks[static_cast<std::size_t>(d)];
         const auto [building, room] = roomOf(d, desk.next);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"FRONTDESK_PASSWORD"_s, QString::fromLatin1(TestInstallation::kAdminPassword));
+        // A script's way in, as a hotel's would be: the desks' work is measured, not a password's hash.
+        env.insert(u"FRONTDESK_TOKEN"_s, deskToken);
         env.insert(u"FRONTDESK_TEST_NOW"_s, u"2024-05-10T14:30:15"_s);
         // Every run its own draws, as every desk's program has: the same seed everywhere would make
         // each card try every number the desks before it took.
@@ -116,6 +120,7 @@ protected:
     static QString guestName(int desk, int card) { return u"Guest %1-%2"_s.arg(desk).arg(card); }
 
     QTemporaryDir deskFolders;
+    QString deskToken;
     QList<std::pair<QString, QString>> hotelRooms;
     std::vector<Desk> desks;
 };

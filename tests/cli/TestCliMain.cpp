@@ -27,5 +27,7 @@ int main(int argc, char* argv[])
     SeededRandom random(seed);
     SeededRandom secrets(seed);
     FrontDeskCli cli(stdout, stderr, clock, random, secrets);
+    // The hashes it makes are checked by tests, never guessed at.
+    cli.hashPasswordsAt(PasswordCost::Minimum);
     return cli.run(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath());
 }

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -177,6 +179,45 @@ TEST_F(InstallationMakerTest, TheMadeFolderStartsAndTheAdministratorLogsIn)
     EXPECT_TRUE(loginOperator(dm, u"1"_s, u"given pass"_s));
     EXPECT_TRUE(dm.Get_permissionFS(u"F1"_s));
     EXPECT_TRUE(dm.Get_permissionFS(u"F14"_s));
+}
+
+// A hotel's installation keeps the cost that slows a guesser down; the tests' installations ask for
+// the least, and their operators still log in.
+TEST_F(InstallationMakerTest, TheOperatorsPasswordsAreHashedAtTheCostAsked)
+{
+    const struct
+    {
+        const char* title;
+        std::optional<PasswordCost> cost; // none: the request as a program makes it
+        QString form;
+    } cases[] = {
+        {"as a program asks", std::nullopt, u"$argon2id$v=19$m=65536,t=2,p=1$"_s},
+        {"the least", PasswordCost::Minimum, u"$argon2id$v=19$m=8,t=1,p=1$"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QTemporaryDir folder;
+        InstallationRequest request;
+        request.home = folder.path() + u"/hotel"_s;
+        request.demo = true;
+        request.adminPassword = u"cost-test-pass"_s;
+        if (c.cost)
+            request.passwordCost = *c.cost;
+        const InstallationReport report = makeInstallation(request, clock, random);
+        ASSERT_TRUE(report.ok) << report.error.toStdString();
+        RecordingMessages messages;
+        TDm dm(Installation(request.home), messages, clock, random);
+        ASSERT_TRUE(dm.DataModuleCreate()) << messages.texts().join(u'\n').toStdString();
+        QSqlQuery hashes = dm.db().exec(u"SELECT staff_passwrd FROM staff ORDER BY staff_ID"_s);
+        int operators = 0;
+        while (hashes.next()) {
+            ++operators;
+            EXPECT_TRUE(hashes.value(0).toString().startsWith(c.form))
+                << hashes.value(0).toString().toStdString();
+        }
+        EXPECT_EQ(operators, 2);
+        EXPECT_TRUE(loginOperator(dm, u"1"_s, u"cost-test-pass"_s));
+    }
 }
 
 TEST_F(InstallationMakerTest, TheDemoHotelIsASmallConsistentHotel)

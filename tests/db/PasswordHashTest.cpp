@@ -51,3 +51,24 @@ TEST(PasswordHash, WhatIsStoredMustBeAHashToMatch)
         EXPECT_FALSE(verifyPassword(c.stored, c.typed));
     }
 }
+
+TEST(PasswordHash, EachCostIsNamedInTheHashAndCheckedAtIt)
+{
+    const struct
+    {
+        PasswordCost cost;
+        QString form;
+    } cases[] = {
+        {PasswordCost::Interactive, u"$argon2id$v=19$m=65536,t=2,p=1$"_s},
+        {PasswordCost::Minimum, u"$argon2id$v=19$m=8,t=1,p=1$"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form.toStdString());
+        const QString stored = hashPassword(u"s3cret-Pass"_s, c.cost);
+        EXPECT_TRUE(stored.startsWith(c.form)) << stored.toStdString();
+        EXPECT_TRUE(verifyPassword(stored, u"s3cret-Pass"_s));
+        EXPECT_FALSE(verifyPassword(stored, u"s3cret-pass"_s));
+    }
+    // Unless less is asked for, a hash costs what slows a guesser down.
+    EXPECT_TRUE(hashPassword(u"pw"_s).startsWith(cases[0].form));
+}

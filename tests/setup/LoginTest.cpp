@@ -32,7 +32,9 @@ protected:
         return attemptLogin(*dm, u"1"_s, QString::fromLatin1(TestInstallation::kAdminPassword));
     }
 
-    TestInstallation installation;
+    // At the cost of a hotel's hashes: an unknown operator's check against the stand-in hash is timed
+    // against a stored hash's.
+    TestInstallation installation{false, Backend::Sqlite, PasswordCost::Interactive};
     RecordingMessages messages;
     FixedClock clock;
     SeededRandom random{3};

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "FixedClock.h"
 #include "QtPrinters.h"
 #include "TestInstallation.h"
+#include "core/Random.h"
 #include "core/db/Database.h"
 #include "core/encoder/VirtualCardStore.h"
+#include "core/ops/operators/ApiTokens.h"
 #include "core/settings/TMyXml.h"
 
 #include <QJsonDocument>
@@ -45,6 +48,7 @@ class CliFixtureBase : public ::testing::Test
 {
 protected:
     static constexpr const char* kSerial = "A1B2C3D4";
+    static constexpr const char* kNow = "2024-05-10T14:30:15";
 
     void SetUp() override
     {
@@ -55,44 +59,39 @@ protected:
         ASSERT_TRUE(store.place(QString::fromLatin1(kSerial)));
     }
 
-    // Runs frontdesk-cli on the installation, logged in as `operatorId` (none when empty) with its
-    // password, and with the clock at `now` (2024-05-10 14:30:15 unless given) and the seed 7.
-    CliRun cli(const QStringList& arguments, const QString& operatorId = QStringLiteral("1"),
-               const QString& password = QString::fromLatin1(TestInstallation::kAdminPassword),
-               const QString& now = QStringLiteral("2024-05-10T14:30:15"))
+    // Runs frontdesk-cli on the installation as operator 1, with the clock at 2024-05-10 14:30:15 and
+    // the seed 7. It logs in with the fixture's key-server token, which checks no password hash: the
+    // tests about logging in pass a password. A command no token may run (api-tokens, operators),
+    // another installation (`home`) or a token of the test's own (`token`) takes operator 1's password.
+    CliRun cli(const QStringList& arguments)
+    {
+        QProcess process;
+        start(process, arguments);
+        return finish(process);
+    }
+    // The same run, logged in as `operatorId` (none when empty) with its password (none when null), and
+    // with the clock at `now`.
+    CliRun cli(const QStringList& arguments, const QString& operatorId, const QString& password,
+               const QString& now = QString::fromLatin1(kNow))
     {
         QProcess process;
         start(process, arguments, operatorId, password, now);
         return finish(process);
     }
-    // The same run, started and left running; finish() waits for it.
-    void start(QProcess& process, const QStringList& arguments,
-               const QString& operatorId = QStringLiteral("1"),
-               const QString& password = QString::fromLatin1(TestInstallation::kAdminPassword),
-               const QString& now = QStringLiteral("2024-05-10T14:30:15"))
+    // The same runs, started and left running; finish() waits for them.
+    void start(QProcess& process, const QStringList& arguments)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("FRONTDESK_PASSWORD"));
-        if (!password.isNull())
-            env.insert(QStringLiteral("FRONTDESK_PASSWORD"), password);
-        env.remove(QStringLiteral("FRONTDESK_NEW_PASSWORD"));
-        if (!newPassword.isNull())
-            env.insert(QStringLiteral("FRONTDESK_NEW_PASSWORD"), newPassword);
-        env.remove(QStringLiteral("FRONTDESK_TOKEN"));
-        if (!token.isNull())
-            env.insert(QStringLiteral("FRONTDESK_TOKEN"), token);
-        env.insert(QStringLiteral("FRONTDESK_TEST_NOW"), now);
-        env.insert(QStringLiteral("FRONTDESK_TEST_SEED"), QStringLiteral("7"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        QStringList all{QStringLiteral("--home"), home.isEmpty() ? installation.home() : home};
-        if (!operatorId.isEmpty())
-            all << QStringLiteral("--operator") << operatorId;
-        all += arguments;
-
-        process.setProcessEnvironment(env);
-        // Standard input is no terminal, so the command line never waits for a typed password.
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(executable, all);
+        if (home.isEmpty() && token.isNull() && takesToken(arguments))
+            launch(process, arguments, QStringLiteral("1"), QString(), fixtureToken(),
+                   QString::fromLatin1(kNow));
+        else
+            start(process, arguments, QStringLiteral("1"),
+                  QString::fromLatin1(TestInstallation::kAdminPassword));
+    }
+    void start(QProcess& process, const QStringList& arguments, const QString& operatorId,
+               const QString& password, const QString& now = QString::fromLatin1(kNow))
+    {
+        launch(process, arguments, operatorId, password, token, now);
     }
     CliRun finish(QProcess& process)
     {
@@ -132,6 +131,59 @@ protected:
     VirtualCardStore store{installation.path(QStringLiteral("cards"))};
     QTemporaryDir runtime;
     std::unique_ptr<TMyXml> language;
+
+    // Whether frontdesk-cli lets a token log in for the command: not for those that change who may
+    // log in.
+    static bool takesToken(const QStringList& arguments)
+    {
+        return !arguments.contains(QStringLiteral("api-tokens")) &&
+               !arguments.contains(QStringLiteral("operators"));
+    }
+    // Operator 1's token on the installation, made at its first use, so that a test that never runs
+    // the command line by it keeps no token it did not make.
+    QString fixtureToken()
+    {
+        if (m_fixtureToken.isEmpty()) {
+            FixedClock clock;
+            // Not the seeded source: frontdesk-cli-test's would make the same token a test makes.
+            const ApiTokens::Added added = ApiTokens::add(db(), QStringLiteral("process tests"),
+                                                          QStringLiteral("1"), clock, systemRandom());
+            if (added.status != ApiTokens::Added::Status::Added)
+                ADD_FAILURE() << "the fixture's token could not be made";
+            m_fixtureToken = added.token;
+        }
+        return m_fixtureToken;
+    }
+
+private:
+    void launch(QProcess& process, const QStringList& arguments, const QString& operatorId,
+                const QString& password, const QString& scriptToken, const QString& now)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FRONTDESK_PASSWORD"));
+        if (!password.isNull())
+            env.insert(QStringLiteral("FRONTDESK_PASSWORD"), password);
+        env.remove(QStringLiteral("FRONTDESK_NEW_PASSWORD"));
+        if (!newPassword.isNull())
+            env.insert(QStringLiteral("FRONTDESK_NEW_PASSWORD"), newPassword);
+        env.remove(QStringLiteral("FRONTDESK_TOKEN"));
+        if (!scriptToken.isNull())
+            env.insert(QStringLiteral("FRONTDESK_TOKEN"), scriptToken);
+        env.insert(QStringLiteral("FRONTDESK_TEST_NOW"), now);
+        env.insert(QStringLiteral("FRONTDESK_TEST_SEED"), QStringLiteral("7"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QStringList all{QStringLiteral("--home"), home.isEmpty() ? installation.home() : home};
+        if (!operatorId.isEmpty())
+            all << QStringLiteral("--operator") << operatorId;
+        all += arguments;
+
+        process.setProcessEnvironment(env);
+        // Standard input is no terminal, so the command line never waits for a typed password.
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(executable, all);
+    }
+
+    QString m_fixtureToken;
 };
 
 // Instantiated with FRONTDESK_ON_BOTH_BACKENDS, its TEST_P tests run on SQLite and on the test server.

@@ -11,7 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-TestInstallation::TestInstallation(bool demo, Backend backend) : m_backend(backend)
+TestInstallation::TestInstallation(bool demo, Backend backend, PasswordCost cost)
+    : m_backend(backend), m_cost(cost)
 {
     if (backend == Backend::Postgres) {
         if (testServer().isEmpty()) {
@@ -30,6 +31,7 @@ TestInstallation::TestInstallation(bool demo, Backend backend) : m_backend(backe
     request.home = m_dir.path();
     request.demo = demo;
     request.adminPassword = QString::fromLatin1(kAdminPassword);
+    request.passwordCost = cost;
     if (m_server)
         request.database = m_server->url();
     const InstallationReport report = makeInstallation(request, clock, random);
@@ -62,9 +64,9 @@ void TestInstallation::addOperator(const QString& id, const QString& name, const
     for (std::size_t f = 0; f < op.permissions.size(); ++f)
         op.permissions[f] = permissions.contains(u"F%1"_s.arg(f + 1));
     if (withPermissionRow)
-        HotelRows::addOperator(db(), op);
+        HotelRows::addOperator(db(), op, m_cost);
     else
-        HotelRows::addStaff(db(), op);
+        HotelRows::addStaff(db(), op, m_cost);
 }
 
 void TestInstallation::setConfig(const QString& key, const QString& value)

@@ -2,6 +2,7 @@
 
 #include "QtPrinters.h"
 #include "TestBackend.h"
+#include "core/db/PasswordHash.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,13 +13,15 @@ class Database;
 
 // A complete installation folder in a temporary directory, made by the same code that makes a
 // hotel's installation. The first operator is "1" with password kAdminPassword. On the server
-// backend the installation's database is a fresh database of the test server.
+// backend the installation's database is a fresh database of the test server. Its operators'
+// passwords are hashed at libsodium's minimum cost unless a test is about that cost.
 class TestInstallation
 {
 public:
     static constexpr const char* kAdminPassword = "front-desk-test";
 
-    explicit TestInstallation(bool demo = false, Backend backend = currentBackend());
+    explicit TestInstallation(bool demo = false, Backend backend = currentBackend(),
+                              PasswordCost cost = PasswordCost::Minimum);
     ~TestInstallation();
 
     bool ok() const { return m_ok; }
@@ -41,6 +44,7 @@ public:
 
 private:
     Backend m_backend;
+    PasswordCost m_cost;
     // Declared before the folder and the connection, so that the database is dropped after both.
     std::unique_ptr<ServerDatabase> m_server;
     QTemporaryDir m_dir;

@@ -370,7 +370,8 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
                 insertBaseRows(*db);
                 std::array<bool, 14> all;
                 all.fill(true);
-                HotelRows::addOperator(*db, {u"1"_s, u"Administrator"_s, u"001"_s, adminPassword, all});
+                HotelRows::addOperator(*db, {u"1"_s, u"Administrator"_s, u"001"_s, adminPassword, all},
+                                       request.passwordCost);
             }
             if (request.demo) {
                 demo = addDemoHotel(*db, random, suiteEntry(installation, defaultLanguage));
@@ -380,7 +381,8 @@ InstallationReport makeInstallation(const InstallationRequest& request, Clock& c
                 std::array<bool, 14> reception{};
                 for (int column : {2, 5, 8, 14})
                     reception[static_cast<std::size_t>(column - 1)] = true;
-                HotelRows::addOperator(*db, {u"2"_s, u"Reception"_s, u"002"_s, receptionPassword, reception});
+                HotelRows::addOperator(*db, {u"2"_s, u"Reception"_s, u"002"_s, receptionPassword, reception},
+                                       request.passwordCost);
             }
             transaction.commit();
         }

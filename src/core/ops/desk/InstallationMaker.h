@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/PasswordHash.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,8 @@ struct InstallationRequest
     // (made there when its database is empty, joined when it holds a hotel already), DbasePth naming
     // it without its password, and the password, if the address carries one, in db/pgpass.
     QString database;
+    // The cost of the operators' password hashes. A program's installation keeps Interactive.
+    PasswordCost passwordCost = PasswordCost::Interactive;
 };
 
 struct InstallationReport

@@ -38,15 +38,15 @@ void addGroupRoom(const Database& db, const QString& building, const QString& gr
             {building, group, address, room});
 }
 
-void addStaff(const Database& db, const Operator& op)
+void addStaff(const Database& db, const Operator& op, PasswordCost cost)
 {
     db.exec(u"INSERT INTO staff (staff_ID, staff_name, staff_code, staff_passwrd) VALUES (?, ?, ?, ?)"_s,
-            {op.id, op.name, op.code, hashPassword(op.password)});
+            {op.id, op.name, op.code, hashPassword(op.password, cost)});
 }
 
-void addOperator(const Database& db, const Operator& op)
+void addOperator(const Database& db, const Operator& op, PasswordCost cost)
 {
-    addStaff(db, op);
+    addStaff(db, op, cost);
     QVariantList values{op.id, op.name};
     for (bool permitted : op.permissions)
         values.append(yesNoValue(permitted));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/PasswordHash.h"
+
 #include <QString>
 
 #include <array>
@@ -38,8 +40,9 @@ void addFloor(const Database& db, const QString& building, const QString& floor,
 void addRoom(const Database& db, const Room& room);
 void addGroupRoom(const Database& db, const QString& building, const QString& group, const QString& address,
                   const QString& room);
-// The staff row alone: an operator who can log in but has no permission row.
-void addStaff(const Database& db, const Operator& op);
+// The staff row alone: an operator who can log in but has no permission row. The password is hashed
+// at `cost`.
+void addStaff(const Database& db, const Operator& op, PasswordCost cost = PasswordCost::Interactive);
 // The staff row and its permission row.
-void addOperator(const Database& db, const Operator& op);
+void addOperator(const Database& db, const Operator& op, PasswordCost cost = PasswordCost::Interactive);
 } // namespace HotelRows

@@ -106,7 +106,7 @@ bool exists(const Database& db, const QString& id)
     return db.scalar(u"SELECT count(*) FROM staff WHERE staff_ID=?"_s, {id.trimmed()}).toInt() > 0;
 }
 
-SetupOutcome add(const Database& db, const OperatorEntry& entry)
+SetupOutcome add(const Database& db, const OperatorEntry& entry, PasswordCost cost)
 {
     const QString id = entry.id.trimmed();
     if (id.isEmpty())
@@ -118,7 +118,7 @@ SetupOutcome add(const Database& db, const OperatorEntry& entry)
     if (auto refused = checkPassword(entry.password, true, id))
         return *refused;
     // Hashed before the transaction: the hash takes a noticeable moment, the lock should not.
-    const QString hash = hashPassword(entry.password.trimmed());
+    const QString hash = hashPassword(entry.password.trimmed(), cost);
     Transaction transaction(db);
     db.exec(u"DELETE FROM permission WHERE staff_ID=?"_s, {id});
     db.exec(u"INSERT INTO staff (staff_ID, staff_name, staff_code, staff_passwrd) VALUES (?, ?, ?, ?)"_s,
@@ -127,7 +127,7 @@ SetupOutcome add(const Database& db, const OperatorEntry& entry)
     return outcome(SetupOutcome::Status::Saved, id);
 }
 
-SetupOutcome edit(const Database& db, const OperatorEntry& entry)
+SetupOutcome edit(const Database& db, const OperatorEntry& entry, PasswordCost cost)
 {
     const QString id = entry.id.trimmed();
     if (id.isEmpty())
@@ -139,7 +139,7 @@ SetupOutcome edit(const Database& db, const OperatorEntry& entry)
     if (auto refused = checkPassword(entry.password, false, id))
         return *refused;
     const QString typed = entry.password.trimmed();
-    const QString hash = typed.isEmpty() ? QString() : hashPassword(typed);
+    const QString hash = typed.isEmpty() ? QString() : hashPassword(typed, cost);
     Transaction transaction(db);
     if (hash.isEmpty())
         db.exec(u"UPDATE staff SET staff_name=?, staff_code=? WHERE staff_ID=?"_s,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/PasswordHash.h"
+
 #include <QList>
 #include <QString>
 
@@ -71,10 +73,13 @@ bool exists(const Database& db, const QString& id);
 
 // A new operator, without a permission row: it can log in and is refused every gated function until
 // its permissions are saved. A permission row left under the identifier by an older installation is
-// removed, so that the new operator never inherits another's permissions.
-SetupOutcome add(const Database& db, const OperatorEntry& entry);
+// removed, so that the new operator never inherits another's permissions. The password is hashed at
+// `cost`.
+SetupOutcome add(const Database& db, const OperatorEntry& entry,
+                 PasswordCost cost = PasswordCost::Interactive);
 // Name, code and, when one is typed, the password of an existing operator; the identifier stays.
-SetupOutcome edit(const Database& db, const OperatorEntry& entry);
+SetupOutcome edit(const Database& db, const OperatorEntry& entry,
+                  PasswordCost cost = PasswordCost::Interactive);
 // The operator and its permission row, in one transaction. Refused for the last operator holding F1
 // and F7, so that somebody can always open the settings and give permissions again.
 SetupOutcome remove(const Database& db, const QString& id);
