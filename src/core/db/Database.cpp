@@ -245,8 +245,13 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& values, QSqlErro
             query.addBindValue(value);
         return query.exec();
     }();
-    if (!ok)
+    if (!ok) {
         *failure = query.lastError();
+        // A statement on a closed connection fails without an error of its own (Qt only warns):
+        // it must still fail, or a lost server would read as a table without rows.
+        if (!failure->isValid())
+            *failure = QSqlError(u"the database connection is not open"_s, {}, QSqlError::ConnectionError);
+    }
     return query;
 }
 
