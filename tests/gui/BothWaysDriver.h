@@ -18,6 +18,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QTableView>
+#include <QTest>
 
 // A window, its controls found by their documented names.
 template <typename W> class WindowDriver
@@ -40,6 +43,24 @@ public:
 private:
     W& m_window;
 };
+
+// The blacklist window that `openIt` brings up picks the first card it lists, as a double-click on
+// its row does.
+template <typename Open> void pickTheFirstListedCard(Open openIt)
+{
+    Modal::setHook([](QDialog& dialog) {
+        dialog.show();
+        auto* grid = dialog.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        if (grid == nullptr || grid->model()->rowCount() == 0) {
+            ADD_FAILURE() << "no card listed";
+            return int(QDialog::Rejected);
+        }
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualRect(grid->model()->index(0, 0)).center());
+        return dialog.result();
+    });
+    openIt();
+}
 
 // The window's half: a desk on the desk installation at `now`, with both sources seeded with 7 as the
 // command line's are, started by start() as the program starts: data module, login, the hotel code,

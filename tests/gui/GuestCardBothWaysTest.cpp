@@ -118,23 +118,6 @@ protected:
     }
 };
 
-// The lost card picked in the blacklist window: the first row listed for the room.
-void pickTheListedCard(Page& page)
-{
-    Modal::setHook([](QDialog& dialog) {
-        dialog.show();
-        auto* grid = dialog.findChild<QTableView*>(u"DBGrid1"_s);
-        if (grid == nullptr || grid->model()->rowCount() == 0) {
-            ADD_FAILURE() << "no card listed";
-            return int(QDialog::Rejected);
-        }
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
-                           grid->visualRect(grid->model()->index(0, 0)).center());
-        return dialog.result();
-    });
-    page.click("SBNewCard");
-}
-
 const QStringList stay305{u"--building"_s, u"Main"_s, u"--rooms"_s, u"305"_s,      u"--name"_s,
                           u"Lost Guest"_s, u"--id"_s, u"L-1"_s,     u"--nights"_s, u"2"_s};
 void page305(Page& page)
@@ -224,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"1"_s, QStringList{u"new"_s} + stay305 + QStringList{u"--replace"_s, u"{lost}"_s},
                    [](Page& page) {
                        page305(page);
-                       pickTheListedCard(page);
+                       pickTheFirstListedCard([&] { page.click("SBNewCard"); });
                        page.click("BitBtn1");
                    },
                    600}}},

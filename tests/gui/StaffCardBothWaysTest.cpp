@@ -126,22 +126,6 @@ void chooseFloors(Window& w, const QStringList& floors)
     w.picked(PickerTarget::List::Floors, floors, u"Main"_s);
 }
 
-// The lost card picked in the blacklist window: the first row listed.
-void pickTheListedCard(Window& w)
-{
-    Modal::setHook([](QDialog& dialog) {
-        dialog.show();
-        auto* grid = dialog.findChild<QTableView*>(u"DBGrid1"_s);
-        if (grid == nullptr || grid->model()->rowCount() == 0) {
-            ADD_FAILURE() << "no card listed";
-            return int(QDialog::Rejected);
-        }
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
-                           grid->visualRect(grid->model()->index(0, 0)).center());
-        return dialog.result();
-    });
-    w.click("SBSuspend");
-}
 } // namespace
 
 TEST_P(StaffCardBothWaysTest, TheSameCardAndTheSameRows)
@@ -240,6 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Window& w) {
                        w.holderRow(u"Administrator"_s);
                        chooseFloors(w, {u"1"_s, u"3"_s});
-                       pickTheListedCard(w);
+                       pickTheFirstListedCard([&] { w.click("SBSuspend"); });
                    }}}}),
     [](const ::testing::TestParamInfo<Scenario>& param) { return std::string(param.param.name); });
