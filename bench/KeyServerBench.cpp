@@ -1,5 +1,6 @@
 // The key server over HTTP on a loopback port, in this process, on the demo hotel with two virtual
-// encoders at 0 ms latency: requests per second for the room board and for new keys with several
+// encoders at 0 ms latency (and at 8 ms a call, as a USB encoder answers, for new keys on one encoder
+// against two side by side): requests per second for the room board and for new keys with several
 // requests in flight, and one request at a time against the same command run directly on a data
 // module, whose difference is what the HTTP layer (connection, token, JSON, thread hand-over) adds.
 
@@ -33,8 +34,9 @@ using namespace Qt::StringLiterals;
 namespace {
 struct Hotel
 {
-    Hotel()
+    explicit Hotel(int latencyMs)
     {
+        const QString latency = QString::number(latencyMs);
         if (!installation.ok())
             return;
         desk1.place(desk1.newCard(CardKind::Classic1K, false));
@@ -44,8 +46,8 @@ struct Hotel
         ServerConfig config;
         config.port = 0;
         config.encoders = {
-            EncoderConfig{u"desk1"_s, {{u"SimLatencyMs"_s, u"0"_s}}},
-            EncoderConfig{u"desk2"_s, {{u"SimStore"_s, cards2.path()}, {u"SimLatencyMs"_s, u"0"_s}}}};
+            EncoderConfig{u"desk1"_s, {{u"SimLatencyMs"_s, latency}}},
+            EncoderConfig{u"desk2"_s, {{u"SimStore"_s, cards2.path()}, {u"SimLatencyMs"_s, latency}}}};
         ServerSeams seams;
         seams.clock = &clock;
         seams.random = [] {
@@ -87,11 +89,13 @@ struct Hotel
         return ok;
     }
 
+    // Each key goes on the one card lying on its encoder, written over as asked.
     static QJsonObject newKey(const QString& encoder, const QString& room)
     {
         return QJsonObject{{u"encoder"_s, encoder},        {u"building"_s, u"Main"_s},
                            {u"rooms"_s, QJsonArray{room}}, {u"guestName"_s, u"Bench"_s},
-                           {u"guestId"_s, u"B-1"_s},       {u"nights"_s, 1}};
+                           {u"guestId"_s, u"B-1"_s},       {u"nights"_s, 1},
+                           {u"overwrite"_s, true}};
     }
 
     FixedClock clock;
@@ -106,10 +110,14 @@ struct Hotel
     bool ready = false;
 };
 
-Hotel& hotel()
+// The encoders answer at once, or at `latencyMs` a call as a USB encoder does.
+Hotel& hotel(int latencyMs = 0)
 {
-    static Hotel instance;
-    return instance;
+    static Hotel instant(0);
+    if (latencyMs == 0)
+        return instant;
+    static Hotel usb(8);
+    return usb;
 }
 
 void RoomsOverHttp(benchmark::State& state)
@@ -129,7 +137,7 @@ void RoomsOverHttp(benchmark::State& state)
 
 void NewKeysOverHttp(benchmark::State& state)
 {
-    Hotel& h = hotel();
+    Hotel& h = hotel(static_cast<int>(state.range(2)));
     if (!h.ready)
         return state.SkipWithError("the server did not start");
     const int inFlight = static_cast<int>(state.range(0));
@@ -164,7 +172,7 @@ void CommandDirect(benchmark::State& state)
         state.range(0) == 0
             ? QStringList{u"rooms"_s}
             : QStringList{u"guest-card"_s,   u"new"_s,      u"--building=Main"_s, u"--rooms=101"_s,
-                          u"--name=Bench"_s, u"--id=B-1"_s, u"--nights=1"_s};
+                          u"--name=Bench"_s, u"--id=B-1"_s, u"--nights=1"_s,      u"--overwrite"_s};
     for (auto _ : state) {
         FrontDeskCli cli(nullptr, nullptr, h.clock, random, random);
         CliHost host;
@@ -196,9 +204,11 @@ void CommandOverHttp(benchmark::State& state)
 
 BENCHMARK(RoomsOverHttp)->ArgName("in_flight")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NewKeysOverHttp)
-    ->ArgNames({"in_flight", "encoders"})
-    ->Args({8, 1})
-    ->Args({8, 2})
+    ->ArgNames({"in_flight", "encoders", "ms_per_call"})
+    ->Args({8, 1, 0})
+    ->Args({8, 2, 0})
+    ->Args({8, 1, 8})
+    ->Args({8, 2, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // 0: rooms, 1: a new key.

@@ -153,6 +153,7 @@ int FrontDeskCli::guestCard(TDm& dm)
         entry.checkOutDate = dm.clock().now().date().addDays(nights);
     ElevatorFloorList elevator;
     entry.elevatorFloors = &elevator;
+    entry.overwrite = m_args.has(u"--overwrite"_s);
     const GuestCardRequest request = makeGuestCardRequest(dm, entry);
     if (hasControlCharacters(request.guestName) || hasControlCharacters(request.guestId))
         return fail(Refused, dm, TextKey{"Message", "MsgControlChars"});
@@ -198,6 +199,8 @@ int FrontDeskCli::reportCardWrite(TDm& dm, const CardWriteOutcome& outcome,
     m_document.insert(u"cardWritten"_s, outcome.cardWritten);
     if (outcome.cardWritten && !outcome.cardNumber.isEmpty())
         m_document.insert(u"cardNumber"_s, outcome.cardNumber);
+    if (!outcome.serial.isEmpty())
+        m_document.insert(u"serial"_s, outcome.serial);
     if (!failure) {
         m_document.insert(u"message"_s, text);
         line(text);
@@ -207,7 +210,14 @@ int FrontDeskCli::reportCardWrite(TDm& dm, const CardWriteOutcome& outcome,
     }
     switch (*failure) {
     case CardWriteOutcome::Failure::Refused:
+        // A key in force on the card is a conflict with the card, not with the request's words.
+        if (is(outcome.message, "MsgKeyInForce"))
+            m_document.insert(u"keyInForce"_s, true);
         return fail(Refused, text);
+    case CardWriteOutcome::Failure::Partial:
+        if (!outcome.cardNumber.isEmpty())
+            line(dm.text(TextKey{"label", "lb19"}) + u':' + outcome.cardNumber);
+        return fail(PartlyWritten, text);
     case CardWriteOutcome::Failure::Card:
         return fail(CardFailure, text);
     case CardWriteOutcome::Failure::Database:
@@ -228,6 +238,8 @@ int FrontDeskCli::reportRead(TDm& dm, const ReadCard& reader, const ReadOutcome&
 
     for (const TextKey& warning : listing.warnings)
         m_messages.show(u"Hint"_s, MessageIcon::Warning, dm.text(warning));
+    // What a later step of a longer action passes as --serial, so that it writes this card only.
+    m_document.insert(u"serial"_s, reader.serial());
     if (!list)
         return Success;
     for (const QString& text : listing.lines)

@@ -10,8 +10,8 @@ const QList<CliCommand>& cliCommands()
     static const QList<CliCommand> commands{
         {u"guest-card"_s,
          {u"building"_s, u"rooms"_s, u"name"_s, u"id"_s, u"nights"_s, u"checkout"_s, u"vip"_s, u"subroom"_s,
-          u"floors"_s, u"replace"_s},
-         {},
+          u"floors"_s, u"replace"_s, u"serial"_s},
+         {u"overwrite"_s},
          1,
          -1,
          {},
@@ -19,13 +19,16 @@ const QList<CliCommand>& cliCommands()
          uR"(  guest-card new|duplicate --building B --rooms R[,R...] --name N --id I
              (--nights K | --checkout "yyyy-MM-dd HH:mm")
              [--vip 1,2,...] [--subroom A,B,C,D] [--floors F,F,...] [--replace CARDNO]
-                                 writes a guest card on the card on the encoder (permission F2)
+             [--overwrite] [--serial SERIAL]
+                                 writes a guest card on the card on the encoder (permission F2); a
+                                 card holding a key in force is written over only with --overwrite
 )"_s,
          &FrontDeskCli::guestCard},
         {u"staff-card"_s,
          {u"holder"_s, u"buildings"_s, u"building"_s, u"floors"_s, u"groups"_s, u"room"_s, u"count"_s,
-          u"start"_s, u"end"_s, u"period1"_s, u"period2"_s, u"vip"_s, u"options"_s, u"chkfs"_s, u"replace"_s},
-         {u"suspend"_s},
+          u"start"_s, u"end"_s, u"period1"_s, u"period2"_s, u"vip"_s, u"options"_s, u"chkfs"_s, u"replace"_s,
+          u"serial"_s},
+         {u"suspend"_s, u"overwrite"_s},
          1,
          -1,
          {},
@@ -34,16 +37,17 @@ const QList<CliCommand>& cliCommands()
              [--buildings B,B,...] [--building B] [--floors F,F,...] [--groups G,G,...]
              [--room R] [--count 1-255] [--start "yyyy-MM-dd HH:mm"] [--end "yyyy-MM-dd HH:mm"]
              [--period1 HH:mm-HH:mm] [--period2 HH:mm-HH:mm] [--vip 1,...,7] [--options 16,17,18]
-             [--chkfs yes|no] [--suspend] [--replace CARDNO]
+             [--chkfs yes|no] [--suspend] [--replace CARDNO] [--overwrite] [--serial SERIAL]
                                  writes a staff card on the card on the encoder (F3); --building
                                  is where the floors, groups or the room are; --suspend raises the
                                  loss counter of a master, emergency or check-out card; --replace
-                                 puts a lost building, floor, group or room card's number on it
+                                 puts a lost building, floor, group or room card's number on it;
+                                 a card holding a key in force is written over only with --overwrite
 )"_s,
          &FrontDeskCli::staffCard},
         {u"function-card"_s,
          {u"target"_s, u"building"_s, u"room"_s, u"lock"_s, u"scope"_s, u"floor"_s, u"vip"_s, u"group"_s,
-          u"date"_s, u"time"_s, u"from"_s, u"to"_s, u"item"_s},
+          u"date"_s, u"time"_s, u"from"_s, u"to"_s, u"item"_s, u"serial"_s},
          {},
          1,
          -1,
@@ -62,7 +66,7 @@ const QList<CliCommand>& cliCommands()
 )"_s,
          &FrontDeskCli::functionCard},
         {u"channel-card"_s,
-         {u"building"_s, u"channel"_s},
+         {u"building"_s, u"channel"_s, u"serial"_s},
          {},
          0,
          -1,
@@ -74,7 +78,7 @@ const QList<CliCommand>& cliCommands()
 )"_s,
          &FrontDeskCli::channelCard},
         {u"read-card"_s,
-         {},
+         {u"serial"_s},
          {},
          0,
          -1,
@@ -84,13 +88,16 @@ const QList<CliCommand>& cliCommands()
 )"_s,
          &FrontDeskCli::readCard},
         {u"clear-card"_s,
-         {},
+         {u"serial"_s},
          {},
          0,
          -1,
          {},
          false,
          uR"(  clear-card                     blanks the card and frees its rooms, as the read-card window (F5)
+  --serial SERIAL                with guest-card, staff-card, function-card, channel-card, read-card
+                                 and clear-card: only the card of that serial (as read-card lists
+                                 it); another card on the encoder is refused, nothing written
 )"_s,
          &FrontDeskCli::clearCard},
         {u"collect-records"_s,
@@ -159,6 +166,19 @@ const QList<CliCommand>& cliCommands()
                                  cards in circulation (F2)
 )"_s,
          &FrontDeskCli::blacklist},
+        {u"register"_s,
+         {u"type"_s, u"room"_s},
+         {u"pending"_s},
+         0,
+         -1,
+         {},
+         false,
+         uR"(  register [--type NAME] [--room R] | register --pending
+                                 the register of cards in circulation, as blacklist; with --pending
+                                 the cards recorded but not confirmed written (a desk stopped or its
+                                 database failed in between): each may open until read or cleared
+)"_s,
+         &FrontDeskCli::cardRegister},
         {u"issue-log"_s,
          {u"from"_s, u"to"_s, u"type"_s, u"pdf"_s, u"xlsx"_s},
          {},

@@ -171,8 +171,13 @@ int FrontDeskCli::openCards(TDm& dm, CardLayer& layer)
     if (m_host && !m_host->cardLayer)
         return fail(CardFailure, dm, TextKey{"Message", "Msg3"});
     layer = m_host ? m_host->cardLayer(dm) : openCardLayer(dm);
+    if (m_adaptCardLayer)
+        m_adaptCardLayer(dm, layer);
     if (!layer.cards->OpenEncoder())
         return fail(CardFailure, dm, TextKey{"Message", "Msg3"});
+    // A step of a longer action names the card it began with; another card is not written.
+    if (m_args.has(u"--serial"_s))
+        layer.cards->expectCard(m_args.value(u"--serial"_s).trimmed());
     return Success;
 }
 

@@ -54,6 +54,7 @@ public:
         CardFailure = 4, // no card, a card not of this system or of another hotel, a failed read or write,
                          // no encoder
         DatabaseFailure = 5, // also an installation that cannot be opened
+        PartlyWritten = 6,   // the card is written and recorded, a part asked for is not (elevator floors)
     };
 
     // `random` draws card numbers and room ids, `secrets` the authorization code; the program passes
@@ -69,6 +70,9 @@ public:
     // The cost of the password hashes the next commands make (init-home, operators add and edit):
     // Interactive unless a test's build lowers it.
     void hashPasswordsAt(PasswordCost cost) { m_passwordCost = cost; }
+    // A test build's seam: runs on every card layer a command opens, before its encoder is opened
+    // (a test's build wraps the encoder to stop the process at a chosen call).
+    void adaptCardLayers(std::function<void(TDm&, CardLayer&)> adapt) { m_adaptCardLayer = std::move(adapt); }
     Messages& messages() { return m_messages; }
     // The JSON document of a command that ended with `code`, as --json prints it.
     QJsonObject document(int code) const;
@@ -115,6 +119,7 @@ private:
     // A group as named on the command line: the stored name, or the stored name whose base it is.
     QString storedGroupName(TDm& dm, const QString& building, const QString& name);
     int blacklist(TDm& dm);
+    int cardRegister(TDm& dm);
     // Which cards in circulation open a room's door (DoorCommands.cpp).
     int whoCanOpen(TDm& dm);
     int issueLog(TDm& dm);
@@ -163,6 +168,7 @@ private:
     // The command's fields of the JSON document not yet written.
     QJsonObject m_document;
     std::optional<CliHost> m_host;
+    std::function<void(TDm&, CardLayer&)> m_adaptCardLayer;
     PasswordCost m_passwordCost = PasswordCost::Interactive;
     bool m_listing = false;
     bool m_firstItem = true;

@@ -11,6 +11,7 @@
 #include "core/ops/records/BlackList.h"
 #include "core/ops/records/IssueLog.h"
 #include "core/ops/records/OpeningHistory.h"
+#include "core/ops/records/PendingCardWrites.h"
 #include "core/settings/DatePattern.h"
 #include "reports/DeskReports.h"
 
@@ -216,6 +217,35 @@ int FrontDeskCli::blacklist(TDm& dm)
     };
     for (const BlackListScope& scope : listings)
         forEachBlackListRow(dm.db(), scope, write);
+    return Success;
+}
+
+int FrontDeskCli::cardRegister(TDm& dm)
+{
+    if (!m_args.has(u"--pending"_s))
+        return blacklist(dm);
+    if (const int code = start(dm, u"F2"_s); code != Success)
+        return code;
+    // Cards whose rows were made before they were written and never confirmed: each may open its
+    // doors until the card is read (which settles it) or cleared.
+    const DatePattern::Stamper stamp(dm.session().datePattern);
+    const QString mayOpen = dm.text(TextKey{"Message", "MsgPendingMayOpen"});
+    line(QStringList{dm.text(TextKey{"label", "lb19"}), dm.text(TextKey{"label", "lb17"}), u"Serial"_s,
+                     dm.text(TextKey{"label", "lb18"}), u"Operator"_s, u"State"_s}
+             .join(u'\t'));
+    QJsonArray cards;
+    for (const PendingCardWrite& write : PendingCardWrites::list(dm.db())) {
+        line(QStringList{write.cardNumber, write.cardType, write.serial, stamp(write.started),
+                         write.operatorName, mayOpen}
+                 .join(u'\t'));
+        cards.append(QJsonObject{{u"cardNumber"_s, write.cardNumber},
+                                 {u"cardType"_s, write.cardType},
+                                 {u"serial"_s, write.serial},
+                                 {u"started"_s, write.started.toString(Qt::ISODate)},
+                                 {u"operator"_s, write.operatorName},
+                                 {u"state"_s, u"mayOpen"_s}});
+    }
+    m_document.insert(u"pending"_s, cards);
     return Success;
 }
 

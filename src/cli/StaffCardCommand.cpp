@@ -183,6 +183,7 @@ int FrontDeskCli::staffCard(TDm& dm)
     }
     request.suspend = m_args.has(u"--suspend"_s) || !lostCard.isEmpty();
     request.operatorName = dm.session().CurrentStaffName;
+    request.replaceKeyInForce = m_args.has(u"--overwrite"_s);
 
     const QString kindName = staffKindName(request.kind, m_names);
     if (!lostCard.isEmpty()) {

@@ -233,6 +233,8 @@ GuestCardEntry GuestPage::entry(GuestCardRequest::Mode mode)
 {
     GuestCardEntry entry;
     entry.mode = mode;
+    // The operator lays the card at the desk: a card in force is written over, and its rows go.
+    entry.overwrite = true;
     entry.building = m_building;
     entry.rooms = GuestCard::roomEntries(m_ui->Edit1->text());
     entry.guestName = m_ui->Edit3->text();
@@ -277,7 +279,8 @@ void GuestPage::writeGuestCard(GuestCardRequest::Mode mode)
     GuestCard operation(m_dm, m_cards, m_cardTypes);
     m_lastIssue = operation.issue(makeGuestCardRequest(m_dm, entry(mode)));
     const GuestCardOutcome& outcome = m_lastIssue;
-    if (outcome.ok()) {
+    // A card without its elevator floors is written and recorded all the same: the stay has begun.
+    if (outcome.ok() || outcome.status == GuestCardOutcome::Status::ElevatorNotWritten) {
         Q_EMIT cardWritten();
         m_ui->CheckBox12->setChecked(false);
         switchMultiRoom();

@@ -23,6 +23,7 @@
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/ops/guest/RoomBoard.h"
+#include "core/ops/records/PendingCardWrites.h"
 #include "core/settings/ConfigKeys.h"
 
 #include <QCloseEvent>
@@ -349,6 +350,19 @@ void MainWindow::showEvent(QShowEvent* event)
     m_guestPage->applyCheckOutTime();
     ConnectToEncoder(true);
     ConnectToEncoder(false);
+    guarded(m_dm, [this] { showPendingCardWrites(); });
+}
+
+void MainWindow::showPendingCardWrites()
+{
+    const QList<PendingCardWrite> pending = PendingCardWrites::list(m_dm.db());
+    if (pending.isEmpty())
+        return;
+    QStringList cards;
+    for (const PendingCardWrite& write : pending)
+        cards.append(u"%1 %2 (%3)"_s.arg(write.cardType, write.cardNumber, write.serial));
+    m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
+                         withDetail(m_dm.text(TextKey{"Message", "MsgPendingAtStart"}), cards.join(u", "_s)));
 }
 
 void MainWindow::Set_MainForm_Caption()

@@ -75,6 +75,9 @@ protected:
 
 private:
     void endedStaysReleased(const BackgroundRelease::Outcome& outcome);
+    // Cards recorded but never confirmed written (a desk stopped, a commit that failed) may open
+    // their doors: the operator is told which, to read each one.
+    void showPendingCardWrites();
     void buildStatusBar();
     void applyEncoderText();
     void connectMenu();

@@ -365,6 +365,8 @@ StaffCardRequest StaffCardDialog::request()
     r.ChkCK = !m_ui->ChkCK->isHidden() && m_ui->ChkCK->isChecked();
     r.suspend = m_ui->CheckBox9->isChecked() && m_ui->SBSuspend->isChecked();
     r.operatorName = m_dm.session().CurrentStaffName;
+    // The operator lays the card at the desk: a card in force is written over, and its rows go.
+    r.replaceKeyInForce = true;
     return r;
 }
 

@@ -16,6 +16,7 @@ enum class Kind
     Texts,   // an array of texts, none empty and none with a comma (the command line's separator)
     Number,  // a whole number
     Numbers, // an array of whole numbers
+    Flag,    // true or false: the option alone when true
 };
 
 struct Member
@@ -59,8 +60,12 @@ const QList<ActionShape>& shapes()
         {u"keys/new"_s,
          {u"guest-card"_s, u"new"_s},
          true,
-         guestCardMembers() + QList<Member>{{u"replace"_s, Kind::Text, u"--replace"_s}}},
-        {u"keys/duplicate"_s, {u"guest-card"_s, u"duplicate"_s}, true, guestCardMembers()},
+         guestCardMembers() + QList<Member>{{u"replace"_s, Kind::Text, u"--replace"_s},
+                                            {u"overwrite"_s, Kind::Flag, u"--overwrite"_s}}},
+        {u"keys/duplicate"_s,
+         {u"guest-card"_s, u"duplicate"_s},
+         true,
+         guestCardMembers() + QList<Member>{{u"overwrite"_s, Kind::Flag, u"--overwrite"_s}}},
         {u"cards/read"_s, {u"read-card"_s}, true, {}},
         {u"cards/erase"_s, {u"clear-card"_s}, true, {}},
         {u"rooms"_s,
@@ -107,6 +112,11 @@ std::optional<QString> optionValue(const Member& member, const QJsonValue& value
         if (value.isString())
             return value.toString();
         *error = u"\"%1\" is a string"_s.arg(member.name);
+        return std::nullopt;
+    case Kind::Flag:
+        if (value.isBool())
+            return value.toBool() ? u"1"_s : QString();
+        *error = u"\"%1\" is true or false"_s.arg(member.name);
         return std::nullopt;
     case Kind::Number:
         if (wholeNumber(value))
@@ -174,6 +184,7 @@ std::optional<ApiCall> parseApiCall(const QString& action, const QByteArray& bod
     call.arguments = shape->command;
     call.needsCard = shape->encoder;
     call.script = shape->script;
+    call.newKey = shape->command == QStringList{u"guest-card"_s, u"new"_s};
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString& name = it.key();
         if (shape->encoder && name == u"encoder"_s) {
@@ -203,6 +214,13 @@ std::optional<ApiCall> parseApiCall(const QString& action, const QByteArray& bod
         const std::optional<QString> value = optionValue(*member, it.value(), error);
         if (!value)
             return std::nullopt;
+        if (member->kind == Kind::Flag) {
+            if (!value->isEmpty()) {
+                call.arguments.append(member->option);
+                call.overwrite = member->option == u"--overwrite"_s;
+            }
+            continue;
+        }
         // One word with "=": a value that begins with dashes stays a value.
         call.arguments.append(member->option + u'=' + *value);
     }

@@ -29,6 +29,10 @@ struct ApiCall
     bool needsCard = false;
     // The wait the request asked for; none for the server's longest.
     std::optional<int> waitSeconds;
+    // A new key waits for another card than the one its encoder wrote last, unless the request asks
+    // for the card on the encoder to be written over.
+    bool newKey = false;
+    bool overwrite = false;
 };
 
 // The actions the API knows, as their paths below /api/v1/.

@@ -50,6 +50,8 @@ struct DeskWorker::State
     std::unique_ptr<Random> random;
     std::unique_ptr<Random> secrets;
     std::unique_ptr<TDm> dm;
+    // The card this encoder wrote a new key on last (its serial).
+    QString lastKeySerial;
 
     // The card layer of the served encoder: its settings over the installation's.
     CardLayer cardLayer(TDm& desk) const
@@ -70,7 +72,7 @@ DeskWorker::DeskWorker(Installation installation, QString name, std::optional<QM
                        ServerSeams seams)
     : m_name(std::move(name)),
       m_state(std::make_unique<State>(
-          State{std::move(installation), std::move(encoder), std::move(seams), {}, {}, {}, {}}))
+          State{std::move(installation), std::move(encoder), std::move(seams), {}, {}, {}, {}, {}}))
 {
     m_thread.setObjectName(u"encoder "_s + m_name);
 }
@@ -158,6 +160,8 @@ struct GuestOnCard
     QString building;
     QStringList rooms;
     QString cardNumber;
+    // The card read: every later step writes this card only.
+    QString serial;
     RoomGuest guest;
 };
 
@@ -173,6 +177,7 @@ GuestOnCard readGuestCard(DeskWorker::State& state, const QString& command)
     card.building = listed.value(u"building"_s).toString();
     card.rooms = GuestCard::roomEntries(listed.value(u"rooms"_s).toString());
     card.cardNumber = listed.value(u"cardNumber"_s).toString();
+    card.serial = listed.value(u"serial"_s).toString();
     std::optional<RoomGuest> guest;
     if (listed.value(u"guestCard"_s).toBool() && !card.rooms.isEmpty())
         guest = roomGuest(state.dm->db(), card.building, card.rooms.first());
@@ -193,19 +198,18 @@ CommandResult modifyStay(DeskWorker::State& state, const QStringList& options)
     if (card.failure)
         return *card.failure;
     // A duplicate keeps the stay's check-in and writes the new check-out on the card the guest holds.
-    CommandResult written = runCommand(state, QStringList{u"guest-card"_s, u"duplicate"_s,
-                                                          optionWord(u"--building"_s, card.building),
-                                                          optionWord(u"--rooms"_s, card.rooms.join(u',')),
-                                                          optionWord(u"--name"_s, card.guest.userName),
-                                                          optionWord(u"--id"_s, card.guest.userId)} +
-                                                  options);
-    // The card's former number is on no card any more.
+    // Written over on the card read, and on no other: the stay's key in force on it is replaced, and
+    // its rows go with the write.
+    CommandResult written = runCommand(
+        state,
+        QStringList{u"guest-card"_s, u"duplicate"_s, optionWord(u"--building"_s, card.building),
+                    optionWord(u"--rooms"_s, card.rooms.join(u',')),
+                    optionWord(u"--name"_s, card.guest.userName), optionWord(u"--id"_s, card.guest.userId),
+                    optionWord(u"--serial"_s, card.serial), u"--overwrite"_s} +
+            options);
     const QString number = written.document.value(u"cardNumber"_s).toString();
-    if (written.exitCode == FrontDeskCli::Success && !card.cardNumber.isEmpty() &&
-        number != card.cardNumber) {
-        state.dm->DeleteBlackList(card.cardNumber);
+    if (written.exitCode == FrontDeskCli::Success && !card.cardNumber.isEmpty() && number != card.cardNumber)
         written.document.insert(u"replacedCardNumber"_s, card.cardNumber);
-    }
     return joined({card.read, written});
 }
 
@@ -236,14 +240,16 @@ CommandResult moveRooms(DeskWorker::State& state, const QStringList& options)
     } catch (const LookupError& e) {
         return joined({card.read, refused(u"guest-card"_s, withDetail(dm.text(e.message()), e.missing()))});
     }
-    const CommandResult cleared = runCommand(state, {u"clear-card"_s});
+    const CommandResult cleared =
+        runCommand(state, {u"clear-card"_s, optionWord(u"--serial"_s, card.serial)});
     if (cleared.exitCode != FrontDeskCli::Success)
         return joined({card.read, cleared});
     CommandResult written = runCommand(
         state, {u"guest-card"_s, u"new"_s, optionWord(u"--building"_s, building),
                 optionWord(u"--rooms"_s, rooms.join(u',')), optionWord(u"--name"_s, card.guest.userName),
                 optionWord(u"--id"_s, card.guest.userId),
-                optionWord(u"--checkout"_s, card.guest.checkOut.toString(u"yyyy-MM-dd HH:mm"_s))});
+                optionWord(u"--checkout"_s, card.guest.checkOut.toString(u"yyyy-MM-dd HH:mm"_s)),
+                optionWord(u"--serial"_s, card.serial)});
     written.document.insert(u"movedFrom"_s, QJsonObject{{u"building"_s, card.building},
                                                         {u"rooms"_s, QJsonArray::fromStringList(card.rooms)},
                                                         {u"cardNumber"_s, card.cardNumber}});
@@ -270,13 +276,13 @@ CommandResult runCommand(DeskWorker::State& state, const QStringList& arguments)
 } // namespace
 
 void DeskWorker::submit(ApiCall::Script script, const QStringList& arguments, const QString& operatorId,
-                        const QString& operatorName, bool needsCard, int waitMs,
+                        const QString& operatorName, bool needsCard, bool newCard, int waitMs,
                         std::function<void(const CommandResult&)> done)
 {
     State* state = m_state.get();
     std::atomic<bool>* stopping = &m_stopping;
     QMetaObject::invokeMethod(&m_context, [state, stopping, script, arguments, operatorId, operatorName,
-                                           needsCard, waitMs, done = std::move(done)] {
+                                           needsCard, newCard, waitMs, done = std::move(done)] {
         const auto started = std::chrono::steady_clock::now();
         CommandResult result;
         if (!state->dm) {
@@ -300,9 +306,19 @@ void DeskWorker::submit(ApiCall::Script script, const QStringList& arguments, co
                 if (layer.cards->OpenEncoder()) {
                     const auto deadline =
                         std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-                    std::uint16_t answer = 0;
-                    while (layer.encoder->request(layer.cards->handle(), 0, &answer) != 0 && !*stopping &&
-                           std::chrono::steady_clock::now() < deadline)
+                    // A new key wants a card that holds none of this encoder's keys yet: the card
+                    // the last key went on waits to be taken away.
+                    const auto ready = [&] {
+                        std::uint16_t answer = 0;
+                        if (layer.encoder->request(layer.cards->handle(), 0, &answer) != 0)
+                            return false;
+                        if (!newCard || state->lastKeySerial.isEmpty())
+                            return true;
+                        std::uint32_t serial = 0;
+                        return layer.encoder->card(layer.cards->handle(), 0, &serial) == 0 &&
+                               u"%1"_s.arg(serial, 8, 16, QChar(u'0')).toUpper() != state->lastKeySerial;
+                    };
+                    while (!ready() && !*stopping && std::chrono::steady_clock::now() < deadline)
                         QThread::msleep(50);
                 }
             } catch (const std::exception&) {
@@ -331,6 +347,9 @@ void DeskWorker::submit(ApiCall::Script script, const QStringList& arguments, co
                                           {u"exitCode"_s, result.exitCode},
                                           {u"messages"_s, QJsonArray{QString::fromUtf8(e.what())}}};
         }
+        if (newCard &&
+            (result.exitCode == FrontDeskCli::Success || result.exitCode == FrontDeskCli::PartlyWritten))
+            state->lastKeySerial = result.document.value(u"serial"_s).toString();
         result.started = started;
         result.finished = std::chrono::steady_clock::now();
         done(result);

@@ -58,9 +58,10 @@ public:
 
     // Queues a command of the command line (or a script of them), run for the operator; `done` is
     // called on the worker's thread with the result. `waitMs` is how long a card command waits for a
-    // card.
+    // card; with `newCard`, for a card other than the one this encoder wrote a key on last, so that a
+    // queue of new keys takes one card each.
     void submit(ApiCall::Script script, const QStringList& arguments, const QString& operatorId,
-                const QString& operatorName, bool needsCard, int waitMs,
+                const QString& operatorName, bool needsCard, bool newCard, int waitMs,
                 std::function<void(const CommandResult&)> done);
 
     struct State;

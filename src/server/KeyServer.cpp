@@ -289,7 +289,8 @@ void KeyServer::handle(const QString& action, const QHttpServerRequest& request,
     const QString permissionText = m_dm->text(TextKey{"Message", "Msg34"});
     QObject* context = &m_context;
     worker->submit(call->script, call->arguments, token->operatorId, operatorName, call->needsCard,
-                   waitSeconds * 1000, [this, context, id, permissionText](const CommandResult& result) {
+                   call->newKey && !call->overwrite, waitSeconds * 1000,
+                   [this, context, id, permissionText](const CommandResult& result) {
                        QMetaObject::invokeMethod(context, [this, id, permissionText, result] {
                            answer(id, result, permissionText);
                        });
@@ -313,9 +314,12 @@ void KeyServer::answer(quint64 id, const CommandResult& result, const QString& p
         entry.status = 400;
         break;
     case FrontDeskCli::Refused:
-        entry.status = result.document.value(u"messages"_s).toArray().contains(permissionText) ? 403 : 422;
+        entry.status = result.document.value(u"messages"_s).toArray().contains(permissionText) ? 403
+                       : result.document.value(u"keyInForce"_s).toBool()                       ? 409
+                                                                                               : 422;
         break;
     case FrontDeskCli::CardFailure:
+    case FrontDeskCli::PartlyWritten:
         entry.status = 409;
         break;
     default:

@@ -2,6 +2,8 @@
 // code and its text, and writes nothing.
 #include "CliFixture.h"
 
+#include <QJsonArray>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,6 +154,56 @@ TEST_P(CardRefusalCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
     const CliRun noFunctionCard = cli({u"function-card"_s, u"authorization"_s});
     EXPECT_EQ(noFunctionCard.exitCode, 4) << ::testing::PrintToString(noFunctionCard);
     EXPECT_EQ(scalar(u"SELECT count(*) FROM IssCardRec"_s).toInt(), 0);
+}
+
+// A card holding a key in force is written over only when asked, and a step that names its card by
+// serial writes no other: the two ways a script's slip would otherwise take a guest's key away.
+TEST_P(CardRefusalCliTest, AKeyInForceAndAnotherCardThanTheOneReadAreNotWrittenOver)
+{
+    const QStringList guestCard{u"--json"_s,  u"guest-card"_s, u"new"_s,    u"--building"_s, u"Main"_s,
+                                u"--rooms"_s, u"101"_s,        u"--name"_s, u"Ann"_s,        u"--id"_s,
+                                u"P-1"_s,     u"--nights"_s,   u"2"_s};
+    const CliRun first = cli(guestCard);
+    ASSERT_EQ(first.exitCode, 0) << first;
+    const QString number = first.json().value(u"cardNumber"_s).toString();
+    EXPECT_EQ(first.json().value(u"serial"_s).toString(), QString::fromLatin1(kSerial));
+    const QByteArray held = card();
+
+    QStringList again = guestCard;
+    again[6] = u"102"_s;
+    const CliRun refused = cli(again);
+    EXPECT_EQ(refused.exitCode, 3) << refused;
+    EXPECT_TRUE(refused.json().value(u"keyInForce"_s).toBool()) << refused;
+    EXPECT_TRUE(refused.err.contains(number)) << refused;
+    EXPECT_EQ(card(), held);
+    const CliRun staff = cli({u"staff-card"_s, u"master"_s, u"--holder"_s, u"X"_s});
+    EXPECT_EQ(staff.exitCode, 3) << staff;
+    EXPECT_EQ(card(), held);
+
+    // Another card laid in its place after the read: the step that names the card read refuses it.
+    const QString read = cli({u"--json"_s, u"read-card"_s}).json().value(u"serial"_s).toString();
+    ASSERT_EQ(read, QString::fromLatin1(kSerial));
+    const QString other = u"5EC0FFEE"_s;
+    ASSERT_EQ(store.newCard(CardKind::Classic1K, false, {}, other), other);
+    ASSERT_TRUE(store.place(other));
+    const QByteArray blank = store.raw(other);
+    for (const QStringList& step : {again + QStringList{u"--overwrite"_s, u"--serial"_s, read},
+                                    QStringList{u"clear-card"_s, u"--serial"_s, read}}) {
+        const CliRun run = cli(step);
+        EXPECT_EQ(run.exitCode, 4) << run;
+        EXPECT_TRUE(run.err.contains(text(TextKey{"Message", "MsgOtherCard"}))) << run;
+        EXPECT_TRUE(store.raw(other) == blank);
+    }
+
+    // Asked, on the card itself: written over, and the old key leaves the register with it.
+    ASSERT_TRUE(store.place(QString::fromLatin1(kSerial)));
+    const CliRun overwritten = cli(again + QStringList{u"--overwrite"_s, u"--serial"_s, read});
+    ASSERT_EQ(overwritten.exitCode, 0) << overwritten;
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM blacklist WHERE Black_CardNo=?"_s, {number}).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 1);
+    const CliRun pending = cli({u"--json"_s, u"register"_s, u"--pending"_s});
+    EXPECT_EQ(pending.exitCode, 0) << pending;
+    EXPECT_TRUE(pending.json().value(u"pending"_s).toArray().isEmpty()) << pending;
 }
 
 FRONTDESK_ON_BOTH_BACKENDS(CardRefusalCliTest);

@@ -1,4 +1,5 @@
 #include "CliFixture.h"
+#include "core/card/EncoderLock.h"
 #include "core/settings/ConfigKeys.h"
 
 #include <QDir>
@@ -347,12 +348,14 @@ TEST_P(CliTest, TwoProgramsOnOneEncoderWriteOneCardAndTheSecondIsRefused)
     };
     QProcess first;
     start(first, issueFor(u"101"_s));
-    // The second starts once the first holds the encoder: its lock file is in the runtime folder.
-    QDir folder(runtime.path());
-    while (folder.entryList({u"frontdesk-encoder-*.lock"_s}, QDir::Files).isEmpty() &&
-           first.state() != QProcess::NotRunning)
+    // The second starts once the first holds the encoder, whose lock is the machine's, not the user's.
+    const QString device = QFileInfo(installation.path(u"cards"_s)).absoluteFilePath();
+    const auto held = [&device] {
+        return !EncoderLock(device).tryLock(0);
+    };
+    while (!held() && first.state() != QProcess::NotRunning)
         first.waitForFinished(20);
-    ASSERT_FALSE(folder.entryList({u"frontdesk-encoder-*.lock"_s}, QDir::Files).isEmpty());
+    ASSERT_TRUE(held());
     QProcess second;
     start(second, issueFor(u"102"_s));
     const CliRun written = finish(first);

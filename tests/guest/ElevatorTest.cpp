@@ -76,6 +76,7 @@ TEST_P(ElevatorTest, WithNoFloorChosenTheSectorIsCleared)
     EXPECT_EQ(hexText(blocks(56)), zeros(48));
 }
 
+// The card opens its rooms and is recorded, but without the floors asked for it is no success.
 TEST_P(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
 {
     // Sector 14 with a key other than the factory key.
@@ -87,7 +88,11 @@ TEST_P(ElevatorTest, ASectorThatCannotBeOpenedDoesNotStopTheGuestCard)
     r.elevator = &floors;
     const GuestCardOutcome out = issue(r);
     EXPECT_EQ(out.elevatorResult, CardResult::Failed);
-    EXPECT_EQ(out.status, GuestCardOutcome::Status::Written);
+    EXPECT_EQ(out.status, GuestCardOutcome::Status::ElevatorNotWritten);
+    EXPECT_EQ(out.failure(), CardWriteOutcome::Failure::Partial);
+    EXPECT_TRUE(out.cardWritten);
+    EXPECT_EQ(db().scalar(u"SELECT count(*) FROM blacklist WHERE Black_CardNo=?"_s, {out.cardNumber}).toInt(),
+              1);
     EXPECT_TRUE(floors.isEmpty());
     EXPECT_EQ(hexText(blocks(56)), zeros(48));
 }

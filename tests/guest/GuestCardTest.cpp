@@ -2,11 +2,11 @@
 #include "HexText.h"
 #include "core/card/CardCodecs.h"
 #include "core/ops/guest/Elevator.h"
+#include "core/ops/records/PendingCardWrites.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QLockFile>
-#include <QStandardPaths>
+#include "core/card/EncoderLock.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -234,6 +234,8 @@ TEST_P(GuestCardTest, ADuplicateCarriesTheRecordedCheckInAndANewNumber)
     clock.advanceSeconds(3 * 3600);
     GuestCardRequest duplicate = request(u"305"_s);
     duplicate.mode = GuestCardRequest::Mode::Duplicate;
+    // The guest's second card: the first stays in the guest's hand.
+    serial = placeNew();
     const GuestCardOutcome second = issue(duplicate);
     ASSERT_EQ(second.status, GuestCardOutcome::Status::Written) << second.text(*dm).toStdString();
     const QByteArray card = mainCopy();
@@ -355,7 +357,8 @@ TEST_P(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched
     EXPECT_EQ(out.icon, MessageIcon::Error);
     EXPECT_TRUE(out.text(*dm).contains(u"disk full"_s)) << out.text(*dm).toStdString();
     EXPECT_EQ(snapshot(), rows);
-    EXPECT_EQ(encoder.callCount(), 0);
+    // The card is checked first (no card, another system's, a key in force end the write sooner),
+    // and never written to.
     EXPECT_TRUE(store().raw(serial) == before);
     EXPECT_TRUE(dm->replacement().picked());
     EXPECT_EQ(dm->replacement().lostCardNumber, u"654321"_s);
@@ -368,7 +371,7 @@ TEST_P(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched
         const GuestCardOutcome busy = issue(request(u"305"_s));
         EXPECT_EQ(busy.status, GuestCardOutcome::Status::DatabaseFailed);
         EXPECT_EQ(busy.message.key, std::string_view("MsgDbBusy"));
-        EXPECT_EQ(encoder.callCount(), 0);
+        EXPECT_TRUE(store().raw(serial) == before);
         other->rollback();
     }
 
@@ -381,8 +384,9 @@ TEST_P(GuestCardTest, ADatabaseThatCannotRecordTheCardRefusesItBeforeItIsTouched
 
 // Every encoder call of the whole sequence fails in turn, or the card is taken away after it, or
 // replaced by another card after it. Either the card is written completely and recorded, or the
-// database is as it was and the operator is told why (Msg44/Msg35 for the check, Msg6 for a write);
-// a card put in its place is never written to.
+// database is as it was and the operator is told why (Msg44/Msg35 for the check, Msg6 for a write),
+// or the card may open and stays recorded, listed as not confirmed (MsgCardMayOpen); a card put in
+// its place is never written to.
 TEST_P(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeavesTheDatabaseUntouched)
 {
     // A card that already holds a guest card, as at a real desk.
@@ -444,7 +448,8 @@ TEST_P(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
                 serial = other;
             else
                 EXPECT_TRUE(store().raw(other) == otherUsed) << "the card swapped in is not written to";
-            if (out.ok()) {
+            // A card without its elevator floors is written and recorded all the same.
+            if (out.ok() || out.status == GuestCardOutcome::Status::ElevatorNotWritten) {
                 const QByteArray card = mainCopy();
                 EXPECT_EQ(hexText(card.mid(9, 3)), hexText(QByteArray::fromHex(out.cardNumber.toLatin1())));
                 EXPECT_EQ(hexText(blocks(48)), hexText(card));
@@ -458,9 +463,17 @@ TEST_P(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
                 EXPECT_TRUE(store().saveRaw(other, otherUsed));
                 continue;
             }
+            const std::string key = out.message.key;
+            // A card that may open stays recorded, listed as not confirmed, until it is read: here
+            // it is read blank.
+            if (key == "MsgCardMayOpen") {
+                const QList<PendingCardWrite> pending = PendingCardWrites::list(db());
+                EXPECT_EQ(pending.size(), 1);
+                for (const PendingCardWrite& write : pending)
+                    PendingCardWrites::takeBack(db(), write.id);
+            }
             EXPECT_EQ(snapshot(), rows);
             EXPECT_FALSE(out.cardWritten);
-            const std::string key = out.message.key;
             if (out.status == GuestCardOutcome::Status::Refused)
                 EXPECT_TRUE(key == "Msg44" || key == "Msg35") << key;
             else
@@ -472,7 +485,8 @@ TEST_P(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
     // The card check refuses; the guest card's write fails, except in the elevator sector, whose
     // result is not looked at, and in the beep.
     using S = GuestCardOutcome::Status;
-    EXPECT_EQ(runs, QList<S>({S::Refused, S::WriteFailed, S::Written, S::WriteFailed, S::Written}));
+    EXPECT_EQ(runs,
+              QList<S>({S::Refused, S::WriteFailed, S::ElevatorNotWritten, S::WriteFailed, S::Written}));
 }
 
 TEST_P(GuestCardTest, WithoutAUsableHotelCodeNoCardIsWritten)
@@ -516,16 +530,9 @@ TEST_P(GuestCardTest, AnEncoderKeptByAnotherProgramRefusesTheCardAfterAShortWait
     cards.setEncoderWait(50);
     const QByteArray before = store().raw(serial);
     const QString rows = snapshot();
-    QLockFile other(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty()
-                             ? QDir::tempPath()
-                             : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-                        .filePath(u"frontdesk-encoder-"_s +
-                                  QString::fromLatin1(QCryptographicHash::hash(encoder.deviceName().toUtf8(),
-                                                                               QCryptographicHash::Sha1)
-                                                          .toHex()
-                                                          .left(16)) +
-                                  u".lock"_s));
-    ASSERT_TRUE(other.tryLock(0));
+    // Another program's hold on the device, whichever user runs it.
+    std::optional<EncoderLock> other(std::in_place, encoder.deviceName());
+    ASSERT_TRUE(other->tryLock(0));
     encoder.resetCounters();
     const GuestCardOutcome out = issue(request(u"305"_s));
     EXPECT_EQ(out.status, GuestCardOutcome::Status::Refused);
@@ -534,7 +541,7 @@ TEST_P(GuestCardTest, AnEncoderKeptByAnotherProgramRefusesTheCardAfterAShortWait
     EXPECT_TRUE(store().raw(serial) == before);
     EXPECT_EQ(snapshot(), rows);
 
-    other.unlock();
+    other.reset();
     EXPECT_EQ(issue(request(u"305"_s)).status, GuestCardOutcome::Status::Written);
 }
 

@@ -239,6 +239,42 @@ TEST_P(KeyServerTest, ReadAndEraseAnswerAsTheCommandLineAndFreeTheRoom)
     EXPECT_EQ(served.db().scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 0);
 }
 
+// New keys queued on one encoder take one card each: the next waits for another card than the one
+// the last went on; without one it is refused rather than written over the first guest's key.
+TEST_P(KeyServerTest, KeysQueuedOnOneEncoderTakeOneCardEach)
+{
+    startServer();
+    QJsonObject impatient = newKey(u"102"_s);
+    impatient.insert(u"waitSeconds"_s, 1);
+    QNetworkReply* firstReply = send(u"keys/new"_s, QJsonDocument(newKey(u"101"_s)).toJson(), token);
+    QNetworkReply* secondReply = send(u"keys/new"_s, QJsonDocument(impatient).toJson(), token);
+    const Answer first = wait(firstReply);
+    const Answer second = wait(secondReply);
+    ASSERT_EQ(first.status, 200) << ::testing::PrintToString(first);
+    EXPECT_EQ(first.json.value(u"serial"_s).toString(), QString::fromLatin1(kSerial));
+    EXPECT_EQ(second.status, 409) << ::testing::PrintToString(second);
+    EXPECT_TRUE(second.json.value(u"keyInForce"_s).toBool()) << ::testing::PrintToString(second);
+    const QString firstNumber = first.json.value(u"cardNumber"_s).toString();
+    EXPECT_EQ(
+        post(u"cards/read"_s, QJsonObject{{u"encoder"_s, u"desk1"_s}}).json.value(u"cardNumber"_s).toString(),
+        firstNumber);
+
+    // The next guest's card is laid while the request waits: the key goes on it.
+    const QString next = u"0E0E0E0E"_s;
+    QNetworkReply* thirdReply = send(u"keys/new"_s, QJsonDocument(newKey(u"103"_s)).toJson(), token);
+    QTimer::singleShot(300, [this, next] {
+        servedStore.newCard(CardKind::Classic1K, false, {}, next);
+        servedStore.place(next);
+    });
+    const Answer third = wait(thirdReply);
+    ASSERT_EQ(third.status, 200) << ::testing::PrintToString(third);
+    EXPECT_EQ(third.json.value(u"serial"_s).toString(), next);
+    EXPECT_EQ(served.db().scalar(u"SELECT count(*) FROM blacklist"_s).toInt(), 2);
+    EXPECT_EQ(
+        served.db().scalar(u"SELECT count(*) FROM blacklist WHERE Black_CardNo=?"_s, {firstNumber}).toInt(),
+        1);
+}
+
 TEST_P(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
 {
     startServer();

@@ -123,6 +123,8 @@ protected:
     QString newPassword;
     // FRONTDESK_TOKEN of the next runs; unset when null.
     QString token;
+    // More variables of the next runs' environment.
+    QMap<QString, QString> extraEnvironment;
     // Another installation the next runs work on, when set.
     QString home;
     // The command line on the still clock and the seed; a test may run the shipped one instead.
@@ -172,6 +174,8 @@ private:
         env.insert(QStringLiteral("FRONTDESK_TEST_NOW"), now);
         env.insert(QStringLiteral("FRONTDESK_TEST_SEED"), QStringLiteral("7"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            env.insert(it.key(), it.value());
         QStringList all{QStringLiteral("--home"), home.isEmpty() ? installation.home() : home};
         if (!operatorId.isEmpty())
             all << QStringLiteral("--operator") << operatorId;

@@ -144,6 +144,8 @@ protected:
         r.guestId = QStringLiteral("X-123");
         r.checkOut = QDateTime(QDate(2024, 5, 12), QTime(12, 0));
         r.operatorName = QStringLiteral("Desk One");
+        // As the desk asks: the operator lays the card, and a key in force on it is written over.
+        r.replaceKeyInForce = true;
         return r;
     }
     GuestCardOutcome issue(const GuestCardRequest& r)

@@ -1,12 +1,9 @@
 #include "CardTransactions.h"
 
+#include "core/card/EncoderLock.h"
 #include "core/encoder/Encoder.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/XmlStores.h"
-
-#include <QCryptographicHash>
-#include <QDir>
-#include <QStandardPaths>
 
 #include <array>
 
@@ -112,6 +109,8 @@ QByteArray CardTransactions::trailerText(BackupTrailer trailer) const
            QByteArray(12, 'F');
 }
 
+CardTransactions::~CardTransactions() = default;
+
 bool CardTransactions::OpenEncoder()
 {
     m_loadedKeys.clear();
@@ -139,11 +138,7 @@ void CardTransactions::beginSession()
     m_encoderBusy = false;
     const QString device = m_encoder.deviceName();
     if (!device.isEmpty()) {
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        const QByteArray id = QCryptographicHash::hash(device.toUtf8(), QCryptographicHash::Sha1).toHex();
-        m_encoderLock = std::make_unique<QLockFile>(
-            QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
-                .filePath(u"frontdesk-encoder-"_s + QString::fromLatin1(id.left(16)) + u".lock"_s));
+        m_encoderLock = std::make_unique<EncoderLock>(device);
         if (!m_encoderLock->tryLock(m_encoderWaitMs)) {
             m_encoderBusy = true;
             m_encoderLock.reset();
@@ -196,8 +191,13 @@ bool CardTransactions::selectOnce()
         m_cardChanged = true;
         return false;
     }
+    const QString serialText = u"%1"_s.arg(serial, 8, 16, QChar(u'0')).toUpper();
+    if (!m_expectedSerial.isEmpty() && serialText != m_expectedSerial) {
+        m_cardChanged = true;
+        return false;
+    }
     m_sessionSerial = serial;
-    m_cardSerial = u"%1"_s.arg(serial, 8, 16, QChar(u'0')).toUpper();
+    m_cardSerial = serialText;
 
     if (m_family == CardFamily::Page) {
         std::uint32_t selectSerial = 0;
@@ -334,10 +334,21 @@ CardCheck CardTransactions::PrepareCardImage()
     const CardState check = CheckCard();
     if (check == CardState::NotOurs)
         return {TextKey{"Message", "Msg35"}};
+    if (m_cardChanged)
+        return {TextKey{"Message", "MsgOtherCard"}};
     if (check != CardState::Usable)
         return {TextKey{"Message", "Msg44"}};
     m_image.reset();
     return {};
+}
+
+QString CardTransactions::ReadMainHead()
+{
+    CardSession session(*this);
+    QString block;
+    if (!SelectCard(MainSector) || !readBlock(m_family == CardFamily::Page ? 4 : 52, &block))
+        return {};
+    return block;
 }
 
 CardResult CardTransactions::ReadCardImage(bool beep)
@@ -400,10 +411,20 @@ CardCheck CardTransactions::ReadOldCardNumber()
     if (!check.usable())
         return check;
     m_readText.clear();
-    if (readSelectedCard(false) != CardResult::Ok || m_readText.left(6) != m_hotelCode)
+    // A card that answers but cannot be read whole may be a card in the register, whose rows would
+    // stay behind a card written over it: it is refused as a card that cannot be read.
+    if (readSelectedCard(false) != CardResult::Ok)
+        return {TextKey{"Message", "Msg44"}};
+    if (m_readText.left(6) != m_hotelCode)
         return check;
 
-    const QString code = m_readText.mid(6, 2);
+    m_oldCardNumber = cardNumberOf(m_readText);
+    return check;
+}
+
+QString CardTransactions::cardNumberOf(const QString& text)
+{
+    const QString code = text.mid(6, 2);
     qsizetype from = -1;
     if (code == u"0A"_s || code == u"84"_s)
         from = 32;
@@ -413,9 +434,7 @@ CardCheck CardTransactions::ReadOldCardNumber()
         from = 8;
     else if (code == u"0D"_s || code == u"0E"_s)
         from = 18;
-    if (from >= 0)
-        m_oldCardNumber = m_readText.mid(from, 6);
-    return check;
+    return from >= 0 ? text.mid(from, 6) : QString();
 }
 
 bool CardTransactions::SetBackupTrailer(BackupTrailer trailer)

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QLockFile>
 #include <QString>
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <optional>
 
 class Encoder;
+class EncoderLock;
 class XmlStores;
 
 enum class CardFamily
@@ -131,6 +131,9 @@ class CardTransactions
 {
 public:
     CardTransactions(Encoder& encoder, QString hotelCode, CardKeys keys = {});
+    ~CardTransactions();
+    CardTransactions(const CardTransactions&) = delete;
+    CardTransactions& operator=(const CardTransactions&) = delete;
 
     // The 32 digits written to the sector-12 trailer (block 51): the backup key, access bytes, and
     // twelve F digits.
@@ -168,8 +171,11 @@ public:
     CardResult ReadCardImage(bool beep);
     // Run before a write whose window uses the old number: the check of PrepareCardImage, whose
     // refusal it passes on (the caller stops just the same), then OldCardNumber := the number of a
-    // card of this hotel of a kind that carries one (0A, 84, 0B, 0C, 0D, 0E), else empty.
+    // card of this hotel of a kind that carries one (0A, 84, 0B, 0C, 0D, 0E), else empty. A card
+    // whose main copy cannot be read is refused with Msg44.
     CardCheck ReadOldCardNumber();
+    // The number a card's main copy carries by its kind (0A, 84, 0B, 0C, 0D, 0E), else empty.
+    static QString cardNumberOf(const QString& text);
 
     // Writes the sector-12 trailer. A page card has no trailer: the select is all that happens.
     bool SetBackupTrailer(BackupTrailer trailer);
@@ -217,6 +223,13 @@ public:
     bool encoderBusy() const { return m_encoderBusy; }
     // The card on the encoder is not the card the current session began with.
     bool cardChanged() const { return m_cardChanged; }
+    // Every later session works on the card with this serial (CardSerial()'s text) only: another card
+    // on the encoder is refused as a card changed, before any call that writes. Empty: any card.
+    void expectCard(const QString& serial) { m_expectedSerial = serial.toUpper(); }
+    // The first block of the card's main copy: the hotel code, the kind and the number of the card
+    // on it (CardTransactions::cardNumberOf). Empty when it cannot be read. Within a session it is read
+    // at most once, and a write that follows knows it.
+    QString ReadMainHead();
     // The last write failed at the main copy's first block, which the card may have taken all the
     // same, and the block could not be emptied again: the card may be a complete card.
     bool mayStillOpen() const { return m_mayStillOpen; }
@@ -261,12 +274,13 @@ private:
     bool m_selected = false;
     std::optional<std::uint32_t> m_sessionSerial;
     bool m_cardChanged = false;
+    QString m_expectedSerial;
     int m_openSector = -1;
     // What this session knows a block (32 digits) or page (8 digits) holds.
     QHash<int, QString> m_known;
     int m_encoderWaitMs = 3000;
     bool m_encoderBusy = false;
-    std::unique_ptr<QLockFile> m_encoderLock;
+    std::unique_ptr<EncoderLock> m_encoderLock;
     // The key loaded for each sector since the encoder was opened.
     QHash<int, QByteArray> m_loadedKeys;
 };

@@ -250,11 +250,23 @@ void createVersion11(const Database& db)
     db.exec(u"DROP INDEX blacklist_room_checkin"_s);
 }
 
+// Version 12: the cards whose rows are committed before the card is written, until the desk confirms
+// the write. A row left here (a desk stopped, a confirmation that failed) names a card that may open
+// its doors or may not exist; reading that card settles it. Undo holds what recording it changed
+// beyond its own rows, as JSON.
+void createVersion12(const Database& db)
+{
+    db.exec(u"CREATE TABLE card_writes (id text NOT NULL, CardNo text NOT NULL, CardType text, Serial text, "
+            u"Started %1 NOT NULL, Operator text, Undo text NOT NULL)"_s.arg(timestampType(db)));
+    db.exec(u"CREATE UNIQUE INDEX card_writes_id ON card_writes (id)"_s);
+    db.exec(u"CREATE INDEX card_writes_serial ON card_writes (Serial)"_s);
+}
+
 using Step = void (*)(const Database&);
 // kSteps[v] brings a schema of version v to version v + 1.
-constexpr Step kSteps[] = {&createVersion1, &createVersion2,  &createVersion3, &createVersion4,
-                           &createVersion5, &createVersion6,  &createVersion7, &createVersion8,
-                           &createVersion9, &createVersion10, &createVersion11};
+constexpr Step kSteps[] = {&createVersion1, &createVersion2,  &createVersion3,  &createVersion4,
+                           &createVersion5, &createVersion6,  &createVersion7,  &createVersion8,
+                           &createVersion9, &createVersion10, &createVersion11, &createVersion12};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 bool hasVersionTable(const Database& db)

@@ -18,7 +18,7 @@ class Database;
 // - room.room_sta defaults to 1 (vacant) and room.assign_group to 'False' when an insert omits them.
 
 // The version createSchema() and upgradeSchema() leave behind.
-inline constexpr int kSchemaVersion = 11;
+inline constexpr int kSchemaVersion = 12;
 
 // Creates every table and index on an empty database and records the version. Runs no transaction
 // of its own: call it inside the caller's, so that a failure leaves nothing behind. Throws

@@ -7,6 +7,8 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/guest/Elevator.h"
+#include "core/ops/records/KeyInForce.h"
+#include "core/ops/records/PendingCardWrites.h"
 #include "core/ops/records/RecordedCardWrite.h"
 #include "core/ops/records/WhoCanOpen.h"
 
@@ -181,18 +183,39 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
 
     GuestCardOutcome out;
     out.checkIn = stay.checkIn;
-    const auto recorded = [&](GuestCardOutcome& o) {
-        record(request, stay, image, o);
+    // The card is checked before anything is recorded: no card, or another system's, leaves the
+    // register as it was. The serial it answered with names the card the records wait for.
+    const CardCheck check = m_cards.PrepareCardImage();
+    out.WriteStatus = m_cards.WriteStatus();
+    if (!check.usable()) {
+        if (request.elevator)
+            request.elevator->clear();
+        out.cardRefused(*check.refusal);
+        return out;
+    }
+    std::optional<KeyInForce> inForce;
+    if (std::optional<GuestCardOutcome> refused = checkKeyInForce<GuestCardOutcome>(
+            m_dm, m_cards, m_names.guest(), request.replaceKeyInForce, inForce)) {
+        if (request.elevator)
+            request.elevator->clear();
+        return *refused;
+    }
+    const auto recorded = [&](GuestCardOutcome& o, RegisterUndo& undo) {
+        record(request, stay, image, o, undo);
     };
     const auto written = [&](GuestCardOutcome& o) {
         return writeCard(request, image, o);
     };
-    if (!writeRecorded(m_dm, out, recorded, written))
+    const auto mayStillOpen = [this] {
+        return m_cards.mayStillOpen();
+    };
+    if (!writeRecorded(m_dm, out, m_cards.CardSerial(), inForce, recorded, written, mayStillOpen))
         return out;
 
     out.status = Status::Written;
     out.message = TextKey{"Message", "Msg5"};
     if (m_cards.family() == CardFamily::Sector && out.elevatorResult != CardResult::Ok) {
+        out.status = Status::ElevatorNotWritten;
         out.message = TextKey{"Message", "MsgElevatorNotWritten"};
         out.icon = MessageIcon::Warning;
     }
@@ -200,7 +223,7 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
 }
 
 void GuestCard::record(const GuestCardRequest& request, const Stay& stay, CardImage& image,
-                       GuestCardOutcome& out)
+                       GuestCardOutcome& out, RegisterUndo& undo)
 {
     const Database& db = m_dm.db();
     const QString guestName = request.guestName.trimmed();
@@ -209,6 +232,22 @@ void GuestCard::record(const GuestCardRequest& request, const Stay& stay, CardIm
     out.cardNumber = freeCardNumber(image);
     image.put(GuestCardLayout::SpanSum, CardCodecs::SpanByteSum(image));
     CardCodecs::PutCardChecksum(image);
+    undo.cardNumber = out.cardNumber;
+    undo.cardType = guestType;
+    undo.guestName = guestName;
+    undo.guestId = guestId;
+    for (const QString& room : stay.entries) {
+        QSqlQuery before = db.exec(u"SELECT room_sta,UserName,UserId,CheckIn,CheckOut FROM room WHERE "
+                                   u"building_name=? AND room_name=?"_s,
+                                   {stay.building, room});
+        if (before.next())
+            undo.rooms.append(RegisterUndo::Room{stay.building, room, before.value(0).toInt(),
+                                                 before.value(1).toString(), before.value(2).toString(),
+                                                 Database::toTime(before.value(3)),
+                                                 Database::toTime(before.value(4))});
+    }
+    if (stay.lostCard)
+        undo.lostCardNumber = *stay.lostCard;
     m_dm.Change_RoomSta(stay.building, stay.rooms, 2);
     // Each room of the list gets the guest, so that the room popup shows who is in and the
     // release timer frees every room at check-out, not only single-room stays.
@@ -228,20 +267,12 @@ void GuestCard::record(const GuestCardRequest& request, const Stay& stay, CardIm
 
 bool GuestCard::writeCard(const GuestCardRequest& request, const CardImage& image, GuestCardOutcome& out)
 {
-    // A refused or failed card keeps no floors for the next try; a written one has them on it.
+    // A failed card keeps no floors for the next try; a written one has them on it.
     const auto done = [&request](bool written) {
         if (request.elevator)
             request.elevator->clear();
         return written;
     };
-    // The old number is of no use here: the check is all this page needs before it writes.
-    const CardCheck check = m_cards.PrepareCardImage();
-    if (!check.usable()) {
-        out.cardRefused(*check.refusal);
-        out.WriteStatus = m_cards.WriteStatus();
-        return done(false);
-    }
-
     out.issueResult = true;
     out.icon = MessageIcon::Information;
     m_cards.image() = image;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ElevatorFloorList;
+struct RegisterUndo;
 class TDm;
 
 // What the guest card page hands over when a card is to be written.
@@ -47,6 +48,9 @@ struct GuestCardRequest
     ElevatorFloorList* elevator = nullptr;
     // CurrentStaffName, recorded in the issue log.
     QString operatorName;
+    // The card on the encoder may hold a key the register has in force (a guest still staying, a
+    // member of staff): written over only when asked; its rows then go once the new card is on it.
+    bool replaceKeyInForce = false;
 };
 
 struct GuestCardOutcome : CardWriteOutcomeOf<GuestCardOutcome>
@@ -54,6 +58,7 @@ struct GuestCardOutcome : CardWriteOutcomeOf<GuestCardOutcome>
     enum class Status
     {
         Written,              // card written and recorded: Msg5
+        ElevatorNotWritten,   // card written and recorded, its elevator floors not: MsgElevatorNotWritten
         NoRoom,               // empty room list: Msg19, nothing done
         TooManyRooms,         // more than eight rooms: Msg39 + "[8]", nothing done
         RoomsOnSeveralFloors, // the rooms of the list lie on different floors: Msg20, nothing done
@@ -61,11 +66,13 @@ struct GuestCardOutcome : CardWriteOutcomeOf<GuestCardOutcome>
         LookupFailed,         // building or room without a row (or a bad address): nothing done
         NoHotelCode,          // the database holds no usable authorization code: MsgNoHotelCode, nothing done
         Refused,              // no card, unreadable, not of this system: Msg44 / Msg35, nothing written
+        KeyInForce,           // the card holds a key in force and no replacement was asked: MsgKeyInForce
         WriteFailed,          // the guest card write failed: Msg6; no lock takes the card, nothing recorded
         DatabaseFailed,       // a database statement failed; see cardWritten
     };
 
     Status status = Status::NoRoom;
+    static bool partialWrite(Status s) { return s == Status::ElevatorNotWritten; }
     // The card layer's result of the card write; none when no write was tried.
     std::optional<CardResult> result;
     QDateTime checkIn; // the stay's start written on the card
@@ -93,9 +100,11 @@ private:
     CardImage compose(const GuestCardRequest& request, const Stay& stay) const;
     // The rooms, the register and the issue log, inside the records' transaction; draws the card
     // number and completes the image with it.
-    void record(const GuestCardRequest& request, const Stay& stay, CardImage& image, GuestCardOutcome& out);
-    // The check of the card on the encoder, then the elevator sector and the image. Fills `out` with
-    // the results; the elevator list is emptied whatever they are.
+    // What it changes beyond the card's own rows goes into `undo`.
+    void record(const GuestCardRequest& request, const Stay& stay, CardImage& image, GuestCardOutcome& out,
+                RegisterUndo& undo);
+    // The elevator sector and the image, on the card checked before. Fills `out` with the results;
+    // the elevator list is emptied whatever they are.
     bool writeCard(const GuestCardRequest& request, const CardImage& image, GuestCardOutcome& out);
     // A card number for positions 9 to 11 that no card in the register carries; drawn inside the
     // records' transaction.

@@ -48,6 +48,7 @@ GuestCardRequest makeGuestCardRequest(TDm& dm, const GuestCardEntry& entry)
     // The permission is asked at the write, not taken from a button shown for an earlier operator.
     request.elevator = entry.elevatorFloors && dm.Get_permissionFS(u"F13"_s) ? entry.elevatorFloors : nullptr;
     request.operatorName = dm.session().CurrentStaffName;
+    request.replaceKeyInForce = entry.overwrite;
     return request;
 }
 

@@ -34,6 +34,8 @@ struct GuestCardEntry
     std::array<bool, 3> options{true, true, true};
     // The chosen elevator floors; written only when the operator holds F13.
     ElevatorFloorList* elevatorFloors = nullptr;
+    // A card holding a key in force may be written over (GuestCardRequest::replaceKeyInForce).
+    bool overwrite = false;
 };
 
 // The request GuestCard::issue writes from the entry. Asks the database for the permissions and the

@@ -4,12 +4,30 @@
 #include "core/db/TDm.h"
 #include "core/ops/guest/Elevator.h"
 #include "core/ops/records/BlackList.h"
+#include "core/ops/records/PendingCardWrites.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/TMyXml.h"
 
 using namespace Qt::StringLiterals;
 
 ReadCard::ReadCard(TDm& dm, CardTransactions& cards) : m_dm(dm), m_cards(cards) {}
+
+void ReadCard::settlePending(const QString& numberOnCard)
+{
+    // What the card holds decides: a card being written that it carries is written, any other never
+    // was. A database that cannot say so now leaves the cards listed as ones that may open.
+    m_settled = 0;
+    try {
+        // Most cards read have nothing pending: a read of the index, and no transaction.
+        if (PendingCardWrites::ofSerial(m_dm.db(), m_cards.CardSerial()).isEmpty())
+            return;
+        Transaction transaction(m_dm.db());
+        const int settled = PendingCardWrites::settle(m_dm.db(), m_cards.CardSerial(), numberOnCard);
+        transaction.commit();
+        m_settled = settled;
+    } catch (const DatabaseError&) {
+    }
+}
 
 ReadOutcome ReadCard::read()
 {
@@ -29,6 +47,8 @@ ReadOutcome ReadCard::read()
     const QString& text = m_cards.ReadText();
     const QString& backup = m_cards.BackupText();
     const bool mainOurs = text.left(6) == m_cards.hotelCode();
+    m_serial = m_cards.CardSerial();
+    settlePending(mainOurs ? CardTransactions::cardNumberOf(text) : QString());
     const bool backupOurs = backup.left(6) == m_cards.hotelCode();
     const QString backupCode = backup.mid(6, 2);
     const auto keepsBackup = [](const QString& code) {
@@ -39,8 +59,11 @@ ReadOutcome ReadCard::read()
     const bool differ = !backup.isEmpty() && backup != text &&
                         (keepsBackup(text.mid(6, 2)) || keepsBackup(backupCode) || !mainOurs);
     m_backupNumber.clear();
-    if (backupOurs && differ && keepsBackup(backupCode))
+    m_backupGuest = false;
+    if (backupOurs && differ && keepsBackup(backupCode)) {
         m_backupNumber = backup.mid(18, 6);
+        m_backupGuest = backupCode == u"0D"_s;
+    }
 
     CardDecoder decoder(m_dm, m_cards);
     // A blank card carries no hotel code; it is nobody's card rather than another hotel's.
@@ -63,7 +86,6 @@ ReadOutcome ReadCard::read()
 
     // Listed as a lock reads it, by its main copy; a main copy that is not this hotel's (a write or
     // clear cut short) lists nothing of its own, and either copy of this hotel makes it clearable.
-    m_serial = m_cards.CardSerial();
     if (mainOurs || CardDecoder::isBlank(text))
         m_listing = decoder.decode(text);
     if (differ)
@@ -123,9 +145,12 @@ ClearOutcome ReadCard::clear()
             else
                 m_dm.DeleteBlackList(number);
         };
+        // The card is blank now: whatever was being written onto it never was.
+        PendingCardWrites::settle(m_dm.db(), m_serial, QString());
         unregister(m_listing.oldCardNumber, m_listing.guestCard);
+        // The backup copy of a clear cut short names the card, guest or staff, that it was.
         if (m_backupNumber != m_listing.oldCardNumber)
-            unregister(m_backupNumber, true);
+            unregister(m_backupNumber, m_backupGuest);
         if (m_listing.guestCard)
             m_dm.Change_RoomSta(m_listing.guestBuilding, m_listing.guestRoom, 1);
         transaction.commit();

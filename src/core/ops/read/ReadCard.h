@@ -48,8 +48,15 @@ public:
 
     const CardListing& listing() const { return m_listing; }
     bool clearable() const { return m_clearable; }
+    // The serial of the card read last, as the encoder answered it.
+    const QString& serial() const { return m_serial; }
+    // How many cards recorded as being written onto this card the last read settled.
+    int settled() const { return m_settled; }
 
 private:
+    // Settles the cards recorded as being written onto the card read (PendingCardWrites::settle).
+    void settlePending(const QString& numberOnCard);
+
     TDm& m_dm;
     CardTransactions& m_cards;
     CardListing m_listing;
@@ -58,4 +65,6 @@ private:
     QString m_serial;
     // The number of a guest or staff card in the backup copy when it differs from the main copy.
     QString m_backupNumber;
+    bool m_backupGuest = false;
+    int m_settled = 0;
 };

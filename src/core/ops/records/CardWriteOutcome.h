@@ -23,6 +23,7 @@ struct CardWriteOutcome
         Refused,  // a check before the card was touched: nothing done
         Card,     // the card or the encoder: no card, another system's card, a failed write
         Database, // a statement, the hotel code, or a card written but not recorded
+        Partial,  // the card is written and recorded, but a part of it asked for is not (elevator floors)
     };
 
     // Section "Message", taking `detail` as withDetail() says.
@@ -35,6 +36,8 @@ struct CardWriteOutcome
     // The card holds what was to be written. With a database failure after it, nothing records it.
     bool cardWritten = false;
     QString cardNumber;
+    // The serial of the card written, once it is written.
+    QString serial;
     int WriteStatus = 100;
     // The look-up that refused the write, when one did.
     std::optional<LookupError> lookupError;
@@ -64,6 +67,8 @@ template <typename Outcome> struct CardWriteOutcomeOf : CardWriteOutcome
         const Status status = self().status;
         if (status == Status::Written)
             return std::nullopt;
+        if (Outcome::partialWrite(status))
+            return Failure::Partial;
         if (status == Status::Refused || status == Status::WriteFailed || Outcome::cardFailure(status))
             return Failure::Card;
         if (status == Status::DatabaseFailed || status == Status::NoHotelCode)
@@ -72,6 +77,8 @@ template <typename Outcome> struct CardWriteOutcomeOf : CardWriteOutcome
     }
     // A kind with statuses of its own that are failures of the card says so in its own cardFailure.
     template <typename Status> static bool cardFailure(Status) { return false; }
+    // A kind whose card can be written with a part of it missing says which status that is.
+    template <typename Status> static bool partialWrite(Status) { return false; }
 
     // Refused by a check before the card was touched: "Hint", a warning.
     template <typename Status> static Outcome refusal(Status status, TextKey key, QString text = {})

@@ -1,45 +1,80 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/ReplacementFlow.h"
 #include "core/db/Database.h"
 #include "core/db/DeskContext.h"
+#include "core/ops/records/KeyInForce.h"
+#include "core/ops/records/PendingCardWrites.h"
+
+#include <QString>
 
 #include <optional>
 
-// The order that keeps the register true for every card writer: `record(out)` makes the card's
-// records under the database's write lock before the card is touched, `write(out)` writes the card,
-// and only then are the records committed. A write refused or failed rolls them back; a database that
-// cannot take them refuses the card as it is; a card written whose records cannot be committed is
-// reported so. Each failure puts the replacement flow back as it was, so the lost card stays barred
-// at the next try. True when the card is written and recorded.
-template <typename Outcome, typename Record, typename Write>
-bool writeRecorded(DeskContext& desk, Outcome& out, Record record, Write write)
+// The order that keeps the register true for every card writer, whatever stops it: the register knows
+// a card before the card exists.
+// 1. `record(out, undo)` makes the card's records, and they are committed together with a mark that
+//    the card is being written onto the card `serial` (PendingCardWrites). A database that cannot take
+//    them (busy, full, read-only) refuses the card before it is touched.
+// 2. `write(out)` writes the card, with no database lock held: another encoder's card is written
+//    meanwhile.
+// 3. A written card's mark goes in a second, small commit. A card that ends up holding nothing a lock
+//    takes (`mayStillOpen` false) has its records taken back instead. When either commit fails, or the
+//    program is stopped before it, the mark stays: the card is listed as one that may open until it is
+//    read or cleared.
+// A key in force that the card held (`replaced`, written over as asked) is marked in the first commit
+// too, and its rows go with the second: reading the card settles it like the new one.
+// Each failure puts the replacement flow back as it was, so the lost card stays barred at the next try.
+// True when the card is written and recorded.
+template <typename Outcome, typename Record, typename Write, typename MayStillOpen>
+bool writeRecorded(DeskContext& desk, Outcome& out, const QString& serial,
+                   const std::optional<KeyInForce>& replaced, Record record, Write write,
+                   MayStillOpen mayStillOpen)
 {
     ReplacementFlow& replacement = desk.replacement();
     const ReplacementFlow pending = replacement;
-    std::optional<Transaction> transaction;
+    const Database& db = desk.db();
+    QString mark;
+    QString replacedMark;
     try {
-        transaction.emplace(desk.db(), Transaction::Lock::Now);
-        record(out);
+        Transaction transaction(db, Transaction::Lock::Now);
+        RegisterUndo undo;
+        undo.recordedAt = desk.clock().now();
+        const QString operatorName = desk.session().CurrentStaffName;
+        if (replaced) {
+            RegisterUndo old;
+            old.cardNumber = replaced->number;
+            old.cardType = replaced->type;
+            old.recordedAt = undo.recordedAt;
+            replacedMark = PendingCardWrites::begin(db, old, serial, undo.recordedAt, operatorName);
+        }
+        record(out, undo);
+        mark = PendingCardWrites::begin(db, undo, serial, undo.recordedAt, operatorName);
+        transaction.commit();
     } catch (const DatabaseError& e) {
-        transaction.reset();
         replacement = pending;
         out = Outcome::lockFailure(e);
         return false;
     }
-    if (!write(out)) {
-        transaction.reset();
+    const bool written = write(out);
+    try {
+        Transaction transaction(db);
+        if (written) {
+            PendingCardWrites::confirm(db, mark);
+            if (!replacedMark.isEmpty())
+                PendingCardWrites::takeBack(db, replacedMark);
+        } else if (!mayStillOpen()) {
+            PendingCardWrites::takeBack(db, mark);
+        }
+        transaction.commit();
+    } catch (const DatabaseError&) {
+        // The mark stays and says what is true: the card may open. Reading it settles the records.
+    }
+    if (!written) {
         replacement = pending;
         out.cardNumber.clear();
-        return false;
+    } else {
+        out.serial = serial;
     }
-    try {
-        transaction->commit();
-    } catch (const DatabaseError& e) {
-        transaction.reset();
-        replacement = pending;
-        out.notRecorded(e);
-        return false;
-    }
-    return true;
+    return written;
 }

@@ -7,6 +7,7 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/records/BlackList.h"
+#include "core/ops/records/PendingCardWrites.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/XmlStores.h"
 
@@ -198,21 +199,22 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
     }
     out.replacedCardNumber = m_cards.OldCardNumber();
 
-    // The rows of the card about to be overwritten are deleted, with the database's write lock
-    // taken, before the card is touched, and committed once the new card is on it: a database that
-    // cannot delete them leaves the card as it was, a failed write leaves them as they were.
-    std::optional<Transaction> transaction;
+    // The rows of a registered card about to be overwritten go once the function card is on it. Until
+    // then a mark says the old card is being written over (committed before the card is touched, so
+    // that a database that cannot take it leaves the card as it was): when the program stops between
+    // the write and the removal, reading the card settles the rows by what it holds.
+    const Database& db = m_dm.db();
+    QString mark;
     try {
-        const Database& db = m_dm.db();
-        const std::optional<RegisteredCard> replaced = registeredCard();
-        if (replaced) {
-            transaction.emplace(db, Transaction::Lock::Now);
-            if (replaced->guest)
-                db.exec(u"DELETE FROM "_s + registerByCardNumber(db) +
-                            u" WHERE Black_CardNo=? AND Black_Type=?"_s,
-                        {replaced->number, CardTypeNames::read(*m_dm.stores().LanguageStore()).guest()});
-            else
-                m_dm.DeleteBlackList(replaced->number);
+        if (const std::optional<RegisteredCard> replaced = registeredCard()) {
+            Transaction transaction(db, Transaction::Lock::Now);
+            RegisterUndo undo;
+            undo.cardNumber = replaced->number;
+            undo.cardType = replaced->type;
+            undo.recordedAt = m_dm.clock().now();
+            mark = PendingCardWrites::begin(db, undo, m_cards.CardSerial(), undo.recordedAt,
+                                            m_dm.session().CurrentStaffName);
+            transaction.commit();
         }
     } catch (const DatabaseError& e) {
         FunctionCardOutcome refused = FunctionCardOutcome::lockFailure(e);
@@ -220,16 +222,20 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
         return refused;
     }
 
-    if (!writeCard(request, content, out))
-        return out;
-    if (transaction) {
+    const bool written = writeCard(request, content, out);
+    // A failed write leaves the mark: the old card may be whole, or gone.
+    if (written && !mark.isEmpty()) {
         try {
-            transaction->commit();
+            Transaction transaction(db);
+            PendingCardWrites::takeBack(db, mark);
+            transaction.commit();
         } catch (const DatabaseError& e) {
             out.notRecorded(e);
             return out;
         }
     }
+    if (!written)
+        return out;
     out.status = Status::Written;
     out.message = TextKey{"Message", "Msg5"};
     return out;
@@ -245,14 +251,24 @@ std::optional<FunctionCard::RegisteredCard> FunctionCard::registeredCard() const
         return std::nullopt;
     const QString& text = m_cards.ReadText();
     const QString code = text.mid(6, 2);
-    if (code == u"0D"_s)
-        return RegisteredCard{number, true};
-    if (code == u"0E"_s)
-        return RegisteredCard{number, false};
+    if (code != u"0D"_s && code != u"0E"_s && code != u"0C"_s)
+        return std::nullopt;
     const QString subtype = text.mid(14, 2);
-    if (code == u"0C"_s && (subtype == u"04"_s || subtype == u"01"_s || subtype == u"88"_s))
-        return RegisteredCard{number, false};
-    return std::nullopt;
+    if (code == u"0C"_s && subtype != u"04"_s && subtype != u"01"_s && subtype != u"88"_s)
+        return std::nullopt;
+    // A guest card's rows are those of its number and the guest type only; a staff card's, of its
+    // number and the type its newest row names (another kind of card may carry the same number).
+    const bool guest = code == u"0D"_s;
+    const Database& db = m_dm.db();
+    const QString type =
+        db.scalar(u"SELECT Black_Type FROM "_s + registerByCardNumber(db) + u" WHERE Black_CardNo=? AND "_s +
+                      (guest ? u"Black_Type=?"_s : u"Black_Type<>?"_s) +
+                      u" ORDER BY Black_IssueTm DESC LIMIT 1"_s,
+                  {number, CardTypeNames::read(*m_dm.stores().LanguageStore()).guest()})
+            .toString();
+    if (type.isEmpty())
+        return std::nullopt;
+    return RegisteredCard{number, type};
 }
 
 bool FunctionCard::writeCard(const FunctionCardRequest& request, const Content& content,

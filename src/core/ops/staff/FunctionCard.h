@@ -108,7 +108,7 @@ private:
     struct RegisteredCard
     {
         QString number;
-        bool guest = false;
+        QString type; // the register's card type of its rows
     };
     std::optional<FunctionCardOutcome> check(const FunctionCardRequest& request, Content& content);
     std::optional<RegisteredCard> registeredCard() const;

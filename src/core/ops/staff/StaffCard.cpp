@@ -7,6 +7,7 @@
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
 #include "core/ops/records/BlackList.h"
+#include "core/ops/records/PendingCardWrites.h"
 #include "core/ops/records/RecordedCardWrite.h"
 #include "core/ops/records/WhoCanOpen.h"
 
@@ -71,6 +72,7 @@ QString subtype(StaffKind kind)
 // The statements of each kind's loss counter; a column name cannot be a bound value.
 struct LossStatements
 {
+    QString column;
     QString raise;
     QString read;
 };
@@ -79,7 +81,7 @@ LossStatements lossStatements(StaffKind kind)
     const QString column = kind == StaffKind::Master      ? u"MasterLoss"_s
                            : kind == StaffKind::Emergency ? u"EmergLoss"_s
                                                           : u"Enclose"_s;
-    return {u"UPDATE LossTab SET "_s + column + u"=("_s + column + u"+1)%256"_s,
+    return {column, u"UPDATE LossTab SET "_s + column + u"=("_s + column + u"+1)%256"_s,
             u"SELECT "_s + column + u" FROM LossTab"_s};
 }
 
@@ -269,14 +271,30 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
 
     const Database& db = m_dm.db();
     StaffCardOutcome out;
+    // The card is checked before anything is recorded: no card, or another system's, leaves the
+    // register and the loss counters as they were.
+    const CardCheck check = m_cards.PrepareCardImage();
+    out.WriteStatus = m_cards.WriteStatus();
+    if (!check.usable()) {
+        out.caption = u"Hint"_s;
+        out.cardRefused(*check.refusal);
+        return out;
+    }
+    std::optional<KeyInForce> inForce;
+    if (std::optional<StaffCardOutcome> refused = checkKeyInForce<StaffCardOutcome>(
+            m_dm, m_cards, m_names.guest(), request.replaceKeyInForce, inForce))
+        return *refused;
     CardImage image;
-    const auto recorded = [&](StaffCardOutcome& o) {
+    const auto recorded = [&](StaffCardOutcome& o, RegisterUndo& undo) {
         if (isHotelwide(kind)) {
             // Another desk raising the same counter waits for this transaction, and then raises the
             // counter this card carries.
             const LossStatements loss = lossStatements(kind);
-            if (request.suspend)
+            if (request.suspend) {
+                undo.lossColumn = loss.column;
+                undo.lossBefore = db.scalar(loss.read).toInt();
                 db.exec(loss.raise);
+            }
             o.lossCounter = db.scalar(loss.read).toInt() & 0xFF;
         }
         // A number already in the register is drawn again, or clearing either card would take the
@@ -287,12 +305,15 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
             if (!m_dm.CardNoInRegister(o.cardNumber))
                 break;
         }
-        record(request, content, image, o);
+        record(request, content, image, o, undo);
     };
     const auto written = [&](StaffCardOutcome& o) {
         return writeCard(request, image, o);
     };
-    if (!writeRecorded(m_dm, out, recorded, written))
+    const auto mayStillOpen = [this] {
+        return m_cards.mayStillOpen();
+    };
+    if (!writeRecorded(m_dm, out, m_cards.CardSerial(), inForce, recorded, written, mayStillOpen))
         return out;
     out.status = Status::Written;
     out.message = TextKey{"Message", "Msg5"};
@@ -302,13 +323,6 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
 bool StaffCard::writeCard(const StaffCardRequest& request, const CardImage& image, StaffCardOutcome& out)
 {
     out.caption = u"Hint"_s;
-    const CardCheck check = m_cards.PrepareCardImage();
-    if (!check.usable()) {
-        out.cardRefused(*check.refusal);
-        out.WriteStatus = m_cards.WriteStatus();
-        return false;
-    }
-
     out.issueResult = true;
     out.icon = MessageIcon::Information;
     m_cards.image() = image;
@@ -407,7 +421,7 @@ void StaffCard::compose(const StaffCardRequest& request, const Content& content,
 }
 
 void StaffCard::record(const StaffCardRequest& request, const Content& content, const CardImage& image,
-                       const StaffCardOutcome& out)
+                       const StaffCardOutcome& out, RegisterUndo& undo)
 {
     const Database& db = m_dm.db();
     const StaffKind kind = request.kind;
@@ -418,6 +432,10 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
     const QDateTime checkIn = timed ? request.start : QDateTime();
     const QDateTime checkOut = timed ? request.end : QDateTime();
     const QString room = kind == StaffKind::Room ? request.room.trimmed() : QString();
+    undo.cardNumber = out.cardNumber;
+    undo.cardType = content.kindName;
+    undo.lostCardNumber = content.lostNumber;
+    undo.lostCardType = content.kindName;
 
     m_dm.InsertIssCardRec(content.kindName, room, out.cardNumber, now, checkOut, checkIn, holder.id,
                           holder.name, request.operatorName);
@@ -438,19 +456,32 @@ void StaffCard::record(const StaffCardRequest& request, const Content& content, 
     }
     if (isHotelwide(kind)) {
         // A new check-out card ends every check-out card still open.
-        if (kind == StaffKind::CheckOut && request.suspend)
+        if (kind == StaffKind::CheckOut && request.suspend) {
+            undo.checkOutType = content.kindName;
+            QSqlQuery open =
+                db.exec(u"SELECT Black_CardNo FROM blacklist WHERE Black_Type=? AND CheckOut IS NULL"_s,
+                        {content.kindName});
+            while (open.next())
+                undo.endedCheckOutCards.append(open.value(0).toString());
             db.exec(u"UPDATE blacklist SET CheckOut=? WHERE Black_Type=? AND CheckOut IS NULL"_s,
                     {db.timeValue(now), content.kindName});
+        }
         m_dm.Pro_BlackList(image, holder.id, holder.name, QString(), content.kindName, QDateTime(),
                            QDateTime(), CardCodecs::hexByte(static_cast<std::uint8_t>(out.lossCounter)),
                            m_names);
         WhoCanOpen::fileCard(db, image);
         return;
     }
-    if (!content.lostNumber.isEmpty())
+    if (!content.lostNumber.isEmpty()) {
+        undo.lostCardStaffIdBefore =
+            db.scalar(u"SELECT Staff_ID FROM "_s + registerByCardNumber(db) +
+                          u" WHERE Black_CardNo=? AND Black_Type=? ORDER BY Black_IssueTm DESC LIMIT 1"_s,
+                      {content.lostNumber, content.kindName})
+                .toString();
         db.exec(u"UPDATE "_s + registerByCardNumber(db) +
                     u" SET Staff_ID=? WHERE Black_CardNo=? AND Black_Type=?"_s,
                 {m_dm.text(TextKey{"bitbtn", "Suspend"}), content.lostNumber, content.kindName});
+    }
     const QString roomName = kind == StaffKind::Building || kind == StaffKind::Floor ? out.strlc : room;
     m_dm.Pro_BlackList(image, holder.id, holder.name, roomName, content.kindName, QDateTime(), QDateTime(),
                        request.currentBuilding.trimmed(), m_names);

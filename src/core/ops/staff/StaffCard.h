@@ -15,6 +15,7 @@
 class CardImage;
 class CardTransactions;
 class TDm;
+struct RegisterUndo;
 
 // The seven staff card kinds, numbered as the window's radio button Tags (R_StaffCardID).
 enum class StaffKind
@@ -77,6 +78,9 @@ struct StaffCardRequest
     bool suspend = false;
     // CurrentStaffName, recorded in the issue log.
     QString operatorName;
+    // The card on the encoder may hold a key the register has in force: written over only when asked;
+    // its rows then go once the new card is on it.
+    bool replaceKeyInForce = false;
 };
 
 struct StaffCardOutcome : CardWriteOutcomeOf<StaffCardOutcome>
@@ -93,6 +97,7 @@ struct StaffCardOutcome : CardWriteOutcomeOf<StaffCardOutcome>
         OutsideMask,    // an address the card has no place for: MsgOutsideMask, nothing done
         NoHotelCode,    // MsgNoHotelCode, nothing done
         Refused,        // no card, unreadable, not of this system: Msg44 / Msg35, nothing written
+        KeyInForce,     // the card holds a key in force and no replacement was asked: MsgKeyInForce
         WriteFailed,    // the staff card write failed: Msg6, nothing recorded
         DatabaseFailed, // a database statement failed; see cardWritten
     };
@@ -122,12 +127,13 @@ public:
 private:
     struct Content;
     std::optional<StaffCardOutcome> lookUp(const StaffCardRequest& request, Content& content);
-    // The card's whole write: check, then the composed image. Fills `out` with the results.
+    // The composed image, on the card checked before. Fills `out` with the results.
     bool writeCard(const StaffCardRequest& request, const CardImage& image, StaffCardOutcome& out);
     void compose(const StaffCardRequest& request, const Content& content, CardImage& image,
                  StaffCardOutcome& out);
+    // What it changes beyond the card's own rows goes into `undo`.
     void record(const StaffCardRequest& request, const Content& content, const CardImage& image,
-                const StaffCardOutcome& out);
+                const StaffCardOutcome& out, RegisterUndo& undo);
 
     TDm& m_dm;
     CardTransactions& m_cards;

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 
 // Passes every call on to a real backend and adds what a test needs whatever the backend is: the
 // number of calls, the beeps, a call made to fail, the card taken away after a call.
@@ -12,6 +13,11 @@ class ProbeEncoder final : public Encoder
 {
 public:
     explicit ProbeEncoder(Encoder& backend) : m_backend(backend) {}
+    // Owning its backend, for a card layer that hands over the encoder it made.
+    explicit ProbeEncoder(std::unique_ptr<Encoder> backend) : m_owned(std::move(backend)), m_backend(*m_owned)
+    {}
+
+    QString deviceName() const override { return m_backend.deviceName(); }
 
     int calls() const { return m_calls; }
     const QList<std::uint16_t>& beeps() const { return m_beeps; }
@@ -96,6 +102,7 @@ private:
         return status;
     }
 
+    std::unique_ptr<Encoder> m_owned;
     Encoder& m_backend;
     int m_calls = 0;
     int m_failAt = -1;
