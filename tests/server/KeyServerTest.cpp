@@ -751,6 +751,7 @@ TEST_P(KeyServerTest, AMethodAnActionDoesNotTakeIsAnsweredWithTheOneItTakes)
         {"GET on an action", "GET", "/api/v1/rooms", 405},
         {"PUT on a key request", "PUT", "/api/v1/keys/new", 405},
         {"a method Qt's router does not know, on an action", "PROPFIND", "/api/v1/cards/read", 405},
+        {"a made-up method, on an action", "FROB", "/api/v1/rooms", 405},
         {"GET on no action", "GET", "/api/v1/keys/forge", 404},
         {"a method Qt's router does not know, on no action", "PROPFIND", "/index.html", 404},
     };
