@@ -698,17 +698,17 @@ TEST_P(KeyServerTest, AKeyRequestWaitingForItsCardIsNotIdle)
     startServer();
     ASSERT_TRUE(servedStore.remove());
     const std::unique_ptr<QTcpSocket> socket = connectRaw();
+    QElapsedTimer timer;
+    timer.start();
     socket->write(rawRequest("POST", "/api/v1/keys/new", QJsonDocument(newKey()).toJson(), token));
     bool placed = false;
     QTimer::singleShot(2500, [this, &placed] { placed = servedStore.place(QString::fromLatin1(kSerial)); });
     const QByteArray answer = rawAnswer(*socket);
     EXPECT_TRUE(placed);
     ASSERT_EQ(statusOf(answer), 200) << answer.toStdString();
+    EXPECT_GE(timer.elapsed(), 2000);
 
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_TRUE(eventually([&socket] { return closed(*socket); }));
-    EXPECT_GE(timer.elapsed(), 800);
 }
 
 // Sockets that never show a token take at most the bound's places, the oldest giving way to the
