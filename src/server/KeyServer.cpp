@@ -32,12 +32,13 @@ constexpr qint64 kHeaderAllowance = 16 * 1024;
 
 // A listening socket whose connections are watched before the HTTP server reads them: a client that
 // sends more than a request may hold, without waiting for the answer, is answered 413 and cut off,
-// so that an oversized body is never gathered in memory. With TLS, each connection is encrypted.
+// so that an oversized body is never gathered in memory; idle connections and those without a token
+// are the guard's. With TLS, each connection is encrypted.
 class GuardedTcpServer final : public QTcpServer
 {
 public:
-    GuardedTcpServer(qint64 limit, std::optional<QSslConfiguration> tls)
-        : m_limit(limit), m_tls(std::move(tls))
+    GuardedTcpServer(qint64 limit, std::optional<QSslConfiguration> tls, ConnectionGuard& guard)
+        : m_limit(limit), m_tls(std::move(tls)), m_guard(guard)
     {}
 
 protected:
@@ -64,6 +65,7 @@ protected:
             socket->disconnectFromHost();
         });
         connect(socket, &QIODevice::bytesWritten, socket, [received] { *received = 0; });
+        m_guard.watch(socket);
         if (m_tls) {
             auto* secure = static_cast<QSslSocket*>(socket);
             secure->setSslConfiguration(*m_tls);
@@ -75,6 +77,7 @@ protected:
 private:
     qint64 m_limit;
     std::optional<QSslConfiguration> m_tls;
+    ConnectionGuard& m_guard;
 };
 
 void reply(QHttpServerResponder& responder, int status, const QJsonObject& body,
@@ -113,7 +116,7 @@ std::optional<QSslConfiguration> tlsConfiguration(const Installation& installati
     if (!config.tls())
         return std::nullopt;
     const auto path = [&installation](const QString& file) {
-        return QDir::isAbsolutePath(file) ? file : installation.home() + u'/' + file;
+        return serverFilePath(installation.home(), file);
     };
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(path(config.certificate), QSsl::Pem);
     QFile keyFile(path(config.privateKey));
@@ -159,7 +162,8 @@ QString RequestLog::text() const
 KeyServer::KeyServer(Installation installation, ServerConfig config, ServerSeams seams,
                      std::function<void(const RequestLog&)> log)
     : m_installation(std::move(installation)), m_config(std::move(config)), m_seams(std::move(seams)),
-      m_log(std::move(log))
+      m_log(std::move(log)),
+      m_guard(std::chrono::seconds(m_config.idleSeconds), m_config.maxPendingConnections)
 {}
 
 KeyServer::~KeyServer()
@@ -171,6 +175,10 @@ KeyServer::~KeyServer()
 
 bool KeyServer::start(QString* error)
 {
+    if (const std::optional<QString> exposed = exposureRefusal(m_config, m_installation.home())) {
+        *error = *exposed;
+        return false;
+    }
     m_messages = std::make_unique<CliMessages>(nullptr);
     m_random = m_seams.random();
     m_dm = std::make_unique<TDm>(m_installation, *m_messages, *m_seams.clock, *m_random);
@@ -194,13 +202,20 @@ bool KeyServer::start(QString* error)
                          handle(action, request, std::move(responder));
                      });
     }
+    // A method Qt's router does not know never reaches an action's route, whatever the path.
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         RequestLog entry;
         entry.remote = request.remoteAddress().toString();
         entry.received = entry.started = std::chrono::steady_clock::now();
-        entry.status = 404;
-        entry.reason = u"no such path: "_s + request.url().path();
-        reply(responder, entry.status, refusal(entry.reason));
+        const QString path = request.url().path();
+        const bool known = path.startsWith(u"/api/v1/"_s) && apiActions().contains(path.mid(8));
+        entry.status = known ? 405 : 404;
+        entry.reason = known ? u"use POST"_s : u"no such path: "_s + path;
+        if (known)
+            entry.action = path.mid(8);
+        reply(responder, entry.status, refusal(entry.reason),
+              known ? QList<std::pair<QByteArray, QByteArray>>{{"Allow", "POST"}}
+                    : QList<std::pair<QByteArray, QByteArray>>{});
         entry.finished = std::chrono::steady_clock::now();
         if (m_log)
             m_log(entry);
@@ -210,7 +225,7 @@ bool KeyServer::start(QString* error)
     if (m_config.tls() && !tls)
         return false;
     for (const QHostAddress& address : m_config.addresses) {
-        auto* server = new GuardedTcpServer(m_config.maxBodyBytes + kHeaderAllowance, tls);
+        auto* server = new GuardedTcpServer(m_config.maxBodyBytes + kHeaderAllowance, tls, m_guard);
         if (!server->listen(address, m_config.port)) {
             *error = u"cannot listen on %1 port %2: %3"_s.arg(address.toString())
                          .arg(m_config.port)
@@ -264,6 +279,7 @@ void KeyServer::handle(const QString& action, const QHttpServerRequest& request,
     if (!token)
         return refuse(401, u"a token in force is needed"_s, {{"WWW-Authenticate", "Bearer"}});
     entry.tokenName = token->name;
+    m_guard.authenticated(responder.socket());
 
     QString error;
     const std::optional<ApiCall> call = parseApiCall(action, request.body(), &error);
@@ -284,6 +300,7 @@ void KeyServer::handle(const QString& action, const QHttpServerRequest& request,
     // the worker's task would go with the task, on the worker's.
     const quint64 id = ++m_nextRequest;
     QTcpSocket* socket = responder.socket();
+    m_guard.requestStarted(socket);
     m_pending.emplace(id, std::make_unique<PendingAnswer>(std::move(responder), socket, std::move(entry),
                                                           m_seams.responderReleased));
     const QString permissionText = m_dm->text(TextKey{"Message", "Msg34"});
@@ -332,8 +349,10 @@ void KeyServer::answer(quint64 id, const CommandResult& result, const QString& p
     if (!entry.encoder.isEmpty())
         body.insert(u"encoder"_s, entry.encoder);
     // A client that went away meanwhile has nobody to answer.
-    if (pending->socket && pending->socket->isOpen())
+    if (pending->socket && pending->socket->isOpen()) {
         reply(pending->responder, entry.status, body);
+        m_guard.requestFinished(pending->socket);
+    }
     pending.reset();
     entry.finished = std::chrono::steady_clock::now();
     if (m_log)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionGuard.h"
 #include "DeskWorker.h"
 #include "ServerConfig.h"
 #include "core/settings/Installation.h"
@@ -49,7 +50,8 @@ public:
     KeyServer(const KeyServer&) = delete;
     KeyServer& operator=(const KeyServer&) = delete;
 
-    // Starts the workers and listens; false and the reason when any of it fails.
+    // Starts the workers and listens; false and the reason when any of it fails, or when the
+    // configuration would expose the server (exposureRefusal).
     bool start(QString* error);
     // The ports listened on, one per address (the chosen one when the configuration says 0).
     QList<quint16> ports() const { return m_ports; }
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<TDm> m_dm;
     std::unique_ptr<DeskWorker> m_desk;
     std::map<QString, std::unique_ptr<DeskWorker>> m_encoders;
+    // Outlives the HTTP server, whose sockets it watches.
+    ConnectionGuard m_guard;
     QHttpServer m_http;
     QList<quint16> m_ports;
     // Answers come back to this thread through it; it goes before the HTTP server, and what it has

@@ -1,9 +1,13 @@
 #include "ServerConfig.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +105,18 @@ std::optional<ServerConfig> parseServerConfig(const QByteArray& json, QString* e
                 return std::nullopt;
             }
             config.cardWaitSeconds = static_cast<int>(number);
+        } else if (key == u"idleSeconds"_s) {
+            if (!wholeNumber(value, 1, 3600, &number)) {
+                *error = u"\"idleSeconds\" is a number from 1 to 3600"_s;
+                return std::nullopt;
+            }
+            config.idleSeconds = static_cast<int>(number);
+        } else if (key == u"maxPendingConnections"_s) {
+            if (!wholeNumber(value, 1, 4096, &number)) {
+                *error = u"\"maxPendingConnections\" is a number from 1 to 4096"_s;
+                return std::nullopt;
+            }
+            config.maxPendingConnections = static_cast<int>(number);
         } else if (key == u"encoders"_s) {
             if (!value.isArray() || value.toArray().isEmpty()) {
                 *error = u"\"encoders\" is a list of one encoder or more"_s;
@@ -129,4 +145,33 @@ std::optional<ServerConfig> parseServerConfig(const QByteArray& json, QString* e
         return std::nullopt;
     }
     return config;
+}
+
+QString serverFilePath(const QString& home, const QString& file)
+{
+    return QDir::isAbsolutePath(file) ? file : home + u'/' + file;
+}
+
+std::optional<QString> exposureRefusal(const ServerConfig& config, const QString& home)
+{
+    if (!config.tls()) {
+        // Tokens and guests' names would cross the network in the clear. A wildcard address counts as
+        // beyond loopback: it takes every interface's connections.
+        for (const QHostAddress& address : config.addresses) {
+            if (!address.isLoopback())
+                return u"%1 is not a loopback address and no certificate and key are configured: "
+                       u"listen on 127.0.0.1 or ::1, or configure TLS"_s.arg(address.toString());
+        }
+        return std::nullopt;
+    }
+    const QString key = serverFilePath(home, config.privateKey);
+    struct stat st = {};
+    // A key that cannot be read at all is the TLS set-up's to report.
+    if (::stat(QFile::encodeName(key).constData(), &st) != 0)
+        return std::nullopt;
+    const auto mode = static_cast<unsigned>(st.st_mode & 07777);
+    if ((mode & 077) != 0)
+        return u"the private key %1 is open to its group or others (mode %2): give it mode 0600 "
+               u"(chmod 600 %1)"_s.arg(key, QString::asprintf("%04o", mode));
+    return std::nullopt;
 }

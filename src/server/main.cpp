@@ -75,12 +75,11 @@ int main(int argc, char* argv[])
         config = *parsed;
     }
 
-    // Tokens and guests' names would cross the network in the clear.
-    for (const QHostAddress& address : config.addresses)
-        if (!address.isLoopback() && !config.tls())
-            writeLine(
-                u"frontdesk-server: warning: %1 is not a loopback address and no certificate is configured; "
-                u"requests and their tokens travel unencrypted"_s.arg(address.toString()));
+    // Refused as a mistake of the configuration, before anything is opened.
+    if (const std::optional<QString> exposed = exposureRefusal(config, home)) {
+        writeLine(u"frontdesk-server: "_s + configPath + u": "_s + *exposed);
+        return 2;
+    }
 
     SystemClock clock;
     ServerSeams seams;

@@ -28,7 +28,6 @@ class BackendSequenceTest : public ::testing::TestWithParam<Backend>
 protected:
     void SetUp() override
     {
-        qunsetenv("FRONTDESK_SIM_LOG");
         if (GetParam() == Backend::Sim) {
             encoder = std::make_unique<SimEncoder>(dir.path());
         } else if (GetParam() == Backend::Lib) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,4 +65,20 @@ TEST(EncoderFactoryTest, TheSimBackendTakesItsLatency)
     timer.start();
     encoder->init(100, 115200);
     EXPECT_GE(timer.elapsed(), 30);
+}
+
+// SimLog is taken from the installation folder; a log that cannot be had leaves the encoder working.
+TEST(EncoderFactoryTest, TheSimBackendLogsWhereSimLogSays)
+{
+    QTemporaryDir home;
+    auto logged = make({{ConfigKeys::SimLog, u" calls.log "_s}}, Installation(home.path()));
+    EXPECT_GT(logged->init(100, 115200), 0);
+    QFile log(home.filePath(u"calls.log"_s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "dc_init 100 115200 -> 1\n");
+
+    ASSERT_TRUE(QFile::link(home.filePath(u"elsewhere"_s), home.filePath(u"linked.log"_s)));
+    auto unlogged = make({{ConfigKeys::SimLog, u"linked.log"_s}}, Installation(home.path()));
+    EXPECT_GT(unlogged->init(100, 115200), 0);
+    EXPECT_FALSE(QFile::exists(home.filePath(u"elsewhere"_s)));
 }

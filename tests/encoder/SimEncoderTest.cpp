@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,6 +20,12 @@ QByteArray trailerHex(const QByteArray& keyA, const std::array<int, 4>& conditio
                       const QByteArray& userByte = "69")
 {
     return keyA + accessHex(conditions) + userByte + keyB;
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 class SimEncoderTest : public ::testing::Test
@@ -386,9 +394,9 @@ TEST(SimEncoderLogTest, EveryCallAppendsOneLineWithTheKeysMasked)
 {
     QTemporaryDir dir;
     const QString logFile = dir.path() + u"/calls.log"_s;
-    qputenv("FRONTDESK_SIM_LOG", logFile.toLocal8Bit());
     SimEncoder encoder(dir.path() + u"/cards"_s);
-    qunsetenv("FRONTDESK_SIM_LOG");
+    QString error;
+    ASSERT_TRUE(encoder.logCallsTo(logFile, &error)) << error.toStdString();
     encoder.store().place(encoder.store().newCard(CardKind::Classic1K, false, {}, u"0A0B0C0D"_s));
     Reader reader{encoder};
     ASSERT_EQ(reader.open(), 0);
@@ -411,4 +419,57 @@ TEST(SimEncoderLogTest, EveryCallAppendsOneLineWithTheKeysMasked)
                         " -> 7\n"
                         "dc_beep 10 -> 0\n");
     EXPECT_FALSE(text.contains(BackupKey));
+    // It shows every key loaded: a new log is its owner's only.
+    EXPECT_EQ(modeOf(logFile), 0600u);
+}
+
+// A link in the log's place, to a file or to nothing, is refused: the file it names stays as it was
+// (or is never made), and the encoder goes on without a log.
+TEST(SimEncoderLogTest, ALinkInTheLogsPlaceIsNeverFollowed)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + u"/target"_s;
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept\n");
+    file.close();
+    const QString missing = dir.path() + u"/missing"_s;
+    for (const QString& pointsTo : {target, missing}) {
+        SCOPED_TRACE(pointsTo.toStdString());
+        const QString link = dir.path() + u"/calls.log"_s;
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(pointsTo, link));
+        SimEncoder encoder(dir.path() + u"/cards"_s);
+        QString error;
+        EXPECT_FALSE(encoder.logCallsTo(link, &error));
+        EXPECT_TRUE(error.contains(u"symbolic link"_s)) << error.toStdString();
+        Reader reader{encoder};
+        EXPECT_EQ(reader.open(), 0);
+        EXPECT_EQ(encoder.beep(reader.handle, 10), 0);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept\n");
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The owner chose who may read an existing log: it is appended to with its mode as it was.
+TEST(SimEncoderLogTest, AnExistingLogKeepsItsModeAndItsLines)
+{
+    QTemporaryDir dir;
+    const QString logFile = dir.path() + u"/calls.log"_s;
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier -> 0\n");
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(logFile).constData(), 0640), 0);
+
+    SimEncoder encoder(dir.path() + u"/cards"_s);
+    QString error;
+    ASSERT_TRUE(encoder.logCallsTo(logFile, &error)) << error.toStdString();
+    Reader reader{encoder};
+    ASSERT_EQ(reader.open(), 0);
+
+    EXPECT_EQ(modeOf(logFile), 0640u);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "earlier -> 0\ndc_init 100 115200 -> 1\n");
 }

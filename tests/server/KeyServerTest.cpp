@@ -15,8 +15,11 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <mutex>
@@ -36,6 +39,31 @@ inline void PrintTo(const Answer& answer, std::ostream* os)
     *os << "HTTP " << answer.status << ' ' << answer.raw.toStdString();
 }
 
+// Runs the event loop until `done` holds; false when it has not within `capMs`, a cap that only ends
+// a test that would otherwise hang, however slow a loaded machine is.
+bool eventually(const std::function<bool()>& done, int capMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > capMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+bool closed(const QTcpSocket& socket)
+{
+    return socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+// The status of a raw HTTP answer, 0 for none.
+int statusOf(const QByteArray& answer)
+{
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+}
+
 // The demo hotel served by a key server started in this process on a loopback port: encoder "desk1"
 // on the installation's virtual cards (a hotel-ready card lies there), "desk2" on a card store of
 // its own. The base fixture runs frontdesk-cli on a twin installation, for comparing.
@@ -46,6 +74,8 @@ protected:
 
     void SetUp() override
     {
+        config.port = 0;
+        config.cardWaitSeconds = 5;
         CliFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -70,11 +100,10 @@ protected:
     // The command line run as the token's operator.
     CliRun cliAsPms(const QStringList& arguments) { return cli(arguments, u"7"_s, u"pms-password-7"_s); }
 
-    void startServer(int latencyMs = 0)
+    // Starts the server on the fixture's configuration (loopback, any free port, five seconds' wait
+    // for a card unless a test says otherwise); the reason when it does not start.
+    QString startError(int latencyMs = 0)
     {
-        config.addresses = {QHostAddress(QHostAddress::LocalHost)};
-        config.port = 0;
-        config.cardWaitSeconds = 5;
         config.encoders = {EncoderConfig{u"desk1"_s, {{u"SimLatencyMs"_s, QString::number(latencyMs)}}},
                            EncoderConfig{u"desk2"_s,
                                          {{u"SimStore"_s, secondCards.path()},
@@ -98,9 +127,55 @@ protected:
                                                  log.append(entry);
                                              });
         QString error;
-        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        if (!server->start(&error))
+            return error.isEmpty() ? u"not started"_s : error;
+        return {};
+    }
+    void startServer(int latencyMs = 0)
+    {
+        const QString error = startError(latencyMs);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_EQ(server->ports().size(), 1);
         port = server->ports().first();
+    }
+
+    // A connection of the test's own, made without the server's event loop (the kernel accepts it).
+    std::unique_ptr<QTcpSocket> connectRaw()
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        EXPECT_TRUE(socket->waitForConnected(10000));
+        return socket;
+    }
+    static QByteArray rawRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body,
+                                 const QString& bearer)
+    {
+        return method + ' ' + path + " HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " +
+               bearer.toLatin1() +
+               "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    }
+    // What the server sends on the connection until a whole answer is there or the connection ends.
+    static QByteArray rawAnswer(QTcpSocket& socket)
+    {
+        QByteArray received;
+        eventually([&socket, &received] {
+            received += socket.readAll();
+            const qsizetype end = received.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const QByteArray headers = received.left(end).toLower();
+                const qsizetype at = headers.indexOf("\r\ncontent-length:");
+                const qsizetype length = at < 0
+                                             ? 0
+                                             : headers.mid(at + 17, headers.indexOf('\r', at + 2) - at - 17)
+                                                   .trimmed()
+                                                   .toLongLong();
+                if (received.size() >= end + 4 + length)
+                    return true;
+            }
+            return closed(socket);
+        });
+        return received;
     }
 
     QNetworkReply* send(const QString& action, const QByteArray& body, const QString& bearer)
@@ -578,6 +653,12 @@ TEST_P(KeyServerTest, WithACertificateTheServerSpeaksOnlyHttps)
     ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
     config.certificate = u"server.pem"_s;
     config.privateKey = served.path(u"server.key"_s);
+    // A key its group may read is refused, with what to do about it.
+    const QByteArray keyFile = QFile::encodeName(served.path(u"server.key"_s));
+    ASSERT_EQ(::chmod(keyFile.constData(), 0640), 0);
+    const QString refused = startError();
+    EXPECT_TRUE(refused.contains(u"server.key"_s) && refused.contains(u"0600"_s)) << refused.toStdString();
+    ASSERT_EQ(::chmod(keyFile.constData(), 0600), 0);
     startServer();
 
     const QList<QSslCertificate> trusted = QSslCertificate::fromPath(served.path(u"server.pem"_s));
@@ -594,6 +675,133 @@ TEST_P(KeyServerTest, WithACertificateTheServerSpeaksOnlyHttps)
     // Plain HTTP on the same port gets no answer.
     const Answer plain = post(u"rooms"_s, {});
     EXPECT_EQ(plain.status, 0) << ::testing::PrintToString(plain);
+}
+
+// Beyond loopback without TLS, the server and the program refuse to start and say why.
+TEST_P(KeyServerTest, AServerThatWouldBeExposedDoesNotStart)
+{
+    config.addresses = {QHostAddress(u"0.0.0.0"_s)};
+    const QString error = startError();
+    EXPECT_TRUE(error.contains(u"0.0.0.0 is not a loopback address"_s)) << error.toStdString();
+    EXPECT_TRUE(server->ports().isEmpty());
+
+    const QString configFile = served.path(u"server.json"_s);
+    QFile file(configFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"listen": ["0.0.0.0"], "port": 0})");
+    file.close();
+    QProcess program;
+    program.start(QStringLiteral(FRONTDESK_SERVER_EXE),
+                  {u"--home"_s, served.home(), u"--config"_s, configFile});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardError().contains("0.0.0.0 is not a loopback address"));
+}
+
+TEST_P(KeyServerTest, AnIdleConnectionIsClosedAfterTheIdleTime)
+{
+    config.idleSeconds = 1;
+    startServer();
+    struct Case
+    {
+        const char* what;
+        QByteArray sent;
+    };
+    const QList<Case> cases{
+        {"nothing sent", {}},
+        {"a request cut short",
+         "POST /api/v1/rooms HTTP/1.1\r\nHost: localhost\r\nContent-Length: 40\r\n\r\n{\"bu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<QTcpSocket> socket = connectRaw();
+        QElapsedTimer timer;
+        timer.start();
+        socket->write(c.sent);
+        ASSERT_TRUE(eventually([&socket] { return closed(*socket); }));
+        // Not before its time (a coarse timer may fire a little early).
+        EXPECT_GE(timer.elapsed(), 900);
+        EXPECT_TRUE(socket->readAll().isEmpty());
+    }
+}
+
+// A key request may wait for its card far longer than the idle time: its connection is kept until
+// the answer is written, and closed once it has been idle after it.
+TEST_P(KeyServerTest, AKeyRequestWaitingForItsCardIsNotIdle)
+{
+    config.idleSeconds = 1;
+    config.cardWaitSeconds = 30;
+    startServer();
+    ASSERT_TRUE(servedStore.remove());
+    const std::unique_ptr<QTcpSocket> socket = connectRaw();
+    QElapsedTimer timer;
+    timer.start();
+    socket->write(rawRequest("POST", "/api/v1/keys/new", QJsonDocument(newKey()).toJson(), token));
+    bool placed = false;
+    QTimer::singleShot(2500, [this, &placed] { placed = servedStore.place(QString::fromLatin1(kSerial)); });
+    const QByteArray answer = rawAnswer(*socket);
+    EXPECT_TRUE(placed);
+    ASSERT_EQ(statusOf(answer), 200) << answer.toStdString();
+    EXPECT_GE(timer.elapsed(), 2000);
+
+    ASSERT_TRUE(eventually([&socket] { return closed(*socket); }));
+}
+
+// Sockets that never show a token take at most the bound's places, the oldest giving way to the
+// newest; a connection whose token was accepted is not among them.
+TEST_P(KeyServerTest, IdleSocketsWithoutATokenCannotKeepThePmsOut)
+{
+    config.maxPendingConnections = 4;
+    startServer();
+    const std::unique_ptr<QTcpSocket> pms = connectRaw();
+    pms->write(rawRequest("POST", "/api/v1/rooms", "{}", token));
+    ASSERT_EQ(statusOf(rawAnswer(*pms)), 200);
+
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 20; ++i)
+        idle.push_back(connectRaw());
+    const auto open = [&idle] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto& socket) { return !closed(*socket); });
+    };
+    EXPECT_TRUE(eventually([&open] { return open() == 4; }, 10000)) << open() << " idle sockets open";
+    EXPECT_FALSE(closed(*idle.back()));
+
+    const Answer fresh = post(u"rooms"_s, {});
+    EXPECT_EQ(fresh.status, 200) << ::testing::PrintToString(fresh);
+    ASSERT_FALSE(closed(*pms));
+    pms->write(rawRequest("POST", "/api/v1/rooms", "{}", token));
+    EXPECT_EQ(statusOf(rawAnswer(*pms)), 200);
+}
+
+TEST_P(KeyServerTest, AMethodAnActionDoesNotTakeIsAnsweredWithTheOneItTakes)
+{
+    startServer();
+    struct Case
+    {
+        const char* what;
+        QByteArray method;
+        QByteArray path;
+        int status;
+    };
+    const QList<Case> cases{
+        {"GET on an action", "GET", "/api/v1/rooms", 405},
+        {"PUT on a key request", "PUT", "/api/v1/keys/new", 405},
+        {"a method Qt's router does not know, on an action", "PROPFIND", "/api/v1/cards/read", 405},
+        {"a made-up method, on an action", "FROB", "/api/v1/rooms", 405},
+        {"GET on no action", "GET", "/api/v1/keys/forge", 404},
+        {"a method Qt's router does not know, on no action", "PROPFIND", "/index.html", 404},
+    };
+    const QString before = servedState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<QTcpSocket> socket = connectRaw();
+        socket->write(rawRequest(c.method, c.path, R"({"encoder": "desk1"})", token));
+        const QByteArray answer = rawAnswer(*socket);
+        EXPECT_EQ(statusOf(answer), c.status) << answer.toStdString();
+        const QByteArray headers = answer.left(answer.indexOf("\r\n\r\n") + 2).toLower();
+        EXPECT_EQ(headers.contains("\r\nallow: post\r\n"), c.status == 405) << answer.toStdString();
+    }
+    EXPECT_EQ(servedState(), before);
 }
 
 int main(int argc, char** argv)

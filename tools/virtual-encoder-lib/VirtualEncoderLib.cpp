@@ -1,5 +1,6 @@
-// The encoder library's C interface over the virtual card store named by FRONTDESK_SIM_STORE
-// (FRONTDESK_SIM_LOG as for the sim backend). One device per process, as with a real encoder.
+// The encoder library's C interface over the virtual card store named by FRONTDESK_SIM_STORE, without
+// a log of its calls (config.xml's SimLog is the sim backend's). One device per process, as with a real
+// encoder.
 
 #include "core/encoder/SimEncoder.h"
 #include "core/encoder/VirtualCardStore.h"

@@ -52,6 +52,11 @@ std::unique_ptr<Encoder> makeEncoder(const std::function<QString(const QString&)
     if (backend.isEmpty() || backend == u"sim"_s) {
         auto encoder = std::make_unique<SimEncoder>(configuredCardStore(config, installation));
         encoder->setLatencyMs(config(ConfigKeys::SimLatencyMs).trimmed().toInt());
+        const QString log = config(ConfigKeys::SimLog).trimmed();
+        QString error;
+        // The encoder still works: a log refused is not a reason to stop issuing keys.
+        if (!log.isEmpty() && !encoder->logCallsTo(installationPath(installation, log), &error))
+            qWarning("virtual encoder: %s; its calls are not logged", qUtf8Printable(error));
         return encoder;
     }
     if (backend == u"lib"_s) {

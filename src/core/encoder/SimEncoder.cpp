@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -387,23 +391,45 @@ struct SimEncoder::State
     }
 };
 
-SimEncoder::SimEncoder(QString storeFolder) : m_state(std::make_unique<State>(std::move(storeFolder)))
-{
-    const QString logFile = qEnvironmentVariable("FRONTDESK_SIM_LOG");
-    if (!logFile.isEmpty()) {
-        auto log = std::make_unique<QFile>(logFile);
-        // The log shows every key loaded: its owner's only.
-        if (log->open(QIODevice::WriteOnly | QIODevice::Append) &&
-            log->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            m_state->log = std::move(log);
-    }
-}
+SimEncoder::SimEncoder(QString storeFolder) : m_state(std::make_unique<State>(std::move(storeFolder))) {}
 
 SimEncoder::~SimEncoder() = default;
 
 void SimEncoder::setLatencyMs(int ms)
 {
     m_state->latencyMs = std::max(0, ms);
+}
+
+bool SimEncoder::logCallsTo(const QString& file, QString* error)
+{
+    m_state->log.reset();
+    // A link planted in the log's place would have the calls appended to whatever it names; the mode
+    // of a file that exists is its owner's choice. Not blocking, so that a FIFO without a reader is
+    // refused rather than waited for.
+    const int descriptor = ::open(QFile::encodeName(file).constData(),
+                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (descriptor < 0) {
+        const int code = errno;
+        *error = code == ELOOP
+                     ? u"%1 is a symbolic link, which the log never follows"_s.arg(file)
+                     : u"cannot open %1: %2"_s.arg(file, QString::fromLocal8Bit(std::strerror(code)));
+        return false;
+    }
+    struct stat st = {};
+    if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(descriptor);
+        *error = u"%1 is not a regular file"_s.arg(file);
+        return false;
+    }
+    ::fcntl(descriptor, F_SETFL, O_APPEND);
+    auto log = std::make_unique<QFile>();
+    if (!log->open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        *error = u"cannot open %1: %2"_s.arg(file, log->errorString());
+        return false;
+    }
+    m_state->log = std::move(log);
+    return true;
 }
 
 int SimEncoder::callCount() const

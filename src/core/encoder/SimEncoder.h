@@ -11,9 +11,8 @@ class VirtualCardStore;
 
 // The `sim` backend: a desktop encoder over the virtual cards of a VirtualCardStore folder. It behaves
 // as the card does (access conditions, keys, blocked sectors, page cards) and adds what tests and
-// benchmarks need: per-call latency, counters, a record of beeps and fault injection. With the
-// environment variable FRONTDESK_SIM_LOG set to a file, every call appends one line
-// "<operation> <arguments> -> <status>" (keys masked).
+// benchmarks need: per-call latency, counters, a record of beeps, fault injection and a log of its
+// calls.
 class SimEncoder final : public Encoder
 {
 public:
@@ -24,6 +23,10 @@ public:
 
     // Sleep per call (models a USB reader).
     void setLatencyMs(int ms);
+    // From now on every call appends one line "<operation> <arguments> -> <status>" (keys masked) to
+    // `file`. A missing file is made readable by its owner only; an existing one keeps its mode. A
+    // symbolic link in its place is never followed: false and the reason, and nothing is logged.
+    bool logCallsTo(const QString& file, QString* error);
     // Calls since construction or resetCounters().
     int callCount() const;
     int beepCount() const;

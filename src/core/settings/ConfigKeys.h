@@ -19,6 +19,8 @@ inline const QString Ver = QStringLiteral("Ver");
 inline const QString Encoder = QStringLiteral("Encoder");
 inline const QString SimStore = QStringLiteral("SimStore");
 inline const QString SimLatencyMs = QStringLiteral("SimLatencyMs");
+// The virtual encoder's log of its calls (a file; empty: none).
+inline const QString SimLog = QStringLiteral("SimLog");
 inline const QString EncoderLib = QStringLiteral("EncoderLib");
 inline const QString Reader = QStringLiteral("Reader");
 inline const QString MainKey = QStringLiteral("MainKey");
