@@ -59,6 +59,8 @@ struct Desk
     GuestCardOutcome issue()
     {
         GuestCardRequest request;
+        // As the desk writes: one card again and again, its key in force written over.
+        request.replaceKeyInForce = true;
         request.building = u"B1"_s;
         request.rooms = u"305"_s;
         request.guestName = u"Guest"_s;

@@ -55,6 +55,8 @@ struct Desk
     GuestCardOutcome issue(bool elevator, GuestCardRequest::Mode mode = GuestCardRequest::Mode::New)
     {
         GuestCardRequest request;
+        // As the desk writes: one card again and again, its key in force written over.
+        request.replaceKeyInForce = true;
         request.mode = mode;
         request.building = u"Tower"_s;
         request.rooms = u"305"_s;

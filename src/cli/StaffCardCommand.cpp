@@ -103,7 +103,8 @@ int FrontDeskCli::staffCard(TDm& dm)
     StaffCardRequest request;
     request.kind = kindWord->kind;
     const QStringList allowed =
-        kindOptions(request.kind) + QStringList{u"--holder"_s, u"--vip"_s, u"--options"_s};
+        kindOptions(request.kind) +
+        QStringList{u"--holder"_s, u"--vip"_s, u"--options"_s, u"--overwrite"_s, u"--serial"_s};
     for (const QString& option : m_args.options.keys() + m_args.flags.values()) {
         if (!allowed.contains(option))
             return usage(u"a "_s + word + u" card does not take "_s + option);

@@ -27,20 +27,23 @@ TEST(EncoderLockTest, OneHolderPerDeviceAndTheHoldEndsWithItsHolder)
     const QString path = EncoderLock::pathOf(device);
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     EXPECT_FALSE(!runtime.isEmpty() && path.startsWith(runtime)) << path.toStdString();
-    if (QFileInfo(u"/run/lock"_s).isWritable())
+    if (QFileInfo(u"/run/lock"_s).isWritable()) {
         EXPECT_TRUE(path.startsWith(u"/run/lock/"_s)) << path.toStdString();
+    }
 }
 
 TEST(EncoderLockTest, AnotherUserIsKeptOffTheEncoderToo)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as a second user";
+    // The system's interpreter: a user's own (in root's home) is not another user's to run.
+    const QString python = u"/usr/bin/python3"_s;
+    if (::geteuid() != 0 || !QFileInfo(python).isExecutable())
+        GTEST_SKIP() << "needs root to act as a second user, and " << python.toStdString();
     const QString device = u"/dev/bus/usb/002/%1"_s.arg(::getpid());
     std::optional<EncoderLock> held(std::in_place, device);
     ASSERT_TRUE(held->tryLock(0));
     // nobody opens the same file as the program does and asks for the lock without waiting: 9 when
     // it is held.
-    const auto asNobody = [&device] {
+    const auto asNobody = [&device, &python] {
         const QString script = uR"(import fcntl, os, sys
 fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOFOLLOW)
 try:
@@ -48,8 +51,8 @@ try:
 except BlockingIOError:
     sys.exit(9))"_s;
         QProcess process;
-        process.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
-                                     u"python3"_s, u"-c"_s, script, EncoderLock::pathOf(device)});
+        process.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, python,
+                                     u"-c"_s, script, EncoderLock::pathOf(device)});
         process.waitForFinished(30000);
         return process.exitCode();
     };

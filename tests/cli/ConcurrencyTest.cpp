@@ -98,6 +98,13 @@ protected:
     {
         Desk& desk = desks[static_cast<std::size_t>(d)];
         const auto [building, room] = roomOf(d, desk.next);
+        // Each guest's card is a card of its own, laid on the desk's encoder as the guest comes.
+        VirtualCardStore cards(desk.home + u"/cards"_s);
+        const QString serial = u"C%1%2"_s.arg(d).arg(desk.next * 100 + desk.retries, 6, 10, QChar(u'0'));
+        if (!cards.serials().contains(serial)) {
+            EXPECT_EQ(cards.newCard(CardKind::Classic1K, false, {}, serial), serial);
+        }
+        EXPECT_TRUE(cards.place(serial));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // A script's way in, as a hotel's would be: the desks' work is measured, not a password's hash.
         env.insert(u"FRONTDESK_TOKEN"_s, deskToken);

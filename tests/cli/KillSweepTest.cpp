@@ -14,9 +14,9 @@ class KillSweepTest : public CliFixture
 {
 protected:
     // A fresh card for each run, so that each run's card tells only of that run.
-    QString layNewCard(int run)
+    QString layNewCard()
     {
-        const QString serial = u"C0DE%1"_s.arg(run, 4, 16, QChar(u'0')).toUpper();
+        const QString serial = u"C0DE%1"_s.arg(m_cardsLaid++, 4, 16, QChar(u'0')).toUpper();
         EXPECT_EQ(store.newCard(CardKind::Classic1K, false, {}, serial), serial);
         EXPECT_TRUE(store.place(serial));
         return serial;
@@ -61,9 +61,10 @@ protected:
     {
         const QString key = workingKey(serial);
         const QSet<QString> now = registered();
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             EXPECT_TRUE(now.contains(key))
                 << when << ": a working card " << key.toStdString() << " that the register does not hold";
+        }
         const QSet<QString> mayOpen = pending(serial);
         for (const QString& added : now - before)
             EXPECT_TRUE(added == key || mayOpen.contains(added))
@@ -84,7 +85,7 @@ protected:
     {
         Tally tally;
         for (int at = 1; at < 200; ++at) {
-            const QString serial = layNewCard(tally.runs);
+            const QString serial = layNewCard();
             const QSet<QString> before = registered();
             extraEnvironment.insert(QString::fromLatin1(variable), QString::number(at));
             const CliRun run = cli(command);
@@ -116,6 +117,9 @@ protected:
     const QStringList floorCard{u"staff-card"_s, u"floor"_s,       u"--holder"_s, u"Housekeeper"_s,
                                 u"--building"_s, u"Main"_s,        u"--floors"_s, u"1"_s,
                                 u"--period1"_s,  u"08:00-20:00"_s, u"--end"_s,    u"2024-06-30 00:00"_s};
+
+private:
+    int m_cardsLaid = 0;
 };
 } // namespace
 
@@ -125,8 +129,9 @@ TEST_P(KillSweepTest, AGuestCardKilledAtAnyEncoderCallOrDatabaseWriteLeavesTheRe
         const Tally tally = sweep(guestCard, variable);
         EXPECT_GT(tally.killed, 3) << variable;
         // Some kills land between the write and its confirmation: the card works and is listed.
-        if (std::string(variable) == "FRONTDESK_TEST_KILL_AFTER_CALL")
+        if (std::string(variable) == "FRONTDESK_TEST_KILL_AFTER_CALL") {
             EXPECT_GT(tally.workingCards, 0);
+        }
         std::printf("%s on %s: %d runs, %d killed, %d working cards, %d left pending\n", variable,
                     GetParam() == Backend::Postgres ? "PostgreSQL" : "SQLite", tally.runs, tally.killed,
                     tally.workingCards, tally.leftPending);

@@ -111,7 +111,11 @@ protected:
                           const QString& operatorId = QStringLiteral("1"),
                           const QString& password = QString::fromLatin1(TestInstallation::kAdminPassword))
     {
-        const CliRun run = cli(arguments, operatorId, password, now.toString(Qt::ISODate));
+        // The desk writes over a key in force on the card its operator lays; the command line, asked to.
+        QStringList asked = arguments;
+        if (asked.contains(QStringLiteral("guest-card")) || asked.contains(QStringLiteral("staff-card")))
+            asked.append(QStringLiteral("--overwrite"));
+        const CliRun run = cli(asked, operatorId, password, now.toString(Qt::ISODate));
         ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
     }
     void expectSameCard(const QString& serial)

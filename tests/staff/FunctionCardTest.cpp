@@ -2,6 +2,7 @@
 #include "HexText.h"
 #include "StaffFixture.h"
 #include "core/ops/read/ReadCard.h"
+#include "core/ops/records/PendingCardWrites.h"
 #include "core/ops/staff/AuthorizationCard.h"
 #include "core/ops/staff/RecordCard.h"
 
@@ -473,13 +474,15 @@ TEST_P(FunctionCardTest, AnAuthorizationCardThatFailsIsNotLogged)
     }
 }
 
-// The database refuses the records, which are made before the card is touched: the card stays as it
-// was, the operator is told why, and the rows stay as they were.
+// The database refuses the records made before the card is touched (the authorization card's log
+// row, the mark that a card in force is being written over): the card stays as it was and the
+// operator is told why. When only the old card's rows cannot go once the function card is on it,
+// they stay listed as a card being written over, which reading the card settles.
 TEST_P(FunctionCardTest, ADatabaseThatRefusesTheRecordsRefusesTheCardBeforeItIsTouched)
 {
     const QString number = staffCardOnTheEncoder();
     const QByteArray card = store().raw(serial);
-    refuseChanges(db(), u"keep_rows"_s, u"DELETE"_s, u"blacklist"_s, u"kept"_s);
+    refuseChanges(db(), u"keep_mark"_s, u"INSERT"_s, u"card_writes"_s, u"kept"_s);
     refuseChanges(db(), u"keep_log"_s, u"INSERT"_s, u"IssCardRec"_s, u"kept"_s);
     FunctionCardRequest r;
     r.kind = FunctionKind::Function0C;
@@ -494,6 +497,21 @@ TEST_P(FunctionCardTest, ADatabaseThatRefusesTheRecordsRefusesTheCardBeforeItIsT
     }
     EXPECT_EQ(registerRows(number), 1);
     EXPECT_EQ(store().raw(serial), card);
+
+    allowChanges(db(), u"keep_mark"_s, u"card_writes"_s);
+    refuseChanges(db(), u"keep_rows"_s, u"DELETE"_s, u"blacklist"_s, u"kept"_s);
+    const FunctionCardOutcome written = issueFunction(r);
+    EXPECT_EQ(written.status, Status::DatabaseFailed);
+    EXPECT_TRUE(written.cardWritten);
+    EXPECT_EQ(std::string(written.message.key), "MsgCardNotRecorded");
+    EXPECT_EQ(registerRows(number), 1);
+    ASSERT_EQ(PendingCardWrites::list(db()).size(), 1);
+    EXPECT_EQ(PendingCardWrites::list(db()).first().cardNumber, number);
+
+    allowChanges(db(), u"keep_rows"_s, u"blacklist"_s);
+    ReadCard(*dm, cards).read();
+    EXPECT_EQ(registerRows(number), 0) << "the staff card written over leaves the register";
+    EXPECT_TRUE(PendingCardWrites::list(db()).isEmpty());
 }
 
 FRONTDESK_ON_BOTH_BACKENDS(FunctionCardTest);

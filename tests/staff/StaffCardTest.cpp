@@ -1,6 +1,7 @@
 #include "HexText.h"
 #include "StaffFixture.h"
 #include "core/ops/read/ReadCard.h"
+#include "core/ops/records/PendingCardWrites.h"
 
 #include <algorithm>
 #include <functional>
@@ -427,8 +428,16 @@ TEST_P(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchangedAndNoCardN
                 ++failures;
                 EXPECT_FALSE(out.cardWritten);
                 EXPECT_TRUE(out.cardNumber.isEmpty());
-                EXPECT_EQ(staffSnapshot(), rows);
                 const std::string key = out.message.key;
+                // A card that may open stays recorded, listed as not confirmed, until it is read;
+                // taken back here as a read that found it blank would.
+                if (key == "MsgCardMayOpen") {
+                    const QList<PendingCardWrite> pending = PendingCardWrites::list(db());
+                    EXPECT_EQ(pending.size(), 1);
+                    for (const PendingCardWrite& write : pending)
+                        PendingCardWrites::takeBack(db(), write.id);
+                }
+                EXPECT_EQ(staffSnapshot(), rows);
                 EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6" || key == "MsgCardMayOpen")
                     << key;
                 expectNoUntoldCard(key, used);

@@ -40,6 +40,8 @@ protected:
         r.start = clock.now();
         r.end = clock.now().addDays(31);
         r.operatorName = QStringLiteral("Desk One");
+        // As the desk asks: the operator lays the card, and a key in force on it is written over.
+        r.replaceKeyInForce = true;
         return r;
     }
     StaffCardOutcome issueStaff(const StaffCardRequest& r)

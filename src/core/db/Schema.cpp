@@ -259,7 +259,8 @@ void createVersion12(const Database& db)
     db.exec(u"CREATE TABLE card_writes (id text NOT NULL, CardNo text NOT NULL, CardType text, Serial text, "
             u"Started %1 NOT NULL, Operator text, Undo text NOT NULL)"_s.arg(timestampType(db)));
     db.exec(u"CREATE UNIQUE INDEX card_writes_id ON card_writes (id)"_s);
-    db.exec(u"CREATE INDEX card_writes_serial ON card_writes (Serial)"_s);
+    // A card read asks for the cards being written onto it, in the order they were begun.
+    db.exec(u"CREATE INDEX card_writes_serial ON card_writes (Serial, Started, id)"_s);
 }
 
 using Step = void (*)(const Database&);
