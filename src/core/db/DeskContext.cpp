@@ -47,6 +47,16 @@ bool DeskContext::ConnectDatabase(const QString& location)
     if (m_db) {
         // A file that opens but does not hold the hotel's tables is as unusable as a missing one.
         try {
+            // A damaged file answers some statements and not others, and a write may spread the
+            // damage: it is refused whole. The setting keeps naming it, for the repair.
+            if (const QString damage = m_db->quickCheck(); !damage.isEmpty()) {
+                m_db.reset();
+                qWarning("database: %s fails its quick check: %s", qUtf8Printable(location),
+                         qUtf8Printable(damage));
+                m_messages.show(u"Hint"_s, MessageIcon::Error,
+                                text(TextKey{"Message", "MsgDbDamaged"}).arg(location, damage));
+                return false;
+            }
             m_db->exec(u"SELECT count(*) FROM staff"_s);
             m_db->exec(u"SELECT count(*) FROM permission"_s);
             // A newer program's tables may mean other things; the data is fine, the program is old.
