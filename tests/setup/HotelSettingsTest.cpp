@@ -94,7 +94,7 @@ TEST_P(HotelSettingsTest, AnEmptyVipNameOrOneThatCouldForgeAListingIsRefused)
         EXPECT_FALSE(HotelSettings::renameVipAccess(dm->stores(), 4, name));
         EXPECT_EQ(onDisk(u"Lang/English.xml"_s, u"CheckBox"_s, u"CheckBox4"_s), stored);
     }
-    EXPECT_FALSE(HotelSettings::vipNameRefusal(u"Spa & Pool \"_s + QChar(0x200D)));
+    EXPECT_FALSE(HotelSettings::vipNameRefusal(u"Spa & Pool \\ "_s + QChar(0x200D)));
 }
 
 // The date pattern is stored only when the program can print dates in it; a refused one leaves the
