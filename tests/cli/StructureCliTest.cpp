@@ -147,11 +147,10 @@ TEST_P(StructureCliTest, AScriptAddsRoomsAndGroupsThatTheListingsShow)
     run = cli({u"--json"_s, u"rooms"_s, u"delete"_s, u"--building"_s, u"Annex"_s, u"--floor"_s, u"1"_s});
     EXPECT_TRUE(run.json()[u"buildingRemoved"_s].toBool());
     EXPECT_EQ(scalar(u"SELECT count(*) FROM building WHERE building_name='Annex'"_s).toInt(), 0);
-    // Its group rows stay.
-    EXPECT_EQ(scalar(u"SELECT count(*) FROM groups WHERE building_name='Annex'"_s).toInt(), 3);
-    run = cli({u"groups"_s, u"delete"_s, u"--name"_s, u"Lounge(2)"_s});
-    EXPECT_EQ(run.exitCode, 0);
+    // Its groups went with it: nothing is left to delete.
     EXPECT_EQ(scalar(u"SELECT count(*) FROM groups WHERE building_name='Annex'"_s).toInt(), 0);
+    run = cli({u"groups"_s, u"delete"_s, u"--name"_s, u"Lounge(2)"_s});
+    EXPECT_EQ(run.exitCode, 3) << ::testing::PrintToString(run);
 }
 
 FRONTDESK_ON_BOTH_BACKENDS(StructureCliTest);

@@ -518,10 +518,11 @@ QString Database::quickCheck() const
         // One finding is enough to refuse the file, and the check stops at it.
         QSqlQuery query = exec(u"PRAGMA quick_check(1)"_s);
         const QString finding = query.next() ? query.value(0).toString() : u"no answer"_s;
-        return finding == u"ok"_s ? QString() : finding;
+        // The finding is shown in a message and written on one line of standard error.
+        return finding == u"ok"_s ? QString() : finding.simplified();
     } catch (const DatabaseError& e) {
         if (e.damaged())
-            return QString::fromUtf8(e.what());
+            return QString::fromUtf8(e.what()).simplified();
         throw;
     }
 }
