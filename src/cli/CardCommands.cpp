@@ -2,6 +2,7 @@
 #include "FrontDeskCli.h"
 
 #include "core/Clock.h"
+#include "core/EntryText.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
 #include "core/encoder/Encoder.h"
@@ -9,7 +10,6 @@
 #include "core/ops/guest/Elevator.h"
 #include "core/ops/guest/GuestCard.h"
 #include "core/ops/guest/GuestCardEntry.h"
-#include "core/ops/operators/EntryText.h"
 #include "core/ops/read/ReadCard.h"
 
 #include <QJsonArray>

@@ -149,9 +149,13 @@ int FrontDeskCli::settings(TDm& dm)
     if (const int code = start(dm, u"F1"_s); code != Success)
         return code;
 
-    // The store reports a save that failed and keeps the file as it was.
-    if (action == u"set"_s && !HotelSettings::setSetting(dm.stores(), key, words.at(2)))
-        return DatabaseFailure;
+    if (action == u"set"_s) {
+        if (const std::optional<TextKey> refusal = HotelSettings::settingRefusal(key, words.at(2)))
+            return fail(Refused, dm, *refusal);
+        // The store reports a save that failed and keeps the file as it was.
+        if (!HotelSettings::setSetting(dm.stores(), key, words.at(2)))
+            return DatabaseFailure;
+    }
     QJsonObject values;
     for (const QString& name : HotelSettings::keys()) {
         if (!key.isEmpty() && name != key)
@@ -177,8 +181,12 @@ int FrontDeskCli::vipNames(TDm& dm)
     if (const int code = start(dm, u"F1"_s); code != Success)
         return code;
 
-    if (action == u"set"_s && !HotelSettings::renameVipAccess(dm.stores(), n, words.at(2)))
-        return DatabaseFailure;
+    if (action == u"set"_s) {
+        if (const std::optional<TextKey> refusal = HotelSettings::vipNameRefusal(words.at(2)))
+            return fail(Refused, dm, *refusal);
+        if (!HotelSettings::renameVipAccess(dm.stores(), n, words.at(2)))
+            return DatabaseFailure;
+    }
     QJsonArray names;
     for (int i = 1; i <= HotelSettings::kVipAccessCount; ++i) {
         const QString name = HotelSettings::vipAccessName(dm.stores(), i);

@@ -118,6 +118,8 @@ int FrontDeskCli::roomTypes(TDm& dm)
                     dm.text(TextKey{"Message", "MsgNotFound"}).arg(named(dm, TextKey{"label", "lb9"}, name)));
     if (change == HS::RoomTypeChange::AlreadyThere && action == u"rename"_s)
         return fail(Refused, dm, TextKey{"Message", "MsgRoomTypeExists"});
+    if (change == HS::RoomTypeChange::ControlCharacters)
+        return fail(Refused, dm, TextKey{"Message", "MsgControlChars"});
 
     const QStringList types = HS::roomTypes(dm.db());
     for (const QString& type : types)

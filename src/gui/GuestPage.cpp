@@ -8,10 +8,10 @@
 #include "Modal.h"
 #include "StatusPanel.h"
 #include "core/Clock.h"
+#include "core/EntryText.h"
 #include "core/Messages.h"
 #include "core/card/CardTransactions.h"
 #include "core/db/TDm.h"
-#include "core/ops/operators/EntryText.h"
 
 #include <QKeySequence>
 #include <QTimer>

@@ -3,8 +3,8 @@
 #include "ui_RoomTypeDialog.h"
 
 #include "Guarded.h"
+#include "core/Messages.h"
 #include "core/db/TDm.h"
-#include "core/ops/hotel/HotelStructure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +46,7 @@ void RoomTypeDialog::selectType(int row)
 void RoomTypeDialog::addType()
 {
     guarded(m_dm, [this] {
-        HotelStructure::addRoomType(m_dm.db(), m_ui->edtRoomType->text());
+        refuseText(HotelStructure::addRoomType(m_dm.db(), m_ui->edtRoomType->text()));
         showTypes();
     });
 }
@@ -54,11 +54,22 @@ void RoomTypeDialog::addType()
 void RoomTypeDialog::renameType()
 {
     guarded(m_dm, [this] {
-        if (HotelStructure::renameRoomType(m_dm.db(), m_selected, m_ui->edtRoomType->text()) ==
-            HotelStructure::RoomTypeChange::Done)
+        const HotelStructure::RoomTypeChange change =
+            HotelStructure::renameRoomType(m_dm.db(), m_selected, m_ui->edtRoomType->text());
+        if (change == HotelStructure::RoomTypeChange::Done)
             m_selected = m_ui->edtRoomType->text().trimmed();
+        refuseText(change);
         showTypes();
     });
+}
+
+void RoomTypeDialog::refuseText(HotelStructure::RoomTypeChange change)
+{
+    // An empty or repeated name changes nothing and needs no box; a name that would split the rooms
+    // grid is told.
+    if (change == HotelStructure::RoomTypeChange::ControlCharacters)
+        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning,
+                             m_dm.text(TextKey{"Message", "MsgControlChars"}));
 }
 
 void RoomTypeDialog::deleteType()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ops/hotel/HotelStructure.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -30,6 +32,7 @@ public:
 
 private:
     void showTypes();
+    void refuseText(HotelStructure::RoomTypeChange change);
 
     std::unique_ptr<Ui::RoomTypeDialog> m_ui;
     TDm& m_dm;

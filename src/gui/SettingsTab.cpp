@@ -4,6 +4,7 @@
 
 #include "Guarded.h"
 #include "Modal.h"
+#include "core/Messages.h"
 #include "core/db/TDm.h"
 #include "core/ops/hotel/HotelSettings.h"
 
@@ -17,8 +18,10 @@ SettingsTab::SettingsTab(TDm& dm, QWidget* parent)
 {
     m_ui->setupUi(this);
     m_fields = {m_ui->Edit16, m_ui->Edit17, m_ui->Edit18, m_ui->Edit19};
-    for (QLineEdit* field : std::as_const(m_fields))
+    for (QLineEdit* field : std::as_const(m_fields)) {
         connect(field, &QLineEdit::textChanged, this, [this, field] { store(field); });
+        connect(field, &QLineEdit::editingFinished, this, [this, field] { refuseLeftValue(field); });
+    }
     connect(m_ui->SpeedButton5, &QToolButton::clicked, this, &SettingsTab::chooseDatabase);
     applyTexts();
     load();
@@ -49,6 +52,21 @@ void SettingsTab::store(QLineEdit* field)
     guarded(m_dm, [this, field] {
         HotelSettings::setSetting(m_dm.stores(), HotelSettings::keys().at(m_fields.indexOf(field)),
                                   field->text());
+    });
+}
+
+void SettingsTab::refuseLeftValue(QLineEdit* field)
+{
+    guarded(m_dm, [this, field] {
+        // A value being typed passes through refused ones ("d", "dd.", ...); only the one the operator
+        // leaves the field with is told.
+        const QString& key = HotelSettings::keys().at(m_fields.indexOf(field));
+        const std::optional<TextKey> refusal = HotelSettings::settingRefusal(key, field->text());
+        if (!refusal)
+            return;
+        m_dm.messages().show(u"Hint"_s, MessageIcon::Warning, m_dm.text(*refusal));
+        const QSignalBlocker quiet(field);
+        field->setText(HotelSettings::shownSetting(m_dm.stores(), key));
     });
 }
 

@@ -12,7 +12,9 @@ class SettingsTab;
 
 // The settings page of the system settings window (TabSheet5): hotel name, date pattern, check-out
 // time and database path, each written to config.xml at every change of its field. The date pattern
-// and the database apply at the next start; the program keeps the database it has open.
+// and the database apply at the next start; the program keeps the database it has open. A value the
+// settings refuse (HotelSettings::settingRefusal) is not written; when the operator leaves the field
+// with it, the refusal is shown and the field shows the stored value again.
 class SettingsTab : public QWidget
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
 
 private:
     void store(QLineEdit* field);
+    void refuseLeftValue(QLineEdit* field);
     void chooseDatabase();
 
     std::unique_ptr<Ui::SettingsTab> m_ui;

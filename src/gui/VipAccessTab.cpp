@@ -69,6 +69,11 @@ void VipAccessTab::startEdit()
 void VipAccessTab::save()
 {
     guarded(m_dm, [this] {
+        if (const std::optional<TextKey> refusal = HotelSettings::vipNameRefusal(m_ui->Edit4->text())) {
+            m_dm.messages().show(u"Hint"_s, MessageIcon::Warning, m_dm.text(*refusal));
+            m_ui->Edit4->setFocus();
+            return;
+        }
         if (!m_dm.messages().askOkCancel(u"Hint"_s, MessageIcon::Question,
                                          m_dm.text(TextKey{"Message", "Msg16"})))
             return;

@@ -156,7 +156,11 @@ bool writeReportPdf(const QString& path, const ReportLayout& layout, const Repor
                     const QString& datePattern, const QString& documentTitle, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Reports list guests by name: readable by the desk's own user only, also when an older file of
+    // the name was readable by others (its contents are gone before the first page is written).
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) ||
+        !file.setPermissions(ownerOnly)) {
         *error = file.errorString();
         return false;
     }

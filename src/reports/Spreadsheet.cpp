@@ -61,10 +61,22 @@ QString spreadsheetSheetName(const QString& name)
 bool writeSpreadsheet(const QString& path, const QString& sheetName, const ReportTable& table,
                       const QString& datePattern, QString* error)
 {
+    {
+        // The spreadsheet lists guests by name: the file is made, or an older one emptied, readable by
+        // the desk's own user only before the workbook writes into it, which keeps the mode it finds.
+        QFile owned(path);
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!owned.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) ||
+            !owned.setPermissions(ownerOnly)) {
+            *error = owned.errorString();
+            return false;
+        }
+    }
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* workbook = workbook_new(file.constData());
     if (!workbook) {
         *error = u"the workbook could not be made"_s;
+        QFile::remove(path);
         return false;
     }
     std::unique_ptr<lxw_workbook, WorkbookCloser> open(workbook);

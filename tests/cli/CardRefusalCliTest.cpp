@@ -63,6 +63,23 @@ TEST_P(CardRefusalCliTest, RefusalsAndFailuresEndWithTheirCodesAndWriteNothing)
          u"1"_s,
          3,
          u"4"_s},
+        {"a holder with a line break",
+         {u"staff-card"_s, u"master"_s, u"--holder"_s, u"Bo\nForged"_s},
+         u"1"_s,
+         3,
+         text(TextKey{"Message", "MsgControlChars"})},
+        {"an end already past",
+         {u"staff-card"_s, u"building"_s, u"--holder"_s, u"X"_s, u"--buildings"_s, u"Main"_s, u"--start"_s,
+          u"2024-05-01 08:00"_s, u"--end"_s, u"2024-05-10 14:00"_s},
+         u"1"_s,
+         3,
+         text(TextKey{"Message", "MsgStaffEndPassed"})},
+        {"an end before the start",
+         {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"X"_s, u"--building"_s, u"Main"_s, u"--floors"_s,
+          u"1"_s, u"--start"_s, u"2024-06-10 08:00"_s, u"--end"_s, u"2024-06-01 08:00"_s},
+         u"1"_s,
+         3,
+         text(TextKey{"Message", "MsgStaffEndBeforeStart"})},
         {"a lost card that is not in circulation",
          {u"staff-card"_s, u"floor"_s, u"--holder"_s, u"X"_s, u"--building"_s, u"Main"_s, u"--floors"_s,
           u"1"_s, u"--replace"_s, u"123456"_s},
@@ -204,6 +221,24 @@ TEST_P(CardRefusalCliTest, AKeyInForceAndAnotherCardThanTheOneReadAreNotWrittenO
     const CliRun pending = cli({u"--json"_s, u"register"_s, u"--pending"_s});
     EXPECT_EQ(pending.exitCode, 0) << pending;
     EXPECT_TRUE(pending.json().value(u"pending"_s).toArray().isEmpty()) << pending;
+}
+
+// The plain lost-card listing writes one line per card, its fields between tabs: a holder whose
+// name held a line break and a tab would add a line that reads as a card nobody wrote. The card is
+// refused, so the listing has nothing to show.
+TEST_P(CardRefusalCliTest, AHolderWithALineBreakForgesNoRowOfTheLostCardListing)
+{
+    const QString forged = u"Bo\n0C\tFFFFFF\tForged holder"_s;
+    const QByteArray before = card();
+    const CliRun refused = cli({u"staff-card"_s, u"master"_s, u"--holder"_s, forged});
+    EXPECT_EQ(refused.exitCode, 3) << ::testing::PrintToString(refused);
+    EXPECT_EQ(refused.errLines(), QStringList{text(TextKey{"Message", "MsgControlChars"})});
+    EXPECT_EQ(card(), before);
+
+    const CliRun listed = cli({u"blacklist"_s});
+    ASSERT_EQ(listed.exitCode, 0) << ::testing::PrintToString(listed);
+    EXPECT_FALSE(listed.out.contains(u"Forged holder"_s)) << listed.out.toStdString();
+    EXPECT_EQ(listed.outLines().size(), 1) << "the heading alone";
 }
 
 FRONTDESK_ON_BOTH_BACKENDS(CardRefusalCliTest);

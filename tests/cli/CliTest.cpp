@@ -1,4 +1,5 @@
 #include "CliFixture.h"
+#include "DamagedDatabase.h"
 #include "core/card/EncoderLock.h"
 #include "core/settings/ConfigKeys.h"
 
@@ -432,6 +433,18 @@ TEST_P(CliTest, AnInstallationThatCannotBeOpenedEndsWithCode5)
     // The driver's reason may come first, for the technician; the operator's text is the last line.
     EXPECT_EQ(missing.errLines().value(missing.errLines().size() - 1), text(TextKey{"Message", "Msg1"}));
     EXPECT_FALSE(QFile::exists(installation.path(u"elsewhere/none.db"_s)));
+
+    if (installation.backend() == Backend::Sqlite) {
+        // A file SQLite's quick check finds damaged is not used, though the rooms would still list.
+        damageTablePage(installation.databasePath(), u"T_RoomType"_s);
+        const CliRun damaged = cli({u"rooms"_s});
+        EXPECT_EQ(damaged.exitCode, 5) << ::testing::PrintToString(damaged);
+        EXPECT_TRUE(damaged.errLines()
+                        .value(damaged.errLines().size() - 1)
+                        .startsWith(text(TextKey{"Message", "MsgDbDamaged"}).section(u'%', 0, 0)))
+            << ::testing::PrintToString(damaged);
+        EXPECT_EQ(damaged.out, QString());
+    }
 
     QFile config(installation.path(u"config.xml"_s));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -74,6 +74,25 @@ TEST_P(StructureCliTest, WrongUsageAndRefusalsWriteNothing)
          {u"room-types"_s, u"rename"_s, u"--name"_s, u"Twin"_s, u"--new-name"_s, u"Double"_s},
          3,
          text(TextKey{"Message", "MsgRoomTypeExists"})},
+        {"a building name with a line break",
+         {u"rooms"_s, u"add"_s, u"--building"_s, u"An\nnex"_s, u"--type"_s, u"Standard"_s, u"--from"_s,
+          u"101"_s},
+         3,
+         text(TextKey{"Message", "MsgControlChars"})},
+        {"a room type the hotel does not have",
+         {u"rooms"_s, u"add"_s, u"--building"_s, u"Annex"_s, u"--type"_s, u"Penthouse"_s, u"--from"_s,
+          u"101"_s},
+         3,
+         text(TextKey{"Message", "MsgRoomTypeUnknown"})},
+        {"a room type that turns its text",
+         {u"room-types"_s, u"add"_s, u"--name"_s, u"Twin\u202Eelbuod"_s},
+         3,
+         text(TextKey{"Message", "MsgControlChars"})},
+        {"a group name with a tab",
+         {u"groups"_s, u"add"_s, u"--building"_s, u"Main"_s, u"--name"_s, u"Bar\tForged"_s, u"--rooms"_s,
+          u"101"_s},
+         3,
+         text(TextKey{"Message", "MsgControlChars"})},
         {"deleting a building the hotel does not have",
          {u"rooms"_s, u"delete"_s, u"--building"_s, u"Tower"_s},
          3,
@@ -128,11 +147,10 @@ TEST_P(StructureCliTest, AScriptAddsRoomsAndGroupsThatTheListingsShow)
     run = cli({u"--json"_s, u"rooms"_s, u"delete"_s, u"--building"_s, u"Annex"_s, u"--floor"_s, u"1"_s});
     EXPECT_TRUE(run.json()[u"buildingRemoved"_s].toBool());
     EXPECT_EQ(scalar(u"SELECT count(*) FROM building WHERE building_name='Annex'"_s).toInt(), 0);
-    // Its group rows stay.
-    EXPECT_EQ(scalar(u"SELECT count(*) FROM groups WHERE building_name='Annex'"_s).toInt(), 3);
-    run = cli({u"groups"_s, u"delete"_s, u"--name"_s, u"Lounge(2)"_s});
-    EXPECT_EQ(run.exitCode, 0);
+    // Its groups went with it: nothing is left to delete.
     EXPECT_EQ(scalar(u"SELECT count(*) FROM groups WHERE building_name='Annex'"_s).toInt(), 0);
+    run = cli({u"groups"_s, u"delete"_s, u"--name"_s, u"Lounge(2)"_s});
+    EXPECT_EQ(run.exitCode, 3) << ::testing::PrintToString(run);
 }
 
 FRONTDESK_ON_BOTH_BACKENDS(StructureCliTest);

@@ -229,6 +229,13 @@ TEST_F(SystemSetTest, TheRoomsTabRefusesDeletesAndShowsSubRooms)
         // Still adding.
         EXPECT_TRUE(findWidget<QPushButton>(window, "bitbtn10")->isEnabled());
     }
+    // A building name that would split the grid and the listings is refused by the same check as the
+    // command line's.
+    messages.clear();
+    addRooms(window, u"West\nForged"_s, u"101"_s, {}, u"Standard"_s);
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text, text(TextKey{"Message", "MsgControlChars"}));
+    EXPECT_TRUE(findWidget<QPushButton>(window, "bitbtn10")->isEnabled());
     EXPECT_EQ(installation.db().scalar(u"SELECT count(*) FROM building"_s).toInt(), 1);
 
     auto* buildings = findWidget<QComboBox>(window, "ComboBox6");

@@ -270,6 +270,38 @@ TEST_F(SetupTabsTest, SettingsAreWrittenAtEveryKeystrokeAndTheDatabaseFileIsChos
     EXPECT_NE(dm->session().databasePath, other);
 }
 
+// A date pattern passes through patterns the program cannot print while it is typed; those are not
+// written, and the one the operator leaves the field with is refused with its message. An empty VIP
+// access name is refused before the question.
+TEST_F(SetupTabsTest, ADatePatternThatCannotBePrintedAndAnEmptyVipNameAreRefusedWithTheirMessages)
+{
+    SettingsTab tab(*dm);
+    QLineEdit* pattern = findWidget<QLineEdit>(tab, "Edit17");
+    pattern->clear();
+    QTest::keyClicks(pattern, u"dd.mm.yyyy"_s);
+    EXPECT_EQ(installation.config(ConfigKeys::DateFormat), u"dd.mm.yyyy"_s);
+    Q_EMIT pattern->editingFinished();
+    EXPECT_TRUE(messages.entries().isEmpty()) << messageTexts().join(u'\n').toStdString();
+
+    pattern->setText(u"dd.mm hh:nn"_s);
+    EXPECT_EQ(installation.config(ConfigKeys::DateFormat), u"dd.mm.yyyy"_s);
+    Q_EMIT pattern->editingFinished();
+    EXPECT_EQ(messageTexts(), QStringList{text(TextKey{"Message", "MsgBadDatePattern"})});
+    EXPECT_EQ(pattern->text(), u"dd.mm.yyyy"_s);
+    EXPECT_EQ(installation.config(ConfigKeys::DateFormat), u"dd.mm.yyyy"_s);
+
+    messages.clear();
+    VipAccessTab vip(*dm);
+    QListWidget* list = findWidget<QListWidget>(vip, "ListView_VipAccess");
+    list->setCurrentRow(2);
+    const QString before = list->item(2)->text();
+    findWidget<QPushButton>(vip, "bitbtn6")->click();
+    findWidget<QLineEdit>(vip, "Edit4")->setText(u"  "_s);
+    findWidget<QPushButton>(vip, "bitbtn10_1")->click();
+    EXPECT_EQ(messageTexts(), QStringList{text(TextKey{"Message", "Msg17"})});
+    EXPECT_EQ(list->item(2)->text(), before);
+}
+
 TEST_F(SetupTabsTest, VipAccessNamesTwoToSevenAreRenamedAndReachTheStaffWindow)
 {
     VipAccessTab tab(*dm);

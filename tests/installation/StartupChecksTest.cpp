@@ -1,11 +1,12 @@
+#include "DamagedDatabase.h"
 #include "FixedClock.h"
 #include "RecordingMessages.h"
 #include "TestInstallation.h"
+#include "core/EntryText.h"
 #include "core/Random.h"
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
 #include "core/db/TDm.h"
-#include "core/ops/operators/EntryText.h"
 #include "core/settings/ConfigKeys.h"
 
 #include <QDir>
@@ -56,6 +57,8 @@ TEST_F(StartupChecksTest, CardSettingsThatCannotWorkAreReportedAtStartByName)
         const char* shown; // empty: the start goes on
     };
     const Case cases[] = {
+        {"MainKey", "", "MainKey"},
+        {"BackupKey", "", ""},
         {"MainKey", "A3C5E7092B4", "MainKey"},
         {"MainKey", "A3C5E7092B4G", "MainKey"},
         {"BackupKey", "C71B24D8E05F00", "BackupKey"},
@@ -86,6 +89,23 @@ TEST_F(StartupChecksTest, CardSettingsThatCannotWorkAreReportedAtStartByName)
     installation.setConfig(ConfigKeys::Encoder, u"lib"_s);
     installation.setConfig(ConfigKeys::SimLatencyMs, u"60000"_s);
     EXPECT_TRUE(start());
+}
+
+// A file whose pages SQLite's quick check finds damaged is reported and not used, even when the
+// statements of the start would still answer; the setting keeps naming it, for its repair.
+TEST_F(StartupChecksTest, ADamagedDatabaseIsReportedAtStartAndNotUsed)
+{
+    installation.setConfig(ConfigKeys::DbasePth, installation.databasePath());
+    damageTablePage(installation.databasePath(), u"T_RoomType"_s);
+    EXPECT_FALSE(start());
+    ASSERT_EQ(messages.entries().size(), 1);
+    const RecordingMessages::Entry& shown = messages.entries()[0];
+    EXPECT_EQ(shown.icon, MessageIcon::Error);
+    EXPECT_TRUE(shown.text.startsWith(dm->text(TextKey{"Message", "MsgDbDamaged"})
+                                          .arg(installation.databasePath(), u"@"_s)
+                                          .section(u'@', 0, 0)))
+        << shown.text.toStdString();
+    EXPECT_EQ(installation.config(ConfigKeys::DbasePth), installation.databasePath());
 }
 
 TEST_F(StartupChecksTest, ADatabaseOfANewerProgramIsRefusedAndKeptWhereItIs)

@@ -191,5 +191,30 @@ TEST_P(ReportFilesTest, AFileThatCannotBeWrittenIsReportedNamingIt)
     }
 }
 
+// Reports list guests by name: the PDF and the spreadsheet are readable by the desk's user alone,
+// also when they replace a file of that name that others could read, and they still read back.
+TEST_P(ReportFilesTest, ReportFilesAreReadableByTheDesksUserAlone)
+{
+    const DeskReport report = issueLogReport(*dm, issuedCards());
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString& name : {u"log.pdf"_s, u"log.xlsx"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = file(u"shared-"_s + name);
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("an older export");
+        older.close();
+        ASSERT_TRUE(QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        for (const QString& target : {file(name), path}) {
+            name.endsWith(u".pdf"_s) ? writePdf(*dm, report, target) : writeXlsx(*dm, report, target);
+            EXPECT_EQ(QFile::permissions(target) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                      ownerOnly)
+                << target.toStdString();
+        }
+    }
+    EXPECT_TRUE(ReportReaders::pdfText(file(u"shared-log.pdf"_s)).contains(u"Anna Berg"_s));
+    EXPECT_EQ(ReportReaders::readXlsx(file(u"shared-log.xlsx"_s))[u"rows"_s].toArray().size(), 4);
+}
+
 FRONTDESK_ON_BOTH_BACKENDS(ChineseReportFilesTest);
 FRONTDESK_ON_BOTH_BACKENDS(ReportFilesTest);

@@ -1,5 +1,6 @@
 #include "core/ops/hotel/HotelSettings.h"
 #include "DeskFixture.h"
+#include "ForgingTexts.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/TMyXml.h"
 
@@ -75,6 +76,66 @@ TEST_P(HotelSettingsTest, OnlyNamesTwoToSevenAreRenamedAndOnlyInTheCurrentLangua
     EXPECT_EQ(onDisk(u"Lang/Chinese.xml"_s, u"CheckBox"_s, u"CheckBox3"_s), chinese3);
     ASSERT_TRUE(dm->stores().SwitchLanguage(u"Chinese"_s));
     EXPECT_EQ(HotelSettings::vipAccessEntries(dm->stores()).at(2), u"3. "_s + chinese3);
+}
+
+// An empty VIP access name, or one that would forge or turn the staff window's boxes and listings, is
+// refused and the language file keeps the name it had.
+TEST_P(HotelSettingsTest, AnEmptyVipNameOrOneThatCouldForgeAListingIsRefused)
+{
+    const QString stored = onDisk(u"Lang/English.xml"_s, u"CheckBox"_s, u"CheckBox4"_s);
+    QList<std::pair<QString, const char*>> names{{QString(), "Msg17"}, {u"   "_s, "Msg17"}};
+    for (const ForgingText& forging : forgingTexts())
+        names.append({u"Spa "_s + forging.text, "MsgControlChars"});
+    for (const auto& [name, key] : names) {
+        SCOPED_TRACE(name.toStdString());
+        const std::optional<TextKey> refusal = HotelSettings::vipNameRefusal(name);
+        ASSERT_TRUE(refusal);
+        EXPECT_STREQ(refusal->key, key);
+        EXPECT_FALSE(HotelSettings::renameVipAccess(dm->stores(), 4, name));
+        EXPECT_EQ(onDisk(u"Lang/English.xml"_s, u"CheckBox"_s, u"CheckBox4"_s), stored);
+    }
+    EXPECT_FALSE(HotelSettings::vipNameRefusal(u"Spa & Pool \\ "_s + QChar(0x200D)));
+}
+
+// The date pattern is stored only when the program can print dates in it; a refused one leaves the
+// pattern the next start reads as it was.
+TEST_P(HotelSettingsTest, ADatePatternTheProgramCannotPrintIsRefused)
+{
+    struct Case
+    {
+        const char* pattern;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"yyyy-mm-dd", true},
+        {"dd.mm.yyyy", true},
+        {"DD/MM/YY", true},
+        {"d mmmm yyyy", true},
+        {"dddd d mmm yyyy", true},
+        {"", true},
+        {"yyyy-mm", false},
+        {"mm-dd", false},
+        {"yyy-mm-dd", false},
+        {"yyyyy-mm-dd", false},
+        {"yyyy-mm-dd-dd", false},
+        {"yyyy-mmmmm-dd", false},
+        {"hh:nn", false},
+        {"yyyy-mm-dd ss", false},
+        {"yyyy'mm'dd", false},
+        {"dd\tmm yyyy", false},
+        {"dd.mm.yyyy\u202E", false},
+    };
+    ASSERT_TRUE(HotelSettings::setSetting(dm->stores(), ConfigKeys::DateFormat, u"dd.mm.yyyy"_s));
+    for (const Case& c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        SCOPED_TRACE(pattern.toStdString());
+        EXPECT_EQ(!HotelSettings::settingRefusal(ConfigKeys::DateFormat, pattern), c.taken);
+        const QString before = onDisk(u"config.xml"_s, {}, ConfigKeys::DateFormat);
+        EXPECT_EQ(HotelSettings::setSetting(dm->stores(), ConfigKeys::DateFormat, pattern), c.taken);
+        EXPECT_EQ(onDisk(u"config.xml"_s, {}, ConfigKeys::DateFormat), c.taken ? pattern : before);
+    }
+    // The hotel's name heads every report.
+    EXPECT_FALSE(HotelSettings::setSetting(dm->stores(), ConfigKeys::HotelNm, u"Sea\nForged"_s));
 }
 
 // A save killed at any moment leaves a file that reads, with either the old or the new value: the

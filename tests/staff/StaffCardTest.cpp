@@ -1,3 +1,4 @@
+#include "ForgingTexts.h"
 #include "HexText.h"
 #include "StaffFixture.h"
 #include "core/ops/read/ReadCard.h"
@@ -284,7 +285,7 @@ TEST_P(StaffCardTest, RefusedInputLeavesTheCardUntouched)
         Status status;
         const char* key;
     };
-    const std::vector<Refusal> refusals{
+    std::vector<Refusal> refusals{
         {"no holder", StaffKind::Master, [](StaffCardRequest& r) { r.holder.name = u"  "_s; },
          Status::NoHolder, "Msg18"},
         {"no kind chosen", StaffKind::None, [](StaffCardRequest&) {}, Status::Incomplete, "Msg17"},
@@ -347,7 +348,48 @@ TEST_P(StaffCardTest, RefusedInputLeavesTheCardUntouched)
              r.end = QDateTime(QDate(2100, 1, 1), QTime(0, 0));
          },
          Status::InvalidDates, "Msg17"},
+        {"an end a minute ago", StaffKind::Building,
+         [this](StaffCardRequest& r) {
+             r.buildings = {u"Tower"_s};
+             r.start = clock.now().addDays(-3);
+             r.end = clock.now().addSecs(-60);
+         },
+         Status::EndPassed, "MsgStaffEndPassed"},
+        {"a floor card that ended yesterday", StaffKind::Floor,
+         [this](StaffCardRequest& r) {
+             r.floors = {u"3"_s};
+             r.start = clock.now().addDays(-3);
+             r.end = QDateTime(clock.now().date().addDays(-1), QTime(23, 59));
+         },
+         Status::EndPassed, "MsgStaffEndPassed"},
+        {"an end before the start", StaffKind::Room,
+         [this](StaffCardRequest& r) {
+             r.room = u"305"_s;
+             r.count = u"1"_s;
+             r.start = clock.now().addDays(10);
+             r.end = clock.now().addDays(5);
+         },
+         Status::EndBeforeStart, "MsgStaffEndBeforeStart"},
+        {"a group card ending the day before it starts", StaffKind::Group,
+         [this](StaffCardRequest& r) {
+             r.groups = {u"Wing"_s};
+             r.start = clock.now().addDays(2);
+             r.end = clock.now().addDays(1);
+         },
+         Status::EndBeforeStart, "MsgStaffEndBeforeStart"},
     };
+    // A holder listed in the register and the lost-card listings, one line per card.
+    for (const ForgingText& forging : forgingTexts()) {
+        refusals.push_back({forging.sentence, StaffKind::Master,
+                            [text = forging.text](StaffCardRequest& r) { r.holder.name = u"Bo "_s + text; },
+                            Status::HolderText, "MsgControlChars"});
+        refusals.push_back({forging.sentence, StaffKind::Building,
+                            [text = forging.text](StaffCardRequest& r) {
+                                r.buildings = {u"Tower"_s};
+                                r.holder.id = text;
+                            },
+                            Status::HolderText, "MsgControlChars"});
+    }
     for (const Refusal& c : refusals) {
         SCOPED_TRACE(c.name);
         StaffCardRequest r = staffRequest(c.kind);
@@ -359,6 +401,18 @@ TEST_P(StaffCardTest, RefusedInputLeavesTheCardUntouched)
             EXPECT_FALSE(out->detail.isEmpty());
         }
     }
+}
+
+// The card holds the end day whole, as the locks take it: a floor card whose end is earlier today
+// still opens until midnight, and is written.
+TEST_P(StaffCardTest, AFloorCardEndingEarlierTodayIsWritten)
+{
+    StaffCardRequest r = staffRequest(StaffKind::Floor);
+    r.floors = {u"3"_s};
+    r.start = clock.now().addDays(-1);
+    r.end = QDateTime(clock.now().date(), QTime(8, 0));
+    const StaffCardOutcome out = issueStaff(r);
+    EXPECT_TRUE(out.ok()) << out.text(*dm).toStdString();
 }
 
 TEST_P(StaffCardTest, AHolderTypedIsTheStaffRowOfThatNameOr000)

@@ -1,5 +1,7 @@
 #include "core/ops/hotel/HotelStructure.h"
 #include "DeskFixture.h"
+#include "ForgingTexts.h"
+#include "core/ops/hotel/RoomGroups.h"
 
 #include <QSqlQuery>
 
@@ -11,6 +13,12 @@ class HotelStructureTest : public DeskFixture
 {
 protected:
     HotelStructureTest() : DeskFixture(false, 1) {}
+    void SetUp() override
+    {
+        DeskFixture::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            HotelRows::addRoomType(db(), u"Standard"_s);
+    }
 
     QString suite() const { return text(TextKey{"RadioButton", "RadioButton17"}); }
     HS::AddRoomsOutcome add(const QString& building, const QString& from, const QString& to = {},
@@ -227,6 +235,8 @@ TEST_P(HotelStructureTest, AFloorOrABuildingIsDeletedWhole)
     EXPECT_TRUE(outcome.floorRemoved);
     EXPECT_FALSE(outcome.buildingRemoved);
     EXPECT_EQ(rooms(u"A"_s), QStringList({u"2/201/01"_s, u"2/202/02"_s}));
+    // Group memberships of a building still standing name rooms that are gone.
+    EXPECT_EQ(count(u"groups"_s), 1);
     outcome = HS::deleteFloor(db(), u"A"_s, u"2"_s);
     EXPECT_TRUE(outcome.buildingRemoved);
 
@@ -234,8 +244,72 @@ TEST_P(HotelStructureTest, AFloorOrABuildingIsDeletedWhole)
     EXPECT_EQ(outcome.roomsRemoved, 1);
     EXPECT_TRUE(outcome.buildingRemoved);
     EXPECT_EQ(count(u"room"_s) + count(u"floor"_s) + count(u"building"_s), 0);
-    // Group memberships name rooms that are gone.
+}
+
+// A building deleted, by itself or with its last floor, takes its groups: a building made again under
+// its name starts without them, and their addresses are free for new groups.
+TEST_P(HotelStructureTest, DeletingABuildingDeletesItsGroups)
+{
+    for (const QString& building : {u"A"_s, u"B"_s, u"C"_s})
+        ASSERT_FALSE(add(building, u"101"_s, u"102"_s).refusal);
+    ASSERT_EQ(RoomGroups::saveGroup(db(), u"A"_s, u"Spa"_s, {u"101"_s, u"102"_s}).address, u"1"_s);
+    ASSERT_EQ(RoomGroups::saveGroup(db(), u"B"_s, u"Bar"_s, {u"101"_s}).address, u"2"_s);
+    ASSERT_EQ(RoomGroups::saveGroup(db(), u"C"_s, u"Gym"_s, {u"102"_s}).address, u"3"_s);
+
+    HS::deleteBuilding(db(), u"A"_s);
+    HS::deleteFloor(db(), u"B"_s, u"1"_s);
     EXPECT_EQ(count(u"groups"_s), 1);
+    EXPECT_EQ(column(u"SELECT group_name FROM groups WHERE building_name='C'"_s), u"Gym(3)"_s);
+
+    ASSERT_FALSE(add(u"A"_s, u"101"_s).refusal);
+    EXPECT_TRUE(RoomGroups::groupsOf(db(), u"A"_s).isEmpty());
+    const RoomGroups::SaveOutcome again = RoomGroups::saveGroup(db(), u"A"_s, u"Spa"_s, {u"101"_s});
+    EXPECT_FALSE(again.refusal) << again.refusal->key;
+    EXPECT_EQ(again.storedName, u"Spa(1)"_s);
+}
+
+// Names that would forge a row of a listing or turn its text, given to every operation that stores a
+// name of the hotel's structure: each refuses with the message of the operators' tab and writes
+// nothing.
+TEST_P(HotelStructureTest, NamesThatCouldForgeAListingAreRefusedByEveryOperation)
+{
+    ASSERT_FALSE(add(u"A"_s, u"101"_s, u"102"_s).refusal);
+    const QString before = rooms(u"A"_s).join(u',') + u'|' + HS::roomTypes(db()).join(u',') + u'|' +
+                           column(u"SELECT count(*) FROM building"_s);
+    for (const ForgingText& forging : forgingTexts()) {
+        SCOPED_TRACE(forging.sentence);
+        const QString& bad = forging.text;
+        const auto refusalOf = [](const auto& outcome) {
+            return outcome.refusal ? QString::fromLatin1(outcome.refusal->key) : u"taken"_s;
+        };
+        EXPECT_EQ(refusalOf(add(bad, u"201"_s)), u"MsgControlChars"_s) << "building";
+        EXPECT_EQ(refusalOf(add(u"A"_s, u"201"_s, {}, u"2"_s + bad)), u"MsgControlChars"_s) << "floor";
+        EXPECT_EQ(refusalOf(add(u"A"_s, u"2"_s + bad + u"01"_s)), u"MsgControlChars"_s) << "room";
+        EXPECT_EQ(refusalOf(add(u"A"_s, u"201"_s, {}, {}, bad)), u"MsgControlChars"_s) << "room type";
+        EXPECT_EQ(refusalOf(RoomGroups::saveGroup(db(), u"A"_s, bad, {u"101"_s})), u"MsgControlChars"_s)
+            << "group";
+        EXPECT_EQ(HS::addRoomType(db(), bad), HS::RoomTypeChange::ControlCharacters);
+        EXPECT_EQ(HS::renameRoomType(db(), u"Standard"_s, bad), HS::RoomTypeChange::ControlCharacters);
+    }
+    EXPECT_EQ(rooms(u"A"_s).join(u',') + u'|' + HS::roomTypes(db()).join(u',') + u'|' +
+                  column(u"SELECT count(*) FROM building"_s),
+              before);
+    EXPECT_EQ(count(u"groups"_s), 0);
+}
+
+// Rooms are added with a type of the list or the suite entry; a type typed by a script or left in a
+// window's list after another desk deleted it is refused before anything is written.
+TEST_P(HotelStructureTest, ARoomTypeTheHotelDoesNotHaveIsRefused)
+{
+    const HS::AddRoomsOutcome refused = add(u"A"_s, u"101"_s, u"103"_s, {}, u"Penthouse"_s);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_STREQ(refused.refusal->key, "MsgRoomTypeUnknown");
+    EXPECT_EQ(count(u"room"_s) + count(u"floor"_s) + count(u"building"_s), 0);
+
+    ASSERT_EQ(HS::addRoomType(db(), u"Penthouse"_s), HS::RoomTypeChange::Done);
+    EXPECT_FALSE(add(u"A"_s, u"101"_s, u"103"_s, {}, u" Penthouse "_s).refusal);
+    EXPECT_FALSE(add(u"A"_s, u"104"_s, {}, {}, suite()).refusal);
+    EXPECT_EQ(count(u"room"_s), 4);
 }
 
 TEST_P(HotelStructureTest, ASaveOrADeleteThatFailsPartWayWritesNothing)
@@ -255,13 +329,13 @@ TEST_P(HotelStructureTest, ASaveOrADeleteThatFailsPartWayWritesNothing)
 
 TEST_P(HotelStructureTest, TheSuiteEntryMarksSuitesAndRoomTypesAreEditedApart)
 {
+    EXPECT_EQ(HS::addRoomType(db(), u" Double "_s), HS::RoomTypeChange::Done);
     ASSERT_FALSE(add(u"A"_s, u"101"_s, {}, {}, suite()).refusal);
     ASSERT_FALSE(add(u"A"_s, u"102"_s, {}, {}, u"Double"_s).refusal);
     EXPECT_EQ(column(u"SELECT roomtypeA FROM room WHERE room_name='101'"_s), u"1"_s);
     EXPECT_EQ(column(u"SELECT roomtypeA FROM room WHERE room_name='102'"_s), u"0"_s);
     EXPECT_EQ(dm->GetRoomTypeAFromRoomNo(u"A"_s, u"101"_s), u"True"_s);
 
-    EXPECT_EQ(HS::addRoomType(db(), u" Double "_s), HS::RoomTypeChange::Done);
     EXPECT_EQ(HS::addRoomType(db(), u"Double"_s), HS::RoomTypeChange::AlreadyThere);
     EXPECT_EQ(HS::addRoomType(db(), u"  "_s), HS::RoomTypeChange::Empty);
     EXPECT_EQ(HS::addRoomType(db(), u"Twin"_s), HS::RoomTypeChange::Done);

@@ -17,6 +17,7 @@ protected:
         DeskFixture::SetUp();
         if (IsSkipped())
             return;
+        HotelRows::addRoomType(db(), u"Standard"_s);
         for (const char* building : {"A", "B"}) {
             HotelStructure::RoomRange range;
             range.building = QString::fromLatin1(building);

@@ -54,7 +54,7 @@ QByteArray keyFromConfig(const XmlStores& stores, const QString& name, const cha
 
 CardKeys CardKeys::fromConfig(const XmlStores& stores)
 {
-    return {keyFromConfig(stores, ConfigKeys::MainKey, DefaultMainKey),
+    return {keyFromConfig(stores, ConfigKeys::MainKey, ""),
             keyFromConfig(stores, ConfigKeys::BackupKey, DefaultBackupKey)};
 }
 

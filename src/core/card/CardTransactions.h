@@ -32,9 +32,10 @@ struct CardKeys
     QByteArray mainKey = DefaultMainKey;
     QByteArray backupKey = DefaultBackupKey;
 
-    // From the configuration keys MainKey and BackupKey; a key that is not set keeps its default.
-    // A key that is set but malformed is passed on as it is: the encoder refuses it and every card
-    // reads as unreadable, which is what a wrong key would do as well.
+    // From the configuration keys MainKey and BackupKey; a BackupKey that is not set keeps its
+    // default, a MainKey that is not set stays empty (start-up refuses it: checkCardSettings). A key
+    // that is set but malformed is passed on as it is: the encoder refuses it and every card reads as
+    // unreadable, which is what a wrong key would do as well.
     static CardKeys fromConfig(const XmlStores& stores);
 };
 

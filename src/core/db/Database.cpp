@@ -501,6 +501,32 @@ bool DatabaseError::busyCode(SqlDialect dialect, const QString& code)
     return number && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
 }
 
+bool DatabaseError::damaged() const
+{
+    if (m_dialect != SqlDialect::Sqlite)
+        return false;
+    bool number = false;
+    const int primary = m_code.toInt(&number) & 0xff;
+    return number && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
+}
+
+QString Database::quickCheck() const
+{
+    if (m_dialect != SqlDialect::Sqlite)
+        return {};
+    try {
+        // One finding is enough to refuse the file, and the check stops at it.
+        QSqlQuery query = exec(u"PRAGMA quick_check(1)"_s);
+        const QString finding = query.next() ? query.value(0).toString() : u"no answer"_s;
+        // The finding is shown in a message and written on one line of standard error.
+        return finding == u"ok"_s ? QString() : finding.simplified();
+    } catch (const DatabaseError& e) {
+        if (e.damaged())
+            return QString::fromUtf8(e.what()).simplified();
+        throw;
+    }
+}
+
 void Database::beginWrite() const
 {
     if (m_dialect == SqlDialect::Postgres) {

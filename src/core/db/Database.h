@@ -40,6 +40,8 @@ public:
     // (55P03, the lock timeout), serialization failure (40001) and deadlock (40P01).
     bool busy() const;
     static bool busyCode(SqlDialect dialect, const QString& code);
+    // SQLite found the file damaged or not a database (SQLITE_CORRUPT, SQLITE_NOTADB).
+    bool damaged() const;
 
 private:
     std::optional<SqlDialect> m_dialect; // none when the failure is not the engine's
@@ -126,6 +128,10 @@ public:
 
     SqlDialect dialect() const { return m_dialect; }
     QSqlDatabase connection() const;
+    // SQLite's quick check of the whole file (PRAGMA quick_check): empty when the file is sound, else
+    // its first finding; a page so damaged that it stops the check is a finding too. It reads every
+    // page, so it is run once when the program opens its database. Empty on PostgreSQL.
+    QString quickCheck() const;
 
     // Prepares, binds every value in order and runs a statement; throws DatabaseError. On a server
     // whose connection was lost, a statement outside a transaction reconnects and is tried again.

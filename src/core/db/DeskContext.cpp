@@ -5,7 +5,30 @@
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/SettingChecks.h"
 
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+// SQLite's quick check of the file, once per process: it reads every page (over a second for a
+// history of a million cards), and the key server opens a data module per encoder on the same file.
+QString damageOf(const Database& db, const QString& location)
+{
+    static QMutex mutex;
+    static QSet<QString> sound;
+    const QString file = QFileInfo(location).canonicalFilePath();
+    // Held through the check, so that the workers starting together wait for one check.
+    const QMutexLocker lock(&mutex);
+    if (sound.contains(file))
+        return {};
+    const QString damage = db.quickCheck();
+    if (damage.isEmpty())
+        sound.insert(file);
+    return damage;
+}
+} // namespace
 
 DeskContext::DeskContext(Installation installation, Messages& messages, Clock& clock, Random& random)
     : m_stores(std::move(installation), messages), m_messages(messages), m_clock(clock), m_random(random)
@@ -47,6 +70,16 @@ bool DeskContext::ConnectDatabase(const QString& location)
     if (m_db) {
         // A file that opens but does not hold the hotel's tables is as unusable as a missing one.
         try {
+            // A damaged file answers some statements and not others, and a write may spread the
+            // damage: it is refused whole. The setting keeps naming it, for the repair.
+            if (const QString damage = damageOf(*m_db, location); !damage.isEmpty()) {
+                m_db.reset();
+                qWarning("database: %s fails its quick check: %s", qUtf8Printable(location),
+                         qUtf8Printable(damage));
+                m_messages.show(u"Hint"_s, MessageIcon::Error,
+                                text(TextKey{"Message", "MsgDbDamaged"}).arg(location, damage));
+                return false;
+            }
             m_db->exec(u"SELECT count(*) FROM staff"_s);
             m_db->exec(u"SELECT count(*) FROM permission"_s);
             // A newer program's tables may mean other things; the data is fine, the program is old.

@@ -1,5 +1,7 @@
 #include "DatePattern.h"
 
+#include "core/EntryText.h"
+
 using namespace Qt::StringLiterals;
 
 QString DatePattern::qtFormat(const QString& configured)
@@ -27,6 +29,43 @@ QString DatePattern::qtFormat(const QString& configured)
         i += run;
     }
     return result;
+}
+
+bool DatePattern::printable(const QString& configured)
+{
+    const QString pattern = configured.trimmed();
+    if (pattern.isEmpty())
+        return true;
+    // A quote would turn the letters after it into text, and a line break would split a listing.
+    if (pattern.contains(u'\'') || hasControlCharacters(pattern))
+        return false;
+    int years = 0;
+    int months = 0;
+    int days = 0;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar lower = pattern.at(i).toLower();
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run).toLower() == lower)
+            ++run;
+        i += run;
+        if (lower == u'y') {
+            if (run != 2 && run != 4)
+                return false;
+            ++years;
+        } else if (lower == u'm') {
+            if (run > 4)
+                return false;
+            ++months;
+        } else if (lower == u'd') {
+            if (run > 4)
+                return false;
+            if (run <= 2)
+                ++days;
+        } else if (lower == u'h' || lower == u'n' || lower == u's') {
+            return false;
+        }
+    }
+    return years == 1 && months == 1 && days == 1;
 }
 
 QString DatePattern::stamp(const QDateTime& time, const QString& configured)

@@ -11,6 +11,11 @@
 namespace DatePattern {
 // The Qt date format for a configured pattern such as "yyyy-mm-dd".
 QString qtFormat(const QString& configured);
+// Whether the program can print dates in the pattern: empty (the default, yyyy-mm-dd), or one year
+// (yy or yyyy), one month (m to mmmm) and one day (d or dd), letters in either case, with weekday
+// names (ddd, dddd) and any other text beside them; no time letters (h, n, s: the time follows the
+// date on its own), no quote and no control character.
+bool printable(const QString& configured);
 // A time as the system shows and records it: the date in the configured pattern, a blank, hh:nn:ss.
 QString stamp(const QDateTime& time, const QString& configured);
 

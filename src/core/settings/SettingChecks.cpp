@@ -18,7 +18,10 @@ std::optional<SettingProblem> checkCardSettings(const XmlStores& stores)
     static const QRegularExpression keyPattern(u"^[0-9A-Fa-f]{12}$"_s);
     for (const QString& name : {ConfigKeys::MainKey, ConfigKeys::BackupKey}) {
         const QString value = stores.config(name);
-        if (!value.isEmpty() && !keyPattern.match(value).hasMatch())
+        // Without the hotel's main key every card would be written with the key every new
+        // installation has, which another hotel's desk could read and rewrite.
+        const bool required = name == ConfigKeys::MainKey;
+        if ((required || !value.isEmpty()) && !keyPattern.match(value).hasMatch())
             return SettingProblem{TextKey{"Message", "MsgBadCardKey"}, name, value};
     }
     const QString backend = stores.config(ConfigKeys::Encoder).toLower();

@@ -23,6 +23,7 @@ struct SettingProblem
 // few seconds a call already keeps the desk waiting for minutes.
 inline constexpr int kMaxSimLatencyMs = 3000;
 
-// MainKey and BackupKey (empty, or twelve hexadecimal digits) and, for the virtual encoder,
+// MainKey (twelve hexadecimal digits; missing or empty is a problem too), BackupKey (empty, or twelve
+// hexadecimal digits) and, for the virtual encoder,
 // SimLatencyMs (empty, or whole milliseconds from 0 to kMaxSimLatencyMs).
 std::optional<SettingProblem> checkCardSettings(const XmlStores& stores);

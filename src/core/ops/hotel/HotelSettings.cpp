@@ -1,11 +1,12 @@
 #include "core/ops/hotel/HotelSettings.h"
 
+#include "core/EntryText.h"
 #include "core/db/ServerAddress.h"
 #include "core/settings/ConfigKeys.h"
+#include "core/settings/DatePattern.h"
 #include "core/settings/XmlStores.h"
 
 #include <algorithm>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +23,18 @@ bool isSettingKey(const QString& key)
     return keys().contains(key);
 }
 
+std::optional<TextKey> settingRefusal(const QString& key, const QString& value)
+{
+    if (key == ConfigKeys::DateFormat && !DatePattern::printable(value))
+        return TextKey{"Message", "MsgBadDatePattern"};
+    if (key == ConfigKeys::HotelNm && hasControlCharacters(value.trimmed()))
+        return TextKey{"Message", "MsgControlChars"};
+    return std::nullopt;
+}
+
 bool setSetting(XmlStores& stores, const QString& key, const QString& value)
 {
-    if (!isSettingKey(key))
+    if (!isSettingKey(key) || settingRefusal(key, value))
         return false;
     const QString trimmed = value.trimmed();
     if (key == ConfigKeys::DbasePth && ServerAddress::looksLikeServer(trimmed)) {
@@ -79,8 +89,19 @@ QStringList vipAccessEntries(const XmlStores& stores)
     return entries;
 }
 
+std::optional<TextKey> vipNameRefusal(const QString& name)
+{
+    const QString typed = name.trimmed();
+    if (typed.isEmpty())
+        return TextKey{"Message", "Msg17"};
+    if (hasControlCharacters(typed))
+        return TextKey{"Message", "MsgControlChars"};
+    return std::nullopt;
+}
+
 bool renameVipAccess(XmlStores& stores, int n, const QString& name)
 {
-    return vipAccessEditable(n) && stores.setLanguageText(vipAccessKey(n), name.trimmed());
+    return vipAccessEditable(n) && !vipNameRefusal(name) &&
+           stores.setLanguageText(vipAccessKey(n), name.trimmed());
 }
 } // namespace HotelSettings

@@ -1,5 +1,6 @@
 #include "core/ops/hotel/HotelStructure.h"
 
+#include "core/EntryText.h"
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
 #include "core/db/YesNo.h"
@@ -93,6 +94,9 @@ void removeEmptied(const Database& db, const QString& building, const QString& f
     if (count(db, u"SELECT count(*) FROM floor WHERE building_name=?"_s, {building}) == 0) {
         outcome.buildingRemoved =
             db.exec(u"DELETE FROM building WHERE building_name=?"_s, {building}).numRowsAffected() > 0;
+        // A building made again under the same name must not find the old one's groups waiting.
+        if (outcome.buildingRemoved)
+            db.exec(u"DELETE FROM groups WHERE building_name=?"_s, {building});
     }
 }
 
@@ -125,6 +129,9 @@ std::optional<TextKey> checkRoomRange(const RoomRange& range)
 {
     const QString from = range.from.trimmed();
     const QString to = range.to.trimmed();
+    for (const QString* field : {&range.building, &range.floor, &range.from, &range.to, &range.type})
+        if (hasControlCharacters(*field))
+            return TextKey{"Message", "MsgControlChars"};
     if (range.building.trimmed().isEmpty())
         return TextKey{"Message", "Msg7"};
     if (!range.floorFromNumber) {
@@ -170,6 +177,10 @@ AddRoomsOutcome addRooms(const Database& db, const RoomRange& range, const QStri
 
     Transaction transaction(db);
     // Everything that can refuse comes first, so that a refused save leaves no room behind.
+    if (type != suiteType.trimmed() && !roomTypeExists(db, type)) {
+        outcome.refusal = TextKey{"Message", "MsgRoomTypeUnknown"};
+        return outcome;
+    }
     const QVariant stored =
         db.scalar(u"SELECT building_addr FROM building WHERE building_name=?"_s, {outcome.building});
     if (stored.isValid()) {
@@ -281,6 +292,7 @@ DeleteOutcome deleteBuilding(const Database& db, const QString& building)
         db.exec(u"DELETE FROM floor WHERE building_name=?"_s, {building}).numRowsAffected() > 0;
     outcome.buildingRemoved =
         db.exec(u"DELETE FROM building WHERE building_name=?"_s, {building}).numRowsAffected() > 0;
+    db.exec(u"DELETE FROM groups WHERE building_name=?"_s, {building});
     transaction.commit();
     return outcome;
 }
@@ -299,6 +311,8 @@ RoomTypeChange addRoomType(const Database& db, const QString& name)
     const QString type = name.trimmed();
     if (type.isEmpty())
         return RoomTypeChange::Empty;
+    if (hasControlCharacters(type))
+        return RoomTypeChange::ControlCharacters;
     if (roomTypeExists(db, type))
         return RoomTypeChange::AlreadyThere;
     db.exec(u"INSERT INTO T_RoomType (RoomType) VALUES (?)"_s, {type});
@@ -310,6 +324,8 @@ RoomTypeChange renameRoomType(const Database& db, const QString& from, const QSt
     const QString newName = to.trimmed();
     if (from.isEmpty() || newName.isEmpty())
         return RoomTypeChange::Empty;
+    if (hasControlCharacters(newName))
+        return RoomTypeChange::ControlCharacters;
     if (!roomTypeExists(db, from))
         return RoomTypeChange::NotThere;
     if (roomTypeExists(db, newName))

@@ -45,16 +45,18 @@ QString floorOfRoomNumber(const QString& number);
 QString roomAddressOf(const QString& name);
 
 // The first check a range fails, as its message key, or nothing. Run before anything is written:
-// building (Msg7), floor typed by hand (Msg8; MsgBadFloor unless a decimal number from 0 to 255),
-// start number (Msg9; digits only, at most 5, at least 3 when the floor is derived), room type
-// (Msg12), a sub-room with a range (Msg14), a sub-room required and not chosen (Msg13), end number
-// (digits only, at most 5), end below start (Msg10), start and end on different floors (Msg11).
+// a field holding control characters or direction overrides (MsgControlChars), building (Msg7), floor typed
+// by hand (Msg8; MsgBadFloor unless a decimal number from 0 to 255), start number (Msg9; digits only, at most
+// 5, at least 3 when the floor is derived), room type (Msg12), a sub-room with a range (Msg14), a sub-room
+// required and not chosen (Msg13), end number (digits only, at most 5), end below start (Msg10), start and
+// end on different floors (Msg11).
 std::optional<TextKey> checkRoomRange(const RoomRange& range);
 
 struct AddRoomsOutcome
 {
-    // The check that refused the range, or MsgNoZ when a new building would need an address and
-    // none from 1 to 16 is free. Nothing was written.
+    // The check that refused the range, MsgRoomTypeUnknown when the type is neither in the room type
+    // list nor the suite entry, or MsgNoZ when a new building would need an address and none from 1
+    // to 16 is free. Nothing was written.
     std::optional<TextKey> refusal;
     QStringList added;
     // Numbers whose room address was already taken on that floor; skipped without a message.
@@ -98,18 +100,21 @@ struct DeleteOutcome
 DeleteOutcome deleteRoom(const Database& db, const RoomRow& room);
 // Removes every room of a floor and the floor; the building too when no other floor is left.
 DeleteOutcome deleteFloor(const Database& db, const QString& building, const QString& floor);
-// Removes the building with all its floors and rooms; its address is free again.
+// Removes the building with all its floors, rooms and room groups; its address and its groups'
+// addresses are free again. A building that goes with its last room or floor takes its groups too.
 DeleteOutcome deleteBuilding(const Database& db, const QString& building);
-// Group memberships, the register and the card records keep naming deleted rooms.
+// Group memberships of a building still standing, the register and the card records keep naming
+// deleted rooms.
 
 // The room type list as stored, in the table's order.
 QStringList roomTypes(const Database& db);
 enum class RoomTypeChange
 {
     Done,
-    Empty,        // the name, or the old name, is empty
-    AlreadyThere, // the new name is in the list already
-    NotThere,     // the old name is not in the list
+    Empty,             // the name, or the old name, is empty
+    AlreadyThere,      // the new name is in the list already
+    NotThere,          // the old name is not in the list
+    ControlCharacters, // the new name holds control characters or direction overrides
 };
 RoomTypeChange addRoomType(const Database& db, const QString& name);
 // Rooms keep the old name in their type.

@@ -1,5 +1,6 @@
 #include "core/ops/hotel/RoomGroups.h"
 
+#include "core/EntryText.h"
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
 
@@ -118,6 +119,10 @@ SaveOutcome saveGroup(const Database& db, const QString& building, const QString
     const QString typed = name.trimmed();
     if (typed.isEmpty()) {
         outcome.refusal = TextKey{"Message", "Msg17"};
+        return outcome;
+    }
+    if (hasControlCharacters(typed) || hasControlCharacters(building)) {
+        outcome.refusal = TextKey{"Message", "MsgControlChars"};
         return outcome;
     }
     if (rooms.isEmpty())

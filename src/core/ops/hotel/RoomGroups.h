@@ -51,8 +51,9 @@ void resetTempMarks(const Database& db);
 
 struct SaveOutcome
 {
-    // Msg17 (no name), Msg38 (the base name is another group's), MsgNoGroupAddr (every address is
-    // in use). Nothing was written.
+    // Msg17 (no name), MsgControlChars (a name holding control characters or direction overrides),
+    // Msg38 (the base name is another group's), MsgNoGroupAddr (every address is in use). Nothing was
+    // written.
     std::optional<TextKey> refusal;
     QString storedName;
     QString address;
@@ -68,6 +69,7 @@ SaveOutcome saveGroup(const Database& db, const QString& building, const QString
 
 // Removes one room from a group of a building; the number of rows removed.
 int removeGroupRoom(const Database& db, const QString& building, const QString& group, const QString& room);
-// Removes the whole group (every row of that stored name); its address is free again.
+// Removes the whole group (every row of that stored name); its address is free again. Deleting a
+// building (HotelStructure) removes its groups the same way.
 int deleteGroup(const Database& db, const QString& group);
 } // namespace RoomGroups

@@ -1,9 +1,9 @@
 #include "core/ops/operators/Operators.h"
 
+#include "core/EntryText.h"
 #include "core/db/PasswordHash.h"
 #include "core/db/TDm.h"
 #include "core/db/YesNo.h"
-#include "core/ops/operators/EntryText.h"
 
 #include <QRegularExpression>
 

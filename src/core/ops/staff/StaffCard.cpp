@@ -1,6 +1,7 @@
 #include "core/ops/staff/StaffCard.h"
 
 #include "core/Clock.h"
+#include "core/EntryText.h"
 #include "core/card/CardCodecs.h"
 #include "core/card/CardTransactions.h"
 #include "core/card/StaffCardLayout.h"
@@ -29,6 +30,12 @@ struct OutsideMask
 {
     QString entry;
 };
+
+// Floor and group cards hold days only, and open until their end day is over.
+bool holdsDaysOnly(StaffKind kind)
+{
+    return kind == StaffKind::Floor || kind == StaffKind::Group;
+}
 
 // A date-time group holds two-digit years.
 bool storable(const QDateTime& time)
@@ -224,6 +231,9 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
     const StaffKind kind = request.kind;
     if (request.holder.name.trimmed().isEmpty())
         return StaffCardOutcome::refusal(Status::NoHolder, TextKey{"Message", "Msg18"});
+    // The holder is listed in the register and the lost-card listings, one line per card.
+    if (hasControlCharacters(request.holder.name) || hasControlCharacters(request.holder.id))
+        return StaffCardOutcome::refusal(Status::HolderText, TextKey{"Message", "MsgControlChars"});
     if (kind == StaffKind::None)
         return StaffCardOutcome::refusal(Status::Incomplete, TextKey{"Message", "Msg17"});
     if ((kind == StaffKind::Building && request.buildings.isEmpty()) ||
@@ -246,6 +256,15 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
                                          u"[%1]"_s.arg(Layout::Partial::MaxGroups));
     if (!isHotelwide(kind) && (!storable(request.start.addDays(-100)) || !storable(request.end)))
         return StaffCardOutcome::refusal(Status::InvalidDates, TextKey{"Message", "Msg17"});
+    if (!isHotelwide(kind)) {
+        const bool days = holdsDaysOnly(kind);
+        const QDateTime now = m_dm.clock().now();
+        if (days ? request.end.date() < request.start.date() : request.end < request.start)
+            return StaffCardOutcome::refusal(Status::EndBeforeStart,
+                                             TextKey{"Message", "MsgStaffEndBeforeStart"});
+        if (days ? request.end.date() < now.date() : request.end < now)
+            return StaffCardOutcome::refusal(Status::EndPassed, TextKey{"Message", "MsgStaffEndPassed"});
+    }
 
     if (std::optional<StaffCardOutcome> refused = lookUp(request, content))
         return *refused;

@@ -89,10 +89,13 @@ struct StaffCardOutcome : CardWriteOutcomeOf<StaffCardOutcome>
     {
         Written,        // card written and recorded: Msg5
         NoHolder,       // Msg18, nothing done
+        HolderText,     // the holder's name or id holds control characters: MsgControlChars, nothing done
         Incomplete,     // no kind, an empty list, no room: Msg17, nothing done
         BadCount,       // count not a number from 1 to 255: Msg37, nothing done
         TooManyGroups,  // more than eight groups: Msg39 + "[8]", nothing done
         InvalidDates,   // a date a card cannot hold (years 2000-2099): Msg17, nothing done
+        EndPassed,      // the end is past (for floor and group cards, a day before today): nothing done
+        EndBeforeStart, // the end lies before the start: nothing done
         LookupFailed,   // an entry without a row or with a bad address: nothing done
         OutsideMask,    // an address the card has no place for: MsgOutsideMask, nothing done
         NoHotelCode,    // MsgNoHotelCode, nothing done

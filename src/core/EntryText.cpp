@@ -1,4 +1,4 @@
-#include "core/ops/operators/EntryText.h"
+#include "core/EntryText.h"
 
 #include <algorithm>
 
