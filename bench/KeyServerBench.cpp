@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +35,7 @@ using namespace Qt::StringLiterals;
 namespace {
 struct Hotel
 {
-    explicit Hotel(int latencyMs)
+    Hotel(int latencyMs, Backend backend) : installation(true, backend)
     {
         const QString latency = QString::number(latencyMs);
         if (!installation.ok())
@@ -99,7 +100,7 @@ struct Hotel
     }
 
     FixedClock clock;
-    TestInstallation installation{true};
+    TestInstallation installation;
     VirtualCardStore desk1{installation.path(u"cards"_s)};
     QTemporaryDir cards2;
     VirtualCardStore desk2{cards2.path()};
@@ -110,14 +111,15 @@ struct Hotel
     bool ready = false;
 };
 
-// The encoders answer at once, or at `latencyMs` a call as a USB encoder does.
-Hotel& hotel(int latencyMs = 0)
+// The encoders answer at once, or at `latencyMs` a call as a USB encoder does; the hotel on SQLite,
+// or on the server FRONTDESK_TEST_PG names.
+Hotel& hotel(int latencyMs = 0, Backend backend = Backend::Sqlite)
 {
-    static Hotel instant(0);
-    if (latencyMs == 0)
-        return instant;
-    static Hotel usb(8);
-    return usb;
+    static std::map<std::pair<int, Backend>, std::unique_ptr<Hotel>> hotels;
+    std::unique_ptr<Hotel>& made = hotels[{latencyMs, backend}];
+    if (!made)
+        made = std::make_unique<Hotel>(latencyMs, backend);
+    return *made;
 }
 
 void RoomsOverHttp(benchmark::State& state)
@@ -137,7 +139,8 @@ void RoomsOverHttp(benchmark::State& state)
 
 void NewKeysOverHttp(benchmark::State& state)
 {
-    Hotel& h = hotel(static_cast<int>(state.range(2)));
+    Hotel& h =
+        hotel(static_cast<int>(state.range(2)), state.range(3) == 1 ? Backend::Postgres : Backend::Sqlite);
     if (!h.ready)
         return state.SkipWithError("the server did not start");
     const int inFlight = static_cast<int>(state.range(0));
@@ -204,11 +207,13 @@ void CommandOverHttp(benchmark::State& state)
 
 BENCHMARK(RoomsOverHttp)->ArgName("in_flight")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NewKeysOverHttp)
-    ->ArgNames({"in_flight", "encoders", "ms_per_call"})
-    ->Args({8, 1, 0})
-    ->Args({8, 2, 0})
-    ->Args({8, 1, 8})
-    ->Args({8, 2, 8})
+    ->ArgNames({"in_flight", "encoders", "ms_per_call", "postgres"})
+    ->Args({8, 1, 0, 0})
+    ->Args({8, 2, 0, 0})
+    ->Args({8, 1, 8, 0})
+    ->Args({8, 2, 8, 0})
+    ->Args({8, 1, 8, 1})
+    ->Args({8, 2, 8, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 // 0: rooms, 1: a new key.
