@@ -467,10 +467,7 @@ TEST_P(GuestCardTest, AFaultAtAnyEncoderCallEitherWritesAndRecordsTheCardOrLeave
             // A card that may open stays recorded, listed as not confirmed, until it is read: here
             // it is read blank.
             if (key == "MsgCardMayOpen") {
-                const QList<PendingCardWrite> pending = PendingCardWrites::list(db());
-                EXPECT_EQ(pending.size(), 1);
-                for (const PendingCardWrite& write : pending)
-                    PendingCardWrites::takeBack(db(), write.id);
+                EXPECT_EQ(takeBackPendingWrites(db()), 1);
             }
             EXPECT_EQ(snapshot(), rows);
             EXPECT_FALSE(out.cardWritten);

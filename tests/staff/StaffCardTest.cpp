@@ -486,10 +486,7 @@ TEST_P(StaffCardTest, AFaultAtAnyEncoderCallLeavesTheDatabaseUnchangedAndNoCardN
                 // A card that may open stays recorded, listed as not confirmed, until it is read;
                 // taken back here as a read that found it blank would.
                 if (key == "MsgCardMayOpen") {
-                    const QList<PendingCardWrite> pending = PendingCardWrites::list(db());
-                    EXPECT_EQ(pending.size(), 1);
-                    for (const PendingCardWrite& write : pending)
-                        PendingCardWrites::takeBack(db(), write.id);
+                    EXPECT_EQ(takeBackPendingWrites(db()), 1);
                 }
                 EXPECT_EQ(staffSnapshot(), rows);
                 EXPECT_TRUE(key == "Msg44" || key == "Msg35" || key == "Msg6" || key == "MsgCardMayOpen")

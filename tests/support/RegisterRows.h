@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/ops/records/PendingCardWrites.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,4 +28,13 @@ inline void addRegisterRow(const Database& db, const RegisterRow& row)
                 "Black_RoomName, building_name, CheckIn, CheckOut) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {row.cardNo, row.staffId, row.staffName, db.timeValue(row.issued), row.type, row.room,
              row.building, db.timeValue(row.checkIn), db.timeValue(row.checkOut)});
+}
+
+// Takes back every card recorded as being written, as reading each one blank would; how many.
+inline int takeBackPendingWrites(const Database& db)
+{
+    const QList<PendingCardWrite> pending = PendingCardWrites::list(db);
+    for (const PendingCardWrite& write : pending)
+        PendingCardWrites::takeBack(db, write.id);
+    return static_cast<int>(pending.size());
 }
