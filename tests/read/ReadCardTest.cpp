@@ -332,6 +332,20 @@ TEST_P(ReadCardTest, AHalfClearedCardListsAndClears)
     EXPECT_EQ(readListing().lines.value(0), u"Card type:Blank card"_s);
 }
 
+// The same for a staff card: cleared again, the card it was leaves the register too, instead of being
+// taken for a guest card whose rows the staff card never had.
+TEST_P(ReadCardTest, AHalfClearedStaffCardLeavesTheRegisterWhenClearedAgain)
+{
+    addRegisterRow(u"778899"_s, u"S-2"_s, u"Dee"_s, u"Building card"_s);
+    place(card({{3, "0E"}, {7, "01"}, {9, "77"}, {10, "88"}, {11, "99"}}));
+    setBlock(52, QString(32, u'0'));
+    ReadCard reader(*dm, cards);
+    reader.read();
+    ASSERT_TRUE(reader.clearable());
+    EXPECT_TRUE(reader.clear().cleared);
+    EXPECT_EQ(registerRows(u"778899"_s), 0);
+}
+
 // The elevator sector cannot be opened (another key on it): the clear fails there, before the
 // backup copy, with its failure shown; the register row and the room stay, and once the sector
 // opens again the same card is cleared, floors and all, and leaves the register.
