@@ -5,11 +5,13 @@
 #include "Guarded.h"
 #include "core/Messages.h"
 #include "core/db/TDm.h"
+#include "core/ops/records/PendingCardWrites.h"
 #include "core/settings/CardTypeNames.h"
 #include "core/settings/DatePattern.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -95,8 +97,15 @@ void BlackListDialog::searchByHolder(const QString& typed)
 void BlackListDialog::showRows(const std::function<QList<BlackListRow>()>& query)
 {
     QList<BlackListRow> rows;
+    QSet<QString> beingWritten;
     // A failing query is shown and leaves an empty grid, so that nothing stale can be picked.
-    guarded(m_dm, [&rows, &query] { rows = query(); });
+    guarded(m_dm, [this, &rows, &query, &beingWritten] {
+        rows = query();
+        for (const PendingCardWrite& write : PendingCardWrites::list(m_dm.db()))
+            beingWritten.insert(write.cardNumber.toUpper());
+    });
+    // A card recorded but never confirmed written may open its doors, or may not exist: said on its row.
+    const QString mayOpen = m_dm.text(TextKey{"Message", "MsgPendingMayOpen"});
     const QString pattern = m_dm.session().datePattern;
     QTableWidget& grid = *m_ui->DBGrid1;
     grid.clearContents();
@@ -114,8 +123,17 @@ void BlackListDialog::showRows(const std::function<QList<BlackListRow>()>& query
             DatePattern::stamp(row.checkIn, pattern),
             DatePattern::stamp(row.checkOut, pattern),
         };
-        for (int c = 0; c < ColumnCount; ++c)
-            grid.setItem(r, c, new QTableWidgetItem(cells[c]));
+        const bool pending = beingWritten.contains(row.cardNo.toUpper());
+        for (int c = 0; c < ColumnCount; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (pending) {
+                item->setToolTip(mayOpen);
+                QFont font = item->font();
+                font.setItalic(true);
+                item->setFont(font);
+            }
+            grid.setItem(r, c, item);
+        }
     }
     if (!rows.isEmpty())
         grid.selectRow(0);

@@ -7,6 +7,7 @@
 #include "HexText.h"
 #include "core/ops/read/ReadCard.h"
 #include "core/ops/records/PendingCardWrites.h"
+#include "core/ops/records/WhoCanOpen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,10 +103,20 @@ TEST_P(RegisterPromiseTest, ACardWhoseConfirmationFailsIsListedAsMayOpenUntilItI
     EXPECT_EQ(listed.first().cardNumber, out.cardNumber);
     EXPECT_EQ(listed.first().serial, serial.toUpper());
     EXPECT_EQ(listed.first().operatorName, dm->session().CurrentStaffName);
+    // Who can open 305: this card, which may open.
+    WhoCanOpen who(*dm, names);
+    const DoorAnswer answer = who.answer(who.roomLock(u"Tower"_s, u"305"_s), clock.now());
+    ASSERT_EQ(answer.keys.size(), 1);
+    EXPECT_TRUE(answer.keys.first().why.contains(dm->text(TextKey{"Message", "MsgPendingMayOpen"})))
+        << answer.keys.first().why.toStdString();
 
     allowChanges(db(), u"refuse_confirm"_s, u"card_writes"_s);
-    readCard();
+    ReadCard reader(*dm, cards);
+    reader.read();
     EXPECT_TRUE(PendingCardWrites::list(db()).isEmpty()) << "reading the card settles it";
+    EXPECT_EQ(reader.settled(), 1);
+    EXPECT_TRUE(reader.listing().lines.value(0).contains(u"settled"_s))
+        << reader.listing().lines.value(0).toStdString();
     EXPECT_EQ(db().scalar(u"SELECT count(*) FROM blacklist WHERE Black_CardNo=?"_s, {out.cardNumber}).toInt(),
               1);
     EXPECT_EQ(roomRow(u"305"_s).at(0), 2);

@@ -261,6 +261,10 @@ void createVersion12(const Database& db)
     db.exec(u"CREATE UNIQUE INDEX card_writes_id ON card_writes (id)"_s);
     // A card read asks for the cards being written onto it, in the order they were begun.
     db.exec(u"CREATE INDEX card_writes_serial ON card_writes (Serial, Started, id)"_s);
+    // The listings mark the cards among them that are being written: the few there are, read whole
+    // from the index in the order they were begun.
+    db.exec(
+        u"CREATE INDEX card_writes_all ON card_writes (Started, id, CardNo, CardType, Serial, Operator)"_s);
 }
 
 using Step = void (*)(const Database&);

@@ -31,6 +31,17 @@ void ReadCard::settlePending(const QString& numberOnCard)
 
 ReadOutcome ReadCard::read()
 {
+    ReadOutcome outcome = readAndList();
+    // The register held cards being written onto this card; what it holds has settled them.
+    if (m_settled > 0)
+        m_listing.lines.prepend(
+            withDetail(m_dm.text(TextKey{"Message", "MsgPendingSettled"}), QString::number(m_settled)));
+    return outcome;
+}
+
+ReadOutcome ReadCard::readAndList()
+{
+    m_settled = 0;
     m_listing = {};
     m_clearable = false;
     m_serial.clear();

@@ -54,6 +54,7 @@ public:
     int settled() const { return m_settled; }
 
 private:
+    ReadOutcome readAndList();
     // Settles the cards recorded as being written onto the card read (PendingCardWrites::settle).
     void settlePending(const QString& numberOnCard);
 

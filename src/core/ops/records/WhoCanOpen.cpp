@@ -4,6 +4,7 @@
 #include "core/card/CardImage.h"
 #include "core/db/Database.h"
 #include "core/db/TDm.h"
+#include "core/ops/records/PendingCardWrites.h"
 
 #include <QSqlQuery>
 
@@ -197,6 +198,16 @@ DoorAnswer WhoCanOpen::answer(const LockPlace& asked, const QDateTime& at)
             return a.until.isValid();
         return std::tie(a.until, a.number) < std::tie(b.until, b.number);
     });
+    // A card recorded but never confirmed written opens the door if it exists: said so.
+    const QList<PendingCardWrite> pending = PendingCardWrites::list(db);
+    if (!pending.isEmpty()) {
+        const QString mayOpen = m_dm.text(TextKey{"Message", "MsgPendingMayOpen"});
+        for (DoorKey& key : out.keys) {
+            for (const PendingCardWrite& write : pending)
+                if (write.cardNumber.compare(key.number, Qt::CaseInsensitive) == 0)
+                    key.why += u"; "_s + mayOpen;
+        }
+    }
     return out;
 }
 
