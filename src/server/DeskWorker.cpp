@@ -271,6 +271,8 @@ CommandResult runCommand(DeskWorker::State& state, const QStringList& arguments)
     result.exitCode = cli.run(arguments, QString());
     result.document = cli.document(result.exitCode);
     state.messages.target = nullptr;
+    if (state.seams.commandDone)
+        state.seams.commandDone(arguments);
     return result;
 }
 } // namespace

@@ -27,6 +27,9 @@ struct ServerSeams
     std::function<std::unique_ptr<Random>()> secrets;
     // Called where and when a request's HTTP responder is let go (tests watch the thread).
     std::function<void()> responderReleased;
+    // Called on the worker's thread after each command of a request, with its words (tests lay
+    // another card between the steps of an action).
+    std::function<void(const QStringList& command)> commandDone;
 };
 
 // What one command gave, as the command line's JSON document and exit code, and when it ran.

@@ -121,6 +121,10 @@ protected:
             if (onResponderReleased)
                 onResponderReleased();
         };
+        seams.commandDone = [this](const QStringList& command) {
+            if (onCommandDone)
+                onCommandDone(command);
+        };
         server = std::make_unique<KeyServer>(Installation(served.home()), config, seams,
                                              [this](const RequestLog& entry) {
                                                  const std::lock_guard<std::mutex> lock(logMutex);
@@ -254,6 +258,7 @@ protected:
     std::mutex logMutex;
     QList<RequestLog> log;
     std::function<void()> onResponderReleased;
+    std::function<void(const QStringList&)> onCommandDone;
 };
 } // namespace
 
@@ -348,6 +353,49 @@ TEST_P(KeyServerTest, KeysQueuedOnOneEncoderTakeOneCardEach)
     EXPECT_EQ(
         served.db().scalar(u"SELECT count(*) FROM blacklist WHERE Black_CardNo=?"_s, {firstNumber}).toInt(),
         1);
+}
+
+// Another guest's card laid on the encoder after any step of a two-step action is never written: the
+// action ends 409 at the next step, and the other guest's card and rows are as they were.
+TEST_P(KeyServerTest, ACardSwappedBetweenTheStepsOfAnActionIsNotWrittenOver)
+{
+    startServer();
+    const QString other = u"0F0F0F0F"_s;
+    // The other guest's key, on a card of their own.
+    ASSERT_EQ(servedStore.newCard(CardKind::Classic1K, false, {}, other), other);
+    ASSERT_TRUE(servedStore.place(other));
+    QJsonObject theirs = newKey(u"102"_s);
+    theirs.insert(u"guestName"_s, u"Other Guest"_s);
+    ASSERT_EQ(post(u"keys/new"_s, theirs).status, 200);
+    const QByteArray theirCard = servedStore.raw(other);
+    ASSERT_TRUE(servedStore.place(QString::fromLatin1(kSerial)));
+    const Answer ours = post(u"keys/new"_s, newKey(u"101"_s));
+    ASSERT_EQ(ours.status, 200) << ::testing::PrintToString(ours);
+    const QString rows = guestRows(served.db(), false);
+
+    struct Case
+    {
+        const char* action;
+        QJsonObject body;
+        const char* swapAfter; // the command after which the other card is laid
+    };
+    const Case cases[] = {
+        {"stays/modify", {{u"encoder"_s, u"desk1"_s}, {u"nights"_s, 3}}, "read-card"},
+        {"rooms/move", {{u"encoder"_s, u"desk1"_s}, {u"rooms"_s, QJsonArray{u"103"_s}}}, "read-card"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        ASSERT_TRUE(servedStore.place(QString::fromLatin1(kSerial)));
+        onCommandDone = [this, &c, other](const QStringList& command) {
+            if (command.value(0) == QLatin1String(c.swapAfter))
+                servedStore.place(other);
+        };
+        const Answer answer = post(QString::fromLatin1(c.action), c.body);
+        onCommandDone = {};
+        EXPECT_EQ(answer.status, 409) << ::testing::PrintToString(answer);
+        EXPECT_TRUE(servedStore.raw(other) == theirCard) << "the other guest's card was written";
+        EXPECT_EQ(guestRows(served.db(), false), rows);
+    }
 }
 
 TEST_P(KeyServerTest, AStayIsExtendedOnTheCardTheGuestHolds)
