@@ -196,11 +196,15 @@ TEST_F(XmlStoreTest, TheConfigurationIsKeptOwnerOnly)
               ownerOnly);
 }
 
-TEST_F(XmlStoreTest, ATextTheLanguageLacksComesFromAnotherLanguageOrIsTheKey)
+// An installation keeps the language files it was made with: a text its file lacks comes from the
+// program's own copy of that language (a newer program's texts), then from another installed
+// language, and is the key itself only when none has it.
+TEST_F(XmlStoreTest, ATextTheLanguageLacksComesFromTheProgramsOwnCopyAnotherLanguageOrIsTheKey)
 {
     writeFile(path(u"config.xml"_s), "<Config/>");
     writeFile(path(u"Lang/Chinese.xml"_s), "<R><label><lb1>房间</lb1><lb2></lb2></label></R>");
-    writeFile(path(u"Lang/English.xml"_s), "<R><Message><Msg33>Wrong operator</Msg33></Message></R>");
+    writeFile(path(u"Lang/English.xml"_s),
+              "<R><Message><Msg33>Wrong operator</Msg33></Message><Custom><Only>here</Only></Custom></R>");
     RecordingMessages messages;
     XmlStores stores{Installation(dir.path()), messages};
     ASSERT_TRUE(stores.OpenConfig());
@@ -209,8 +213,13 @@ TEST_F(XmlStoreTest, ATextTheLanguageLacksComesFromAnotherLanguageOrIsTheKey)
     EXPECT_EQ(stores.text(TextKey{"label", "lb1"}), u"房间"_s);
     // An element that is there but empty is the file's own choice.
     EXPECT_EQ(stores.text(TextKey{"label", "lb2"}), QString());
-    EXPECT_EQ(stores.text(TextKey{"Message", "Msg33"}), u"Wrong operator"_s);
-    EXPECT_EQ(stores.text(TextKey{"Message", "Msg44"}), u"Msg44"_s);
+    const std::unique_ptr<TMyXml> shipped = TMyXml::Create(u":/install/Lang/Chinese.xml"_s, true);
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(stores.text(TextKey{"Message", "MsgKeyInForce"}),
+              shipped->FindText(u"Message"_s, u"MsgKeyInForce"_s).value_or(QString()));
+    EXPECT_NE(stores.text(TextKey{"Message", "Msg33"}), u"Wrong operator"_s);
+    EXPECT_EQ(stores.text(TextKey{"Custom", "Only"}), u"here"_s);
+    EXPECT_EQ(stores.text(TextKey{"Message", "MsgNoSuchText"}), u"MsgNoSuchText"_s);
 }
 
 // A damaged file can hold a processing instruction that reads but does not write back as XML: the

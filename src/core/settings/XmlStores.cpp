@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -71,8 +72,7 @@ bool XmlStores::RefreshLangList()
 
 bool XmlStores::OpenLanguage(const QString& languageName)
 {
-    m_fallback.reset();
-    m_fallbackTried = false;
+    dropFallbacks();
     m_language = TMyXml::Create(m_installation.langFile(languageName), true);
     if (!m_language)
         reportLoadError();
@@ -89,16 +89,14 @@ bool XmlStores::SwitchLanguage(const QString& languageName)
         return false;
     }
     m_language = std::move(next);
-    m_fallback.reset();
-    m_fallbackTried = false;
+    dropFallbacks();
     reportSave(m_config->SetXmlText({}, ConfigKeys::DefaultLang, languageName), *m_config);
     return true;
 }
 
 void XmlStores::CloseBoth()
 {
-    m_fallback.reset();
-    m_fallbackTried = false;
+    dropFallbacks();
     m_language.reset();
     m_config.reset();
 }
@@ -118,6 +116,26 @@ bool XmlStores::setLanguageText(TextKey key, const QString& value)
     return m_language && reportSave(m_language->SetXmlText(QString::fromLatin1(key.section),
                                                            QString::fromLatin1(key.key), value),
                                     *m_language);
+}
+
+void XmlStores::dropFallbacks()
+{
+    m_fallback.reset();
+    m_fallbackTried = false;
+    m_shipped.reset();
+    m_shippedTried = false;
+}
+
+const TMyXml* XmlStores::shippedLanguage() const
+{
+    if (!m_shippedTried) {
+        m_shippedTried = true;
+        // An installation keeps the language files it was made with; the program's own copy of the
+        // same language (else English) has the texts a newer program added since.
+        const QString own = u":/install/Lang/"_s + QFileInfo(m_language->FXmlFile()).fileName();
+        m_shipped = TMyXml::Create(QFile::exists(own) ? own : u":/install/Lang/English.xml"_s, true);
+    }
+    return m_shipped.get();
 }
 
 const TMyXml* XmlStores::fallbackLanguage() const
@@ -147,9 +165,15 @@ QString XmlStores::text(TextKey key) const
     const QString name = QString::fromLatin1(key.key);
     if (const std::optional<QString> found = m_language->FindText(section, name))
         return *found;
-    if (const TMyXml* other = fallbackLanguage()) {
-        if (const std::optional<QString> found = other->FindText(section, name); found && !found->isEmpty())
-            return *found;
-    }
+    const auto textIn = [&section, &name](const TMyXml* store) -> std::optional<QString> {
+        if (!store)
+            return std::nullopt;
+        std::optional<QString> found = store->FindText(section, name);
+        return found && !found->isEmpty() ? found : std::nullopt;
+    };
+    if (std::optional<QString> found = textIn(shippedLanguage()))
+        return *found;
+    if (std::optional<QString> found = textIn(fallbackLanguage()))
+        return *found;
     return name;
 }

@@ -31,13 +31,17 @@ public:
     // A text of the current language file, saved at once; reported like setConfig.
     bool setLanguageText(TextKey key, const QString& value);
     // The current language's text. A key whose section or element the file lacks takes the text of
-    // another installed language, else the key's own name, so no message is ever shown empty.
+    // the program's own copy of that language (an installation made by an older program lacks the
+    // newer texts), else of another installed language, else the key's own name, so no message is
+    // ever shown empty.
     QString text(TextKey key) const;
 
 private:
     void reportLoadError();
     bool reportSave(bool saved, const TMyXml& store);
+    const TMyXml* shippedLanguage() const;
     const TMyXml* fallbackLanguage() const;
+    void dropFallbacks();
 
     Installation m_installation;
     Messages& m_messages;
@@ -46,4 +50,6 @@ private:
     // Loaded on the first text the current language lacks; dropped when the language changes.
     mutable std::unique_ptr<TMyXml> m_fallback;
     mutable bool m_fallbackTried = false;
+    mutable std::unique_ptr<TMyXml> m_shipped;
+    mutable bool m_shippedTried = false;
 };
