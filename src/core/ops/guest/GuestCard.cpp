@@ -206,10 +206,7 @@ GuestCardOutcome GuestCard::issue(const GuestCardRequest& request)
     const auto written = [&](GuestCardOutcome& o) {
         return writeCard(request, image, o);
     };
-    const auto mayStillOpen = [this] {
-        return m_cards.mayStillOpen();
-    };
-    if (!writeRecorded(m_dm, out, m_cards.CardSerial(), inForce, recorded, written, mayStillOpen))
+    if (!writeRecorded(m_dm, m_cards, out, inForce, recorded, written))
         return out;
 
     out.status = Status::Written;

@@ -119,6 +119,16 @@ QString begin(const Database& db, const RegisterUndo& undo, const QString& seria
     return id;
 }
 
+QString beginOverwrite(const Database& db, const QString& number, const QString& type, const QString& serial,
+                       const QDateTime& now, const QString& operatorName)
+{
+    RegisterUndo old;
+    old.cardNumber = number;
+    old.cardType = type;
+    old.recordedAt = now;
+    return begin(db, old, serial, now, operatorName);
+}
+
 void confirm(const Database& db, const QString& id)
 {
     db.exec(u"DELETE FROM card_writes WHERE id=?"_s, {id});

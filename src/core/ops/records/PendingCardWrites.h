@@ -70,6 +70,10 @@ namespace PendingCardWrites {
 // Marks the card just recorded as being written onto the card with `serial`; its id.
 QString begin(const Database& db, const RegisterUndo& undo, const QString& serial, const QDateTime& now,
               const QString& operatorName);
+// Marks the key in force `number` (of the register's type `type`) as being written over on the card
+// with `serial`: taken back once the new card is on it, confirmed if a read finds it still there.
+QString beginOverwrite(const Database& db, const QString& number, const QString& type, const QString& serial,
+                       const QDateTime& now, const QString& operatorName);
 // The card is on the card: its rows stand.
 void confirm(const Database& db, const QString& id);
 // The card holds nothing a lock takes: its rows go, and what recording it changed is put back.

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/ReplacementFlow.h"
+#include "core/card/CardTransactions.h"
 #include "core/db/Database.h"
 #include "core/db/DeskContext.h"
 #include "core/ops/records/KeyInForce.h"
@@ -14,23 +15,23 @@
 // The order that keeps the register true for every card writer, whatever stops it: the register knows
 // a card before the card exists.
 // 1. `record(out, undo)` makes the card's records, and they are committed together with a mark that
-//    the card is being written onto the card `serial` (PendingCardWrites). A database that cannot take
-//    them (busy, full, read-only) refuses the card before it is touched.
+//    the card is being written onto the card checked on `cards` (PendingCardWrites). A database that cannot
+//    take them (busy, full, read-only) refuses the card before it is touched.
 // 2. `write(out)` writes the card, with no database lock held: another encoder's card is written
 //    meanwhile.
 // 3. A written card's mark goes in a second, small commit. A card that ends up holding nothing a lock
-//    takes (`mayStillOpen` false) has its records taken back instead. When either commit fails, or the
-//    program is stopped before it, the mark stays: the card is listed as one that may open until it is
-//    read or cleared.
+//    takes (the card layer's mayStillOpen() false) has its records taken back instead. When either commit
+//    fails, or the program is stopped before it, the mark stays: the card is listed as one that may open
+//    until it is read or cleared.
 // A key in force that the card held (`replaced`, written over as asked) is marked in the first commit
 // too, and its rows go with the second: reading the card settles it like the new one.
 // Each failure puts the replacement flow back as it was, so the lost card stays barred at the next try.
 // True when the card is written and recorded.
-template <typename Outcome, typename Record, typename Write, typename MayStillOpen>
-bool writeRecorded(DeskContext& desk, Outcome& out, const QString& serial,
-                   const std::optional<KeyInForce>& replaced, Record record, Write write,
-                   MayStillOpen mayStillOpen)
+template <typename Outcome, typename Record, typename Write>
+bool writeRecorded(DeskContext& desk, CardTransactions& cards, Outcome& out,
+                   const std::optional<KeyInForce>& replaced, Record record, Write write)
 {
+    const QString serial = cards.CardSerial();
     ReplacementFlow& replacement = desk.replacement();
     const ReplacementFlow pending = replacement;
     const Database& db = desk.db();
@@ -41,13 +42,9 @@ bool writeRecorded(DeskContext& desk, Outcome& out, const QString& serial,
         RegisterUndo undo;
         undo.recordedAt = desk.clock().now();
         const QString operatorName = desk.session().CurrentStaffName;
-        if (replaced) {
-            RegisterUndo old;
-            old.cardNumber = replaced->number;
-            old.cardType = replaced->type;
-            old.recordedAt = undo.recordedAt;
-            replacedMark = PendingCardWrites::begin(db, old, serial, undo.recordedAt, operatorName);
-        }
+        if (replaced)
+            replacedMark = PendingCardWrites::beginOverwrite(db, replaced->number, replaced->type, serial,
+                                                             undo.recordedAt, operatorName);
         record(out, undo);
         mark = PendingCardWrites::begin(db, undo, serial, undo.recordedAt, operatorName);
         transaction.commit();
@@ -63,7 +60,7 @@ bool writeRecorded(DeskContext& desk, Outcome& out, const QString& serial,
             PendingCardWrites::confirm(db, mark);
             if (!replacedMark.isEmpty())
                 PendingCardWrites::takeBack(db, replacedMark);
-        } else if (!mayStillOpen()) {
+        } else if (!cards.mayStillOpen()) {
             PendingCardWrites::takeBack(db, mark);
         }
         transaction.commit();

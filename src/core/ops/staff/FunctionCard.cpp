@@ -208,12 +208,9 @@ FunctionCardOutcome FunctionCard::issue(const FunctionCardRequest& request)
     try {
         if (const std::optional<RegisteredCard> replaced = registeredCard()) {
             Transaction transaction(db, Transaction::Lock::Now);
-            RegisterUndo undo;
-            undo.cardNumber = replaced->number;
-            undo.cardType = replaced->type;
-            undo.recordedAt = m_dm.clock().now();
-            mark = PendingCardWrites::begin(db, undo, m_cards.CardSerial(), undo.recordedAt,
-                                            m_dm.session().CurrentStaffName);
+            mark =
+                PendingCardWrites::beginOverwrite(db, replaced->number, replaced->type, m_cards.CardSerial(),
+                                                  m_dm.clock().now(), m_dm.session().CurrentStaffName);
             transaction.commit();
         }
     } catch (const DatabaseError& e) {

@@ -329,10 +329,7 @@ StaffCardOutcome StaffCard::issue(const StaffCardRequest& request)
     const auto written = [&](StaffCardOutcome& o) {
         return writeCard(request, image, o);
     };
-    const auto mayStillOpen = [this] {
-        return m_cards.mayStillOpen();
-    };
-    if (!writeRecorded(m_dm, out, m_cards.CardSerial(), inForce, recorded, written, mayStillOpen))
+    if (!writeRecorded(m_dm, m_cards, out, inForce, recorded, written))
         return out;
     out.status = Status::Written;
     out.message = TextKey{"Message", "Msg5"};
